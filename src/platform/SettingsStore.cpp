@@ -1,0 +1,81 @@
+#include "platform/SettingsStore.h"
+
+#include <QSettings>
+#include <QStringList>
+#include <charconv>
+#include <cstdlib>
+
+namespace tarn {
+
+namespace {
+
+constexpr const char* kApplication = "TarnScope";
+constexpr const char* kGroup = "Default";
+
+QString Key(std::string_view key) {
+  return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+}
+
+std::unique_ptr<QSettings> OpenFile(const std::filesystem::path& file) {
+  auto s = std::make_unique<QSettings>(QString::fromStdString(file.string()), QSettings::IniFormat);
+  s->beginGroup(kGroup);
+  return s;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore() {
+  const char* env = std::getenv("TARN_SETTINGS");
+  if (env != nullptr && *env != '\0') {
+    settings_ = OpenFile(env);
+  } else {
+    settings_ = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, kApplication,
+                                            kApplication);
+    settings_->beginGroup(kGroup);
+  }
+}
+
+SettingsStore::SettingsStore(const std::filesystem::path& file) : settings_(OpenFile(file)) {}
+
+SettingsStore::~SettingsStore() = default;
+
+std::string SettingsStore::get(std::string_view key) const {
+  const QVariant v = settings_->value(Key(key));
+  // A hand-edited value with an unquoted comma reads back as a list.
+  if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(", ").toStdString();
+  return v.toString().toStdString();
+}
+
+bool SettingsStore::set(std::string_view key, std::string_view text) {
+  settings_->setValue(Key(key), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  settings_->sync();
+  return settings_->status() == QSettings::NoError;
+}
+
+bool SettingsStore::contains(std::string_view key) const { return settings_->contains(Key(key)); }
+
+int SettingsStore::getInt(std::string_view key, int fallback, int min, int max) const {
+  int value = 0;
+  if (!ParseWholeNumber(get(key), value) || value < min || value > max) return fallback;
+  return value;
+}
+
+std::filesystem::path SettingsStore::fileName() const {
+  return settings_->fileName().toStdString();
+}
+
+bool ParseWholeNumber(std::string_view text, int& value) {
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  const bool plus = !text.empty() && text.front() == '+';
+  if (plus) text.remove_prefix(1);
+  if (text.empty() || (plus && text.front() == '-')) return false;
+  int v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace tarn

@@ -1,0 +1,46 @@
+#pragma once
+// The program's settings: one INI file, application "TarnScope", group
+// "Default", every value stored as text. The file is $TARN_SETTINGS when that
+// is set, otherwise Qt's per-user location (~/.config/TarnScope/TarnScope.ini).
+
+#include <climits>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QSettings;
+
+namespace tarn {
+
+class SettingsStore {
+ public:
+  SettingsStore();                                         // $TARN_SETTINGS or per-user file
+  explicit SettingsStore(const std::filesystem::path& file);  // an explicit file (tests)
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  // The stored text (UTF-8); "" when the key is missing.
+  std::string get(std::string_view key) const;
+  // Stores the text and writes the file at once; false when the file could
+  // not be written.
+  bool set(std::string_view key, std::string_view text);
+  bool contains(std::string_view key) const;
+
+  // The value read as a whole number (blanks around it allowed). A missing
+  // value, one that is not a whole number, or one outside [min, max] gives
+  // `fallback`: a bad setting never stops start-up nor wraps silently.
+  int getInt(std::string_view key, int fallback, int min = INT_MIN, int max = INT_MAX) const;
+
+  std::filesystem::path fileName() const;
+
+ private:
+  std::unique_ptr<QSettings> settings_;
+};
+
+// Reads text as a whole number: optional blanks, an optional sign, digits,
+// optional blanks. False for anything else or outside the int range.
+bool ParseWholeNumber(std::string_view text, int& value);
+
+}  // namespace tarn
