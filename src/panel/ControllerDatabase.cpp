@@ -1,0 +1,260 @@
+#include "panel/ControllerDatabase.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <utility>
+
+namespace tarn {
+namespace {
+
+// How long a statement waits for another connection's write lock (the
+// registry, the synoptic and the chooser each hold a connection of their own).
+constexpr int kBusyTimeoutMs = 2000;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS TARN ("
+    "NTARN INTEGER NOT NULL UNIQUE, "
+    "TELEFONO TEXT, "
+    "COM TEXT, "
+    "MODEM INTEGER, "
+    "VERSIONE INTEGER, "
+    "CAS INTEGER, "
+    "PICTURE TEXT, "
+    "SINOTTICO INTEGER)";
+
+// One prepared statement, finalized when it goes out of scope.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) {
+    code_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool ok() const { return code_ == SQLITE_OK && stmt_ != nullptr; }
+  int code() const { return code_; }
+
+  bool bind(int index, std::int64_t value) {
+    return keep(sqlite3_bind_int64(stmt_, index, value));
+  }
+  bool bind(int index, const std::optional<std::string>& text) {
+    if (!text) return keep(sqlite3_bind_null(stmt_, index));
+    return keep(sqlite3_bind_text(stmt_, index, text->data(), static_cast<int>(text->size()),
+                                  SQLITE_TRANSIENT));
+  }
+  bool bind(int index, const std::optional<std::int32_t>& value) {
+    if (!value) return keep(sqlite3_bind_null(stmt_, index));
+    return bind(index, static_cast<std::int64_t>(*value));
+  }
+  bool bind(int index, const std::optional<bool>& value) {
+    if (!value) return keep(sqlite3_bind_null(stmt_, index));
+    return bind(index, static_cast<std::int64_t>(*value ? 1 : 0));
+  }
+
+  // SQLITE_ROW, SQLITE_DONE or an error code.
+  int step() { return code_ = sqlite3_step(stmt_); }
+
+  bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+  std::int32_t int32(int column) const {
+    const std::int64_t v = sqlite3_column_int64(stmt_, column);
+    if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+  }
+  std::optional<std::int32_t> optInt(int column) const {
+    if (isNull(column)) return std::nullopt;
+    return int32(column);
+  }
+  std::optional<bool> optBool(int column) const {
+    if (isNull(column)) return std::nullopt;
+    return sqlite3_column_int64(stmt_, column) != 0;  // the old files stored true as -1
+  }
+  std::optional<std::string> optText(int column) const {
+    if (isNull(column)) return std::nullopt;
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    const int n = sqlite3_column_bytes(stmt_, column);
+    return p ? std::string(p, static_cast<std::size_t>(n)) : std::string();
+  }
+
+ private:
+  bool keep(int code) {
+    if (code != SQLITE_OK) code_ = code;
+    return code == SQLITE_OK;
+  }
+
+  sqlite3_stmt* stmt_ = nullptr;
+  int code_ = SQLITE_OK;
+};
+
+}  // namespace
+
+std::string DbError::text() const {
+  // Numbers of 0 or more carry one leading blank, as the old boxes showed them.
+  std::string n = std::to_string(Number);
+  if (Number >= 0) n.insert(0, " ");
+  return "Error Number:" + n + "; Description: " + Description;
+}
+
+void ControllerDatabase::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+
+ControllerDatabase::ControllerDatabase() = default;
+ControllerDatabase::~ControllerDatabase() = default;
+
+std::filesystem::path ControllerDatabase::fileIn(const std::filesystem::path& programFolder) {
+  return programFolder / kControllerDatabaseFile;
+}
+
+bool ControllerDatabase::fail(int code) {
+  std::string text = db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(code);
+  // sqlite3_errmsg reports the last error of the connection, which a later
+  // successful call may have reset; the code's own text is never empty.
+  if (text.empty() || text == "not an error") text = sqlite3_errstr(code);
+  return fail(code, std::move(text));
+}
+
+bool ControllerDatabase::fail(int code, std::string description) {
+  error_.Number = code & 0xFF;  // the primary result code
+  error_.Description = std::move(description);
+  return false;
+}
+
+bool ControllerDatabase::open(const std::filesystem::path& file) {
+  close();
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(file.string().c_str(), &raw,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::unique_ptr<sqlite3, Closer> db(raw);
+  if (rc != SQLITE_OK) {
+    std::string text = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    return fail(rc, text + ": " + file.string());
+  }
+  sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+
+  // Read the file before writing anything to it: a file that is not a
+  // database, or a damaged one, is reported and not touched.
+  {
+    Statement check(db.get(), "PRAGMA quick_check");
+    const int step = check.ok() ? check.step() : check.code();
+    if (step != SQLITE_ROW) return fail(step, sqlite3_errmsg(db.get()) + (": " + file.string()));
+    const auto verdict = check.optText(0);
+    if (!verdict || *verdict != "ok") {
+      return fail(SQLITE_CORRUPT, sqlite3_errstr(SQLITE_CORRUPT) + std::string(": ") +
+                                      file.string());
+    }
+  }
+  char* message = nullptr;
+  const int created = sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, &message);
+  if (created != SQLITE_OK) {
+    std::string text = message ? message : sqlite3_errstr(created);
+    sqlite3_free(message);
+    return fail(created, std::move(text));
+  }
+  db_ = std::move(db);
+  error_ = {};
+  return true;
+}
+
+void ControllerDatabase::close() { db_.reset(); }
+
+bool ControllerDatabase::list(std::vector<ControllerRow>& rows) {
+  rows.clear();
+  if (!db_) return fail(SQLITE_MISUSE, "database not open");
+  Statement q(db_.get(), "SELECT NTARN,TELEFONO,COM,VERSIONE FROM TARN ORDER BY rowid");
+  if (!q.ok()) return fail(q.code());
+  int rc;
+  while ((rc = q.step()) == SQLITE_ROW) {
+    ControllerRow row;
+    row.NTARN = q.int32(0);
+    row.TELEFONO = q.optText(1);
+    row.COM = q.optText(2);
+    row.VERSIONE = q.optInt(3);
+    rows.push_back(std::move(row));
+  }
+  if (rc != SQLITE_DONE) {
+    rows.clear();
+    return fail(rc);
+  }
+  return true;
+}
+
+bool ControllerDatabase::find(std::int32_t number, std::optional<ControllerRow>& row) {
+  row.reset();
+  if (!db_) return fail(SQLITE_MISUSE, "database not open");
+  Statement q(db_.get(),
+              "SELECT NTARN,TELEFONO,COM,MODEM,VERSIONE,CAS,PICTURE,SINOTTICO "
+              "FROM TARN WHERE NTARN=?1 ORDER BY rowid LIMIT 1");
+  if (!q.ok() || !q.bind(1, std::int64_t{number})) return fail(q.code());
+  const int rc = q.step();
+  if (rc == SQLITE_DONE) return true;
+  if (rc != SQLITE_ROW) return fail(rc);
+  ControllerRow r;
+  r.NTARN = q.int32(0);
+  r.TELEFONO = q.optText(1);
+  r.COM = q.optText(2);
+  r.MODEM = q.optBool(3);
+  r.VERSIONE = q.optInt(4);
+  r.CAS = q.optInt(5);
+  r.PICTURE = q.optText(6);
+  r.SINOTTICO = q.optInt(7);
+  row = std::move(r);
+  return true;
+}
+
+bool ControllerDatabase::add(const ControllerRow& row) {
+  if (!db_) return fail(SQLITE_MISUSE, "database not open");
+  // A file made elsewhere may lack the UNIQUE constraint: test first.
+  std::optional<ControllerRow> existing;
+  if (!find(row.NTARN, existing)) return false;
+  if (existing) {
+    return fail(SQLITE_CONSTRAINT, "controller " + std::to_string(row.NTARN) + " already has a row");
+  }
+  Statement q(db_.get(),
+              "INSERT INTO TARN (NTARN,TELEFONO,COM,MODEM,VERSIONE,CAS,PICTURE,SINOTTICO) "
+              "VALUES (?1,?2,?3,?4,?5,?6,?7,?8)");
+  if (!q.ok()) return fail(q.code());
+  if (!q.bind(1, std::int64_t{row.NTARN}) || !q.bind(2, row.TELEFONO) || !q.bind(3, row.COM) ||
+      !q.bind(4, row.MODEM) || !q.bind(5, row.VERSIONE) || !q.bind(6, row.CAS) ||
+      !q.bind(7, row.PICTURE) || !q.bind(8, row.SINOTTICO)) {
+    return fail(q.code());
+  }
+  const int rc = q.step();
+  if (rc != SQLITE_DONE) return fail(rc);
+  return true;
+}
+
+bool ControllerDatabase::update(const ControllerRow& row, bool& found) {
+  found = false;
+  if (!db_) return fail(SQLITE_MISUSE, "database not open");
+  // An empty parameter keeps the column's value.
+  Statement q(db_.get(),
+              "UPDATE TARN SET "
+              "TELEFONO=COALESCE(?2,TELEFONO), COM=COALESCE(?3,COM), MODEM=COALESCE(?4,MODEM), "
+              "VERSIONE=COALESCE(?5,VERSIONE), CAS=COALESCE(?6,CAS), "
+              "PICTURE=COALESCE(?7,PICTURE), SINOTTICO=COALESCE(?8,SINOTTICO) "
+              "WHERE NTARN=?1");
+  if (!q.ok()) return fail(q.code());
+  if (!q.bind(1, std::int64_t{row.NTARN}) || !q.bind(2, row.TELEFONO) || !q.bind(3, row.COM) ||
+      !q.bind(4, row.MODEM) || !q.bind(5, row.VERSIONE) || !q.bind(6, row.CAS) ||
+      !q.bind(7, row.PICTURE) || !q.bind(8, row.SINOTTICO)) {
+    return fail(q.code());
+  }
+  const int rc = q.step();
+  if (rc != SQLITE_DONE) return fail(rc);
+  found = sqlite3_changes(db_.get()) > 0;
+  return true;
+}
+
+bool ControllerDatabase::remove(std::int32_t number, bool& found) {
+  found = false;
+  if (!db_) return fail(SQLITE_MISUSE, "database not open");
+  Statement q(db_.get(), "DELETE FROM TARN WHERE NTARN=?1");
+  if (!q.ok() || !q.bind(1, std::int64_t{number})) return fail(q.code());
+  const int rc = q.step();
+  if (rc != SQLITE_DONE) return fail(rc);
+  found = sqlite3_changes(db_.get()) > 0;
+  return true;
+}
+
+}  // namespace tarn

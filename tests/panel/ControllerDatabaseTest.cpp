@@ -1,0 +1,235 @@
+#include "panel/ControllerDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace tarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program folder of its own for each test.
+class DatabaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tarn-db-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    file_ = ControllerDatabase::fileIn(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  static std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void writeAll(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+
+  static ControllerRow registryRow(std::int32_t n, std::string tel, std::string com, bool modem,
+                                   std::int32_t version) {
+    ControllerRow r;
+    r.NTARN = n;
+    r.TELEFONO = std::move(tel);
+    r.COM = std::move(com);
+    r.MODEM = modem;
+    r.VERSIONE = version;
+    return r;
+  }
+
+  fs::path folder_;
+  fs::path file_;
+};
+
+TEST_F(DatabaseTest, MissingFileIsCreatedAndRowsSurviveReopening) {
+  ASSERT_FALSE(fs::exists(file_));
+  {
+    ControllerDatabase db;
+    ASSERT_TRUE(db.open(file_)) << db.error().text();
+    EXPECT_EQ(file_.filename(), "TarnControl.db");
+    std::vector<ControllerRow> rows{ControllerRow{}};
+    ASSERT_TRUE(db.list(rows));
+    EXPECT_TRUE(rows.empty());
+    ASSERT_TRUE(db.add(registryRow(4321, "0561234567", "COM 3", true, 2)));
+    ASSERT_TRUE(db.add(registryRow(1234, "", "COM 1  non disponible", false, 1)));
+  }
+  ASSERT_TRUE(fs::exists(file_));
+  ControllerDatabase db;
+  ASSERT_TRUE(db.open(file_)) << db.error().text();
+  std::vector<ControllerRow> rows;
+  ASSERT_TRUE(db.list(rows));
+  ASSERT_EQ(rows.size(), 2u);
+  // The list keeps the order the rows were added in and carries only its columns.
+  EXPECT_EQ(rows[0].NTARN, 4321);
+  EXPECT_EQ(rows[0].TELEFONO, "0561234567");
+  EXPECT_EQ(rows[0].COM, "COM 3");
+  EXPECT_EQ(rows[0].VERSIONE, 2);
+  EXPECT_FALSE(rows[0].MODEM.has_value());
+  EXPECT_EQ(rows[1].NTARN, 1234);
+  EXPECT_EQ(rows[1].COM, "COM 1  non disponible");
+
+  std::optional<ControllerRow> row;
+  ASSERT_TRUE(db.find(4321, row));
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(*row, registryRow(4321, "0561234567", "COM 3", true, 2));
+}
+
+TEST_F(DatabaseTest, AddUpdateDeleteAndReadTable) {
+  ControllerDatabase db;
+  ASSERT_TRUE(db.open(file_)) << db.error().text();
+  ControllerRow chooser;  // a row added by the installation chooser
+  chooser.NTARN = 7777;
+  chooser.TELEFONO = " 0";
+  chooser.CAS = 4;
+  chooser.PICTURE = "/opt/tarn/Sinottico/solaire.jpg";
+  chooser.SINOTTICO = 2;
+  ASSERT_TRUE(db.add(chooser));
+  ASSERT_TRUE(db.add(registryRow(1000, "01", "COM 1", false, 1)));
+
+  enum class Op { Update, Remove };
+  struct Case {
+    const char* what;
+    Op op;
+    ControllerRow change;
+    bool found;
+    std::optional<ControllerRow> after;  // the row of change.NTARN afterwards
+  };
+  ControllerRow chooserWithLine = chooser;
+  chooserWithLine.TELEFONO = "0612";
+  chooserWithLine.COM = "COM 2";
+  chooserWithLine.MODEM = true;
+  chooserWithLine.VERSIONE = 2;
+  ControllerRow chooserMoved = chooserWithLine;
+  chooserMoved.CAS = 8;
+  chooserMoved.PICTURE = "/x/y.jpg";
+  chooserMoved.SINOTTICO = 1;
+  ControllerRow pictureOnly;
+  pictureOnly.NTARN = 7777;
+  pictureOnly.CAS = 8;
+  pictureOnly.PICTURE = "/x/y.jpg";
+  pictureOnly.SINOTTICO = 1;
+  ControllerRow missing = registryRow(5555, "1", "COM 4", false, 1);
+  ControllerRow key;
+  key.NTARN = 1000;
+
+  const Case cases[] = {
+      {"connection columns keep the installation columns",
+       Op::Update, registryRow(7777, "0612", "COM 2", true, 2), true, chooserWithLine},
+      {"installation columns keep the connection columns", Op::Update, pictureOnly, true,
+       chooserMoved},
+      {"update of a number without a row writes nothing", Op::Update, missing, false,
+       std::nullopt},
+      {"delete of a number without a row", Op::Remove, missing, false, std::nullopt},
+      {"delete removes the row", Op::Remove, key, true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool found = !c.found;
+    if (c.op == Op::Update) {
+      ASSERT_TRUE(db.update(c.change, found)) << db.error().text();
+    } else {
+      ASSERT_TRUE(db.remove(c.change.NTARN, found)) << db.error().text();
+    }
+    EXPECT_EQ(found, c.found);
+    std::optional<ControllerRow> row;
+    ASSERT_TRUE(db.find(c.change.NTARN, row));
+    EXPECT_EQ(row, c.after);
+  }
+  std::vector<ControllerRow> rows;
+  ASSERT_TRUE(db.list(rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].NTARN, 7777);
+}
+
+TEST_F(DatabaseTest, SecondRowForANumberIsRefusedAndTheFirstKept) {
+  ControllerDatabase db;
+  ASSERT_TRUE(db.open(file_));
+  ASSERT_TRUE(db.add(registryRow(2000, "1", "COM 1", false, 1)));
+  EXPECT_FALSE(db.add(registryRow(2000, "2", "COM 2", true, 2)));
+  EXPECT_NE(db.error().text().find("Error Number: 19; Description: "), std::string::npos)
+      << db.error().text();
+  std::optional<ControllerRow> row;
+  ASSERT_TRUE(db.find(2000, row));
+  EXPECT_EQ(row, registryRow(2000, "1", "COM 1", false, 1));
+}
+
+TEST_F(DatabaseTest, TextsThatLookLikeSqlAreStoredAsText) {
+  ControllerDatabase db;
+  ASSERT_TRUE(db.open(file_));
+  const std::string texts[] = {
+      "'; DROP TABLE TARN; --",
+      "1234' OR '1'='1",
+      "COM 1\"); DELETE FROM TARN; --",
+      "",
+      "été \xE2\x82\xAC",
+  };
+  std::int32_t n = 1000;
+  for (const auto& t : texts) {
+    ASSERT_TRUE(db.add(registryRow(n, t, t, false, 1))) << db.error().text();
+    std::optional<ControllerRow> row;
+    ASSERT_TRUE(db.find(n, row));
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->TELEFONO, t);
+    EXPECT_EQ(row->COM, t);
+    ++n;
+  }
+  std::vector<ControllerRow> rows;
+  ASSERT_TRUE(db.list(rows));
+  EXPECT_EQ(rows.size(), std::size(texts));
+}
+
+TEST_F(DatabaseTest, FileThatIsNotADatabaseIsReportedAndLeftAlone) {
+  const std::string bytes = "This is not a database, it is a note the technician kept.\n";
+  writeAll(file_, bytes);
+  ControllerDatabase db;
+  EXPECT_FALSE(db.open(file_));
+  EXPECT_FALSE(db.isOpen());
+  EXPECT_EQ(db.error().Number, 26);
+  EXPECT_EQ(db.error().text().rfind("Error Number: 26; Description: file is not a database", 0), 0u)
+      << db.error().text();
+  EXPECT_EQ(readAll(file_), bytes);
+  std::vector<ControllerRow> rows;
+  EXPECT_FALSE(db.list(rows));  // a closed database answers with an error, not a crash
+}
+
+TEST_F(DatabaseTest, DamagedPagesAreReportedAndTheFileIsNotTouched) {
+  {
+    ControllerDatabase db;
+    ASSERT_TRUE(db.open(file_));
+    for (std::int32_t n = 1000; n < 1400; ++n) {
+      ASSERT_TRUE(db.add(registryRow(n, std::string(60, 'x'), "COM 1", false, 1)));
+    }
+  }
+  std::string bytes = readAll(file_);
+  ASSERT_GT(bytes.size(), 3 * 4096u);
+  // Scribble over the second page (the table's first b-tree page) and the third.
+  for (std::size_t i = 4096 + 8; i < 3 * 4096; ++i) bytes[i] = static_cast<char>(0x5A ^ (i & 0xFF));
+  writeAll(file_, bytes);
+
+  ControllerDatabase db;
+  EXPECT_FALSE(db.open(file_));
+  EXPECT_EQ(db.error().Number, 11) << db.error().text();
+  EXPECT_EQ(db.error().text().rfind("Error Number: 11; Description: ", 0), 0u);
+  EXPECT_EQ(readAll(file_), bytes);
+}
+
+TEST_F(DatabaseTest, FolderThatCannotHoldTheFileIsReported) {
+  ControllerDatabase db;
+  EXPECT_FALSE(db.open(folder_ / "no-such-folder" / "TarnControl.db"));
+  EXPECT_EQ(db.error().Number, 14);
+  EXPECT_EQ(db.error().text().rfind("Error Number: 14; Description: ", 0), 0u);
+}
+
+TEST(DbErrorText, NegativeNumbersCarryTheirSignInsteadOfTheBlank) {
+  EXPECT_EQ((DbError{-5, "x"}.text()), "Error Number:-5; Description: x");
+  EXPECT_EQ((DbError{0, "y"}.text()), "Error Number: 0; Description: y");
+}
+
+}  // namespace
+}  // namespace tarn
