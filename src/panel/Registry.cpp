@@ -1,0 +1,241 @@
+#include "panel/Registry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace tarn {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Characters of a UTF-8 text (what the operator sees as its length).
+std::size_t characterCount(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+template <typename T>
+T clampTo(double v) {
+  if (std::isnan(v)) return 0;
+  if (v < static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+  if (v > static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+  return static_cast<T>(v);
+}
+
+}  // namespace
+
+double LeadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  double value = 0;
+  bool any = false;
+  while (i < text.size() && isDigit(text[i])) {
+    value = value * 10 + (text[i] - '0');
+    any = true;
+    ++i;
+  }
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    double scale = 0.1;
+    while (i < text.size() && isDigit(text[i])) {
+      value += (text[i] - '0') * scale;
+      scale /= 10;
+      any = true;
+      ++i;
+    }
+  }
+  if (!any) return 0;
+  return negative ? -value : value;
+}
+
+double RoundHalfEven(double v) { return std::nearbyint(v); }  // default rounding mode: to even
+
+std::int16_t LeadingInt16(std::string_view text, bool& inRange) {
+  const double r = RoundHalfEven(LeadingNumber(text));
+  inRange = r >= std::numeric_limits<std::int16_t>::min() && r <= std::numeric_limits<std::int16_t>::max();
+  return clampTo<std::int16_t>(r);
+}
+
+std::int32_t LeadingInt32(std::string_view text) {
+  return clampTo<std::int32_t>(RoundHalfEven(LeadingNumber(text)));
+}
+
+bool IsControllerNumberInRange(double v) {
+  return v >= kMinControllerNumber && v <= kMaxControllerNumber;
+}
+
+std::optional<std::int32_t> ParseControllerNumber(std::string_view typed) {
+  const std::size_t length = characterCount(typed);
+  if (length < 4 || length > 5) return std::nullopt;
+  const double v = LeadingNumber(typed);
+  if (!IsControllerNumberInRange(v)) return std::nullopt;
+  return static_cast<std::int32_t>(RoundHalfEven(v));
+}
+
+std::string PortEntry(int n, PortState state) {
+  std::string entry = "COM " + std::to_string(n);
+  if (state == PortState::Busy) entry += kPortBusySuffix;
+  return entry;
+}
+
+std::vector<std::string> BuildPortList(const std::function<PortState(int)>& probe) {
+  std::vector<std::string> list;
+  for (int n = 0; n <= kMaxComPort; ++n) {
+    const PortState state = probe(n);
+    if (state != PortState::Absent) list.push_back(PortEntry(n, state));
+  }
+  return list;
+}
+
+std::optional<std::uint8_t> PortNumberOfEntry(std::string_view entry) {
+  const std::string_view rest = entry.size() > 3 ? entry.substr(3) : std::string_view{};
+  const double n = RoundHalfEven(LeadingNumber(rest));
+  if (n < 0 || n > 255) return std::nullopt;
+  return static_cast<std::uint8_t>(n);
+}
+
+bool IsDialableNumber(std::string_view phone) {
+  static constexpr std::string_view kDialCharacters = " +-().,*#WwPpTt";
+  bool digit = false;
+  for (char c : phone) {
+    if (isDigit(c)) {
+      digit = true;
+    } else if (kDialCharacters.find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return digit;
+}
+
+std::string TrimBlanks(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && text[b] == ' ') ++b;
+  while (e > b && text[e - 1] == ' ') --e;
+  return std::string(text.substr(b, e - b));
+}
+
+Registry::Registry(ControllerDatabase& db, MessageSink notify)
+    : db_(db), notify_(std::move(notify)) {}
+
+void Registry::say(MessageIcon icon, const std::string& text) const {
+  if (notify_) notify_(icon, text);
+}
+
+void Registry::dbFailed() const { say(MessageIcon::Information, db_.error().text()); }
+
+void Registry::LoadControllerList(RegistryForm& form, std::string_view lastMatricola) {
+  form.Numbers.clear();
+  form.NumberText.clear();
+  std::vector<ControllerRow> rows;
+  if (!db_.list(rows)) {
+    dbFailed();
+    return;
+  }
+  bool matched = false;
+  for (const auto& row : rows) {
+    form.Numbers.push_back(std::to_string(row.NTARN));
+    if (form.Numbers.back() == lastMatricola) matched = true;
+  }
+  if (matched) {
+    form.NumberText = std::string(lastMatricola);
+    LoadControllerRecord(form, LeadingNumber(lastMatricola));
+  }
+}
+
+void Registry::LoadControllerRecord(RegistryForm& form, double number) {
+  if (!IsControllerNumberInRange(number)) {
+    say(MessageIcon::Critical, kMsgNumberInvalid);
+    return;
+  }
+  std::optional<ControllerRow> row;
+  if (!db_.find(static_cast<std::int32_t>(RoundHalfEven(number)), row)) {
+    dbFailed();
+    return;
+  }
+  if (!row) {
+    say(MessageIcon::Critical, kMsgNumberMissing);
+    return;
+  }
+  // A row added by the installation chooser has no connection columns: it
+  // shows as a direct line with an empty port and generation 1.
+  if (row->MODEM.value_or(false)) {
+    form.Kind = ConnectionKind::Modem;
+    form.Phone = row->TELEFONO.value_or("");
+  } else {
+    form.Kind = ConnectionKind::Usb;  // the telephone field keeps its text
+  }
+  form.PortText = row->COM.value_or("");
+  form.NewerFirmware = row->VERSIONE.value_or(1) == 2;
+}
+
+bool Registry::SaveControllerRecord(const RegistryForm& form, bool isNew) {
+  const auto number = ParseControllerNumber(form.NumberText);
+  if (!number) {
+    say(MessageIcon::Critical, kMsgNumberInvalid);
+    return false;
+  }
+  if (form.Kind == ConnectionKind::None) {
+    say(MessageIcon::Critical, kMsgChooseConnection);
+    return false;
+  }
+  std::optional<ControllerRow> existing;
+  if (!db_.find(*number, existing)) {
+    dbFailed();
+    return false;
+  }
+  if (isNew && existing) {
+    say(MessageIcon::Critical, kMsgNumberExists);
+    return false;
+  }
+  if (!isNew && !existing) {
+    say(MessageIcon::Critical, kMsgNumberMissing);
+    return false;
+  }
+  ControllerRow row;
+  row.NTARN = *number;
+  row.TELEFONO = TrimBlanks(form.Phone);
+  row.COM = form.PortText;
+  row.VERSIONE = form.NewerFirmware ? 2 : 1;
+  row.MODEM = form.Kind == ConnectionKind::Modem;
+  bool found = true;
+  if (!(isNew ? db_.add(row) : db_.update(row, found))) {
+    dbFailed();
+    return false;
+  }
+  if (!found) {  // deleted by another window since the test above
+    say(MessageIcon::Critical, kMsgNumberMissing);
+    return false;
+  }
+  return true;
+}
+
+void Registry::Create(RegistryForm& form, std::string_view lastMatricola) {
+  SaveControllerRecord(form, true);
+  std::string typed = form.NumberText;
+  LoadControllerList(form, lastMatricola);
+  form.NumberText = std::move(typed);
+}
+
+void Registry::Delete(RegistryForm& form, std::string_view lastMatricola) {
+  bool found = false;
+  if (!db_.remove(LeadingInt32(form.NumberText), found)) {
+    dbFailed();
+    return;
+  }
+  if (!found) {
+    say(MessageIcon::Critical, kMsgNumberMissing);
+    return;
+  }
+  LoadControllerList(form, lastMatricola);
+}
+
+}  // namespace tarn

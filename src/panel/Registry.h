@@ -1,0 +1,113 @@
+#pragma once
+// The rules of the controller registry, apart from its dialog: which typed
+// controller numbers are valid, the port list, the telephone number check, and
+// the list / load / save / delete steps over the controller database with the
+// messages they give. The dialog copies its controls into a RegistryForm,
+// calls these, and copies the form back. Qt-free.
+
+#include "panel/ControllerDatabase.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarn {
+
+// Controller numbers the registry accepts; history and monthly file names
+// carry four or five digits.
+inline constexpr std::int32_t kMinControllerNumber = 1000;
+inline constexpr std::int32_t kMaxControllerNumber = 32767;
+// COM ports probed for the port list: COM 0 .. COM 32.
+inline constexpr int kMaxComPort = 32;
+
+inline constexpr const char* kMsgNumberInvalid = "Numero de Tarn Control non valide";
+inline constexpr const char* kMsgNumberExists = "Numero de Tarn Control déjà existant";
+inline constexpr const char* kMsgNumberMissing = "Numero de Tarn Control non existant";
+inline constexpr const char* kMsgChooseConnection = "Selectionner le type de connexion";
+inline constexpr const char* kMsgPhoneInvalid = "Numero de téléphone non valide";
+inline constexpr const char* kMsgConnectFailed = "Echec Connexion";
+inline constexpr const char* kMsgModemFailed = "Echec Connexion modem";
+inline constexpr const char* kMsgNumberWritten = "Numero de Tarn Control écrit";
+inline constexpr const char* kMsgNumberWriteFailed = "Echec écriture Numero de Tarn Control";
+// Suffix of a port that exists but another program holds (two leading blanks).
+inline constexpr const char* kPortBusySuffix = "  non disponible";
+
+// The number a typed text starts with, read leniently: leading blanks, an
+// optional sign, digits and an optional fraction; 0 when it starts with none.
+double LeadingNumber(std::string_view text);
+// Nearest whole number, halves to the even one.
+double RoundHalfEven(double v);
+// The text's leading number rounded as above and clamped to the range of T.
+std::int16_t LeadingInt16(std::string_view text, bool& inRange);
+std::int32_t LeadingInt32(std::string_view text);
+
+// A typed controller number: valid when the text is 4 or 5 characters long
+// (blanks count) and its leading number lies in 1000..32767. Empty otherwise.
+std::optional<std::int32_t> ParseControllerNumber(std::string_view typed);
+bool IsControllerNumberInRange(double v);
+
+// Port list entries: "COM 3", or "COM 3  non disponible" for a port another
+// program holds.
+enum class PortState : std::uint8_t { Absent, Free, Busy };
+std::string PortEntry(int n, PortState state);
+// COM 0 .. COM 32 in order, present ports only.
+std::vector<std::string> BuildPortList(const std::function<PortState(int)>& probe);
+// The port number of an entry: the leading number from its 4th character on
+// ("COM 3  non disponible" gives 3). Empty when it is no byte value.
+std::optional<std::uint8_t> PortNumberOfEntry(std::string_view entry);
+
+// A telephone number that may follow "ATDT": digits, at least one, and the
+// usual dial characters (blank + - ( ) . , * # and the dial modifiers W P T).
+// Anything else (a CR, ';', another AT command) is refused before it is sent.
+bool IsDialableNumber(std::string_view phone);
+
+// Text without leading and trailing blanks.
+std::string TrimBlanks(std::string_view text);
+
+// The connection type options of the dialog, in their index order.
+enum class ConnectionKind : std::int8_t { None = -1, Usb = 0, Modem = 1, Rs232 = 2 };
+
+// What the dialog shows; the registry steps read and change it.
+struct RegistryForm {
+  std::vector<std::string> Numbers;  // the number list
+  std::string NumberText;            // its edit field, as typed
+  ConnectionKind Kind = ConnectionKind::None;
+  std::string PortText;              // text of the port field
+  std::string Phone;                 // telephone field
+  bool NewerFirmware = false;        // "r  > 2.0.0": generation 2
+};
+
+enum class MessageIcon : std::uint8_t { None, Critical, Information };
+using MessageSink = std::function<void(MessageIcon, const std::string&)>;
+
+class Registry {
+ public:
+  Registry(ControllerDatabase& db, MessageSink notify);
+
+  // Fills the number list; when the last number used (as typed when it was
+  // stored) is one of them, puts it into the edit field and loads its row.
+  void LoadControllerList(RegistryForm& form, std::string_view lastMatricola);
+  // Shows the row of a number in the form.
+  void LoadControllerRecord(RegistryForm& form, double number);
+  // Checks the form and creates (isNew) or updates the row of its number.
+  bool SaveControllerRecord(const RegistryForm& form, bool isNew);
+
+  // "&Crèer": save a new row, reload the list, keep the typed text.
+  void Create(RegistryForm& form, std::string_view lastMatricola);
+  // "A&ppliquer".
+  bool Apply(const RegistryForm& form) { return SaveControllerRecord(form, false); }
+  // "&Supprimer": the row of the edit field's number, without a question.
+  void Delete(RegistryForm& form, std::string_view lastMatricola);
+
+ private:
+  void say(MessageIcon icon, const std::string& text) const;
+  void dbFailed() const;
+
+  ControllerDatabase& db_;
+  MessageSink notify_;
+};
+
+}  // namespace tarn
