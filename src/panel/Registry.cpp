@@ -123,14 +123,14 @@ std::string TrimBlanks(std::string_view text) {
   return std::string(text.substr(b, e - b));
 }
 
-Registry::Registry(ControllerDatabase& db, MessageSink notify)
+Registry::Registry(ControllerDatabase& db, NoticeSink notify)
     : db_(db), notify_(std::move(notify)) {}
 
-void Registry::say(MessageIcon icon, const std::string& text) const {
+void Registry::say(NoticeIcon icon, const std::string& text) const {
   if (notify_) notify_(icon, text);
 }
 
-void Registry::dbFailed() const { say(MessageIcon::Information, db_.error().text()); }
+void Registry::dbFailed() const { say(NoticeIcon::Information, db_.error().text()); }
 
 void Registry::LoadControllerList(RegistryForm& form, std::string_view lastMatricola) {
   form.Numbers.clear();
@@ -153,7 +153,7 @@ void Registry::LoadControllerList(RegistryForm& form, std::string_view lastMatri
 
 void Registry::LoadControllerRecord(RegistryForm& form, double number) {
   if (!IsControllerNumberInRange(number)) {
-    say(MessageIcon::Critical, kMsgNumberInvalid);
+    say(NoticeIcon::Critical, kMsgNumberInvalid);
     return;
   }
   std::optional<ControllerRow> row;
@@ -162,7 +162,7 @@ void Registry::LoadControllerRecord(RegistryForm& form, double number) {
     return;
   }
   if (!row) {
-    say(MessageIcon::Critical, kMsgNumberMissing);
+    say(NoticeIcon::Critical, kMsgNumberMissing);
     return;
   }
   // A row added by the installation chooser has no connection columns: it
@@ -180,11 +180,11 @@ void Registry::LoadControllerRecord(RegistryForm& form, double number) {
 bool Registry::SaveControllerRecord(const RegistryForm& form, bool isNew) {
   const auto number = ParseControllerNumber(form.NumberText);
   if (!number) {
-    say(MessageIcon::Critical, kMsgNumberInvalid);
+    say(NoticeIcon::Critical, kMsgNumberInvalid);
     return false;
   }
   if (form.Kind == ConnectionKind::None) {
-    say(MessageIcon::Critical, kMsgChooseConnection);
+    say(NoticeIcon::Critical, kMsgChooseConnection);
     return false;
   }
   std::optional<ControllerRow> existing;
@@ -193,11 +193,11 @@ bool Registry::SaveControllerRecord(const RegistryForm& form, bool isNew) {
     return false;
   }
   if (isNew && existing) {
-    say(MessageIcon::Critical, kMsgNumberExists);
+    say(NoticeIcon::Critical, kMsgNumberExists);
     return false;
   }
   if (!isNew && !existing) {
-    say(MessageIcon::Critical, kMsgNumberMissing);
+    say(NoticeIcon::Critical, kMsgNumberMissing);
     return false;
   }
   ControllerRow row;
@@ -212,7 +212,7 @@ bool Registry::SaveControllerRecord(const RegistryForm& form, bool isNew) {
     return false;
   }
   if (!found) {  // deleted by another window since the test above
-    say(MessageIcon::Critical, kMsgNumberMissing);
+    say(NoticeIcon::Critical, kMsgNumberMissing);
     return false;
   }
   return true;
@@ -232,7 +232,7 @@ void Registry::Delete(RegistryForm& form, std::string_view lastMatricola) {
     return;
   }
   if (!found) {
-    say(MessageIcon::Critical, kMsgNumberMissing);
+    say(NoticeIcon::Critical, kMsgNumberMissing);
     return;
   }
   LoadControllerList(form, lastMatricola);

@@ -80,12 +80,12 @@ struct RegistryForm {
   bool NewerFirmware = false;        // "r  > 2.0.0": generation 2
 };
 
-enum class MessageIcon : std::uint8_t { None, Critical, Information };
-using MessageSink = std::function<void(MessageIcon, const std::string&)>;
+enum class NoticeIcon : std::uint8_t { None, Critical, Information };
+using NoticeSink = std::function<void(NoticeIcon, const std::string&)>;
 
 class Registry {
  public:
-  Registry(ControllerDatabase& db, MessageSink notify);
+  Registry(ControllerDatabase& db, NoticeSink notify);
 
   // Fills the number list; when the last number used (as typed when it was
   // stored) is one of them, puts it into the edit field and loads its row.
@@ -103,11 +103,11 @@ class Registry {
   void Delete(RegistryForm& form, std::string_view lastMatricola);
 
  private:
-  void say(MessageIcon icon, const std::string& text) const;
+  void say(NoticeIcon icon, const std::string& text) const;
   void dbFailed() const;
 
   ControllerDatabase& db_;
-  MessageSink notify_;
+  NoticeSink notify_;
 };
 
 }  // namespace tarn

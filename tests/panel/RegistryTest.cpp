@@ -125,9 +125,9 @@ class RegistryTest : public ::testing::Test {
   fs::path folder_;
   ControllerDatabase db_;
   std::vector<std::string> messages_;
-  Registry registry_{db_, [this](MessageIcon icon, const std::string& text) {
-                       EXPECT_EQ(icon, text.rfind("Error Number:", 0) == 0 ? MessageIcon::Information
-                                                                            : MessageIcon::Critical);
+  Registry registry_{db_, [this](NoticeIcon icon, const std::string& text) {
+                       EXPECT_EQ(icon, text.rfind("Error Number:", 0) == 0 ? NoticeIcon::Information
+                                                                            : NoticeIcon::Critical);
                        messages_.push_back(text);
                      }};
 };
