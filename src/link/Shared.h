@@ -145,6 +145,7 @@ struct Shared {
   std::uint8_t CommError = 0;    // 255 after a request failed all its tries
   bool TxLedFlag = false;
   std::uint8_t Connected = 0;
+  bool LinkFailed = false;       // the port was lost or a write failed; cleared by a new start
 
   // --- line and modem -----------------------------------------------------
   std::uint8_t LinkMode = 0;      // 0 none yet, 1 modem, 2 direct line
@@ -160,6 +161,13 @@ struct Shared {
   std::uint8_t RxCount = 0;
   std::uint8_t RxHighNibble = 0;
   bool FrameReady = false;
+  // What the reply check needs to know of the last completed frame: its number of
+  // stored bytes, and whether every hex digit between ';' and CR made a stored byte
+  // (false for a frame longer than RxBuf or with a dangling digit). RxDigits counts
+  // the digits of the frame being collected (saturating).
+  std::uint16_t RxDigits = 0;
+  std::uint8_t RxFrameLength = 0;
+  bool RxFrameWhole = false;
 
   // --- controller ---------------------------------------------------------
   std::int16_t UseLRC = 0;
