@@ -208,7 +208,8 @@ TEST(FlashReply, CountAbove197StaysInsideTheBuffers) {
   s.RxBuf[200] = 0x11;
   Feed(s, Reply('F', std::vector<std::uint8_t>(190, 0xAA)));
   CopyFlashReply(s, 255);
-  EXPECT_EQ(s.FlashBuffer[196], 0x11 == 0 ? 0 : s.RxBuf[199]);
+  EXPECT_EQ(s.FlashBuffer[0], 0xAA);
+  EXPECT_EQ(s.FlashBuffer[189], 0xAA);
   EXPECT_EQ(s.FlashBuffer[197], 0x11);  // RxBuf[200], the last index copied
   EXPECT_EQ(s.FlashBuffer[198], 0);
   EXPECT_EQ(s.FlashBuffer[200], 0);
