@@ -1,0 +1,59 @@
+#pragma once
+// The serial line to the controller or its modem: 19200 baud, 8 data bits, no
+// parity, 1 stop bit, no flow control, raw. Every received byte is handed to
+// onBytes in order. A port that vanishes while open (a USB adapter pulled out,
+// the other end of a pseudo-terminal gone) is closed and reported once through
+// onLost; the program keeps running.
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <string_view>
+
+class QSerialPort;
+
+namespace tarn {
+
+class SerialPort : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr int kBaudRate = 19200;
+
+  // Error numbers of a failed open, as the connection messages show them.
+  static constexpr int kErrorNone = 0;
+  static constexpr int kErrorMissing = 8002;  // no such device
+  static constexpr int kErrorBusy = 8005;     // another program holds it
+  static constexpr int kErrorDenied = 8010;   // no access rights
+  static constexpr int kErrorOther = 8020;    // any other failure
+
+  explicit SerialPort(QObject* parent = nullptr);
+  ~SerialPort() override;
+
+  // Opens the device (a path such as /dev/ttyUSB0), closing a port open
+  // before. False on failure: errorNumber() and errorText() say why.
+  bool open(const QString& device);
+  void close();
+  bool isOpen() const;
+  QString device() const { return device_; }
+
+  // Writes the bytes at once; false when the port is closed or the write failed.
+  bool write(std::string_view bytes);
+
+  int errorNumber() const { return errorNumber_; }
+  QString errorText() const { return errorText_; }
+
+  std::function<void(std::string_view)> onBytes;  // received bytes, in order
+  std::function<void(const QString&)> onLost;     // the port vanished; it is closed already
+
+ private:
+  void readAvailable();
+  void handleError(int error);
+  void lose(const QString& why);
+
+  QSerialPort* port_;
+  QString device_;
+  int errorNumber_ = kErrorNone;
+  QString errorText_;
+};
+
+}  // namespace tarn

@@ -1,0 +1,80 @@
+#include "platform/SerialPort.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "Pty.h"
+
+namespace tarn {
+namespace {
+
+using tarn::testing::Pty;
+
+QString Path(const Pty& pty) { return QString::fromStdString(pty.path()); }
+
+TEST(SerialPortTest, BytesTravelBothWaysInOrder) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  SerialPort port;
+  std::string received;
+  port.onBytes = [&](std::string_view b) { received.append(b); };
+  ASSERT_TRUE(port.open(Path(pty))) << port.errorText().toStdString();
+
+  // every byte value, in order, both ways
+  std::string all;
+  for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
+  const std::string frame = ":11111" "A" "00" "\r" "7C;";
+  ASSERT_TRUE(port.write(frame));
+  ASSERT_TRUE(port.write(all));
+  EXPECT_EQ(pty.receive(frame.size() + all.size()), frame + all);
+
+  ASSERT_TRUE(pty.send(all));
+  ASSERT_TRUE(pty.send(frame));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= all.size() + frame.size(); }, 3000));
+  EXPECT_EQ(received, all + frame);
+}
+
+TEST(SerialPortTest, OpenFailsWithAClearMessage) {
+  SerialPort port;
+  EXPECT_FALSE(port.open(QStringLiteral("/dev/ttyTARNmissing7")));
+  EXPECT_EQ(port.errorNumber(), SerialPort::kErrorMissing);
+  EXPECT_EQ(port.errorText(), QStringLiteral("Le port série /dev/ttyTARNmissing7 n'existe pas"));
+  EXPECT_FALSE(port.isOpen());
+  EXPECT_FALSE(port.write("x"));
+
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  SerialPort holder;
+  ASSERT_TRUE(holder.open(Path(pty)));
+  EXPECT_FALSE(port.open(Path(pty)));
+  EXPECT_EQ(port.errorNumber(), SerialPort::kErrorBusy);
+  EXPECT_EQ(port.errorText(), QStringLiteral("Le port série %1 est utilisé par un autre programme").arg(Path(pty)));
+
+  holder.close();
+  EXPECT_TRUE(port.open(Path(pty))) << port.errorText().toStdString();
+}
+
+TEST(SerialPortTest, VanishedPortIsReportedOnceAndClosed) {
+  auto pty = std::make_unique<Pty>();
+  ASSERT_TRUE(pty->ok());
+  SerialPort port;
+  int lost = 0;
+  QString why;
+  port.onLost = [&](const QString& w) {
+    ++lost;
+    why = w;
+  };
+  ASSERT_TRUE(port.open(Path(*pty)));
+  pty->closeMaster();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lost > 0; }, 3000));
+  QTest::qWait(200);  // no second report follows
+  EXPECT_EQ(lost, 1);
+  EXPECT_FALSE(port.isOpen());
+  EXPECT_TRUE(why.startsWith(QStringLiteral("Le port série %1 ne répond plus").arg(Path(*pty))))
+      << why.toStdString();
+  EXPECT_FALSE(port.write("x"));
+}
+
+}  // namespace
+}  // namespace tarn
