@@ -1,0 +1,132 @@
+// The tarn-sim program itself over its pseudo-terminal: device path, link,
+// answers, hang-up, option errors.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "Frames.h"
+#include "SimProcess.h"
+
+namespace tarn::sim {
+namespace {
+
+const std::string kProgram = std::string(TARN_BIN_DIR) + "/tarn-sim";
+
+// A raw read/write on the device, as a serial port would do.
+class Device {
+ public:
+  explicit Device(const std::string& path) {
+    fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd_ >= 0) {
+      termios t{};
+      tcgetattr(fd_, &t);
+      cfmakeraw(&t);
+      tcsetattr(fd_, TCSANOW, &t);
+    }
+  }
+  ~Device() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return fd_ >= 0; }
+  void write(const std::string& s) { ASSERT_EQ(::write(fd_, s.data(), s.size()), static_cast<ssize_t>(s.size())); }
+  // Reads until `until` appears or the time is up; `hungUp` tells whether the line closed.
+  std::string read(const std::string& until, int timeoutMs, bool* hungUp = nullptr) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (got.find(until) == std::string::npos) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buf[256];
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+      if (n == 0 || (n < 0 && errno != EAGAIN) || (p.revents & POLLHUP)) {
+        if (hungUp) *hungUp = true;
+        break;
+      }
+    }
+    return got;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST(SimProgram, AnswersOnItsDeviceAndThroughItsLink) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tarn-sim-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto link = (dir / "ttyTarn").string();
+  {
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.start(kProgram, {"--link", link}, &error)) << error;
+    EXPECT_EQ(sim.device().rfind("/dev/pts/", 0), 0u) << sim.device();
+    ASSERT_EQ(std::filesystem::read_symlink(link).string(), sim.device());
+
+    for (int open = 0; open < 2; ++open) {  // the device can be closed and opened again
+      Device d(link);
+      ASSERT_TRUE(d.ok());
+      d.write(";2B67432B\r\r");
+      EXPECT_EQ(d.read("\r\r", 2000), ";2B67430625\r\r");
+      d.write(simtest::Request(11111, 'V'));
+      const auto replies = simtest::Replies(d.read("\r\r", 2000));
+      ASSERT_EQ(replies.size(), 1u);
+      EXPECT_TRUE(replies[0].checkOk);
+      EXPECT_EQ(replies[0].bytes.size(), 21u);
+    }
+    sim.stop();
+  }
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link))) << "the link is removed at exit";
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SimProgram, HangsUpAfterItsTime) {
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.start(kProgram, {"--hangup", "1"}, &error)) << error;
+  Device d(sim.device());
+  ASSERT_TRUE(d.ok());
+  d.write(";2B67432B\r\r");
+  EXPECT_EQ(d.read("\r\r", 900), ";2B67430625\r\r");
+  bool hungUp = false;
+  d.read("never", 3000, &hungUp);
+  EXPECT_TRUE(hungUp);
+  EXPECT_EQ(sim.wait(2000), 0);
+}
+
+TEST(SimProgram, ModemFrontOverTheDevice) {
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.start(kProgram, {"--modem"}, &error)) << error;
+  Device d(sim.device());
+  ASSERT_TRUE(d.ok());
+  d.write("AT\r");
+  EXPECT_EQ(d.read("OK\r\n", 2000), "AT\r\r\nOK\r\n");
+  d.write("ATDT123\r");
+  EXPECT_NE(d.read("CONNECT 19200\r\n", 3000).find("CONNECT 19200\r\n"), std::string::npos);
+  d.write(";2B67432B\r\r");
+  EXPECT_EQ(d.read("\r\r", 2000), ";2B67430625\r\r");
+}
+
+TEST(SimProgram, RefusesBadOptions) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--family", "3"}, {"--generation", "5"}, {"--bad-lrc", "x"}, {"--frobnicate"},
+        {"--modem-fail", "maybe"}, {"--history-end", "2026-02-30"}}) {
+    SimProcess sim;
+    std::string error;
+    EXPECT_FALSE(sim.start(kProgram, args, &error)) << args[0];
+    EXPECT_EQ(sim.wait(2000), 2) << "usage error";
+  }
+}
+
+}  // namespace
+}  // namespace tarn::sim
