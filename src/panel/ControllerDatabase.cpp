@@ -90,12 +90,13 @@ class Statement {
 
 }  // namespace
 
-std::string DbError::text() const {
-  // Numbers of 0 or more carry one leading blank, as the old boxes showed them.
-  std::string n = std::to_string(Number);
-  if (Number >= 0) n.insert(0, " ");
-  return "Error Number:" + n + "; Description: " + Description;
+std::string ErrorNumberText(int number, const std::string& description) {
+  std::string n = std::to_string(number);
+  if (number >= 0) n.insert(0, " ");
+  return "Error Number:" + n + "; Description: " + description;
 }
+
+std::string DbError::text() const { return ErrorNumberText(Number, Description); }
 
 void ControllerDatabase::Closer::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 
@@ -120,8 +121,26 @@ bool ControllerDatabase::fail(int code, std::string description) {
   return false;
 }
 
+bool ControllerDatabase::notOpen() {
+  // Every use of a database that failed to open tells why it failed.
+  if (openError_) {
+    error_ = *openError_;
+    return false;
+  }
+  return fail(SQLITE_MISUSE, "database not open");
+}
+
 bool ControllerDatabase::open(const std::filesystem::path& file) {
   close();
+  openError_.reset();
+  if (!openFile(file)) {
+    openError_ = error_;
+    return false;
+  }
+  return true;
+}
+
+bool ControllerDatabase::openFile(const std::filesystem::path& file) {
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(file.string().c_str(), &raw,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -160,7 +179,7 @@ void ControllerDatabase::close() { db_.reset(); }
 
 bool ControllerDatabase::list(std::vector<ControllerRow>& rows) {
   rows.clear();
-  if (!db_) return fail(SQLITE_MISUSE, "database not open");
+  if (!db_) return notOpen();
   Statement q(db_.get(), "SELECT NTARN,TELEFONO,COM,VERSIONE FROM TARN ORDER BY rowid");
   if (!q.ok()) return fail(q.code());
   int rc;
@@ -181,7 +200,7 @@ bool ControllerDatabase::list(std::vector<ControllerRow>& rows) {
 
 bool ControllerDatabase::find(std::int32_t number, std::optional<ControllerRow>& row) {
   row.reset();
-  if (!db_) return fail(SQLITE_MISUSE, "database not open");
+  if (!db_) return notOpen();
   Statement q(db_.get(),
               "SELECT NTARN,TELEFONO,COM,MODEM,VERSIONE,CAS,PICTURE,SINOTTICO "
               "FROM TARN WHERE NTARN=?1 ORDER BY rowid LIMIT 1");
@@ -203,7 +222,7 @@ bool ControllerDatabase::find(std::int32_t number, std::optional<ControllerRow>&
 }
 
 bool ControllerDatabase::add(const ControllerRow& row) {
-  if (!db_) return fail(SQLITE_MISUSE, "database not open");
+  if (!db_) return notOpen();
   // A file made elsewhere may lack the UNIQUE constraint: test first.
   std::optional<ControllerRow> existing;
   if (!find(row.NTARN, existing)) return false;
@@ -226,7 +245,7 @@ bool ControllerDatabase::add(const ControllerRow& row) {
 
 bool ControllerDatabase::update(const ControllerRow& row, bool& found) {
   found = false;
-  if (!db_) return fail(SQLITE_MISUSE, "database not open");
+  if (!db_) return notOpen();
   // An empty parameter keeps the column's value.
   Statement q(db_.get(),
               "UPDATE TARN SET "
@@ -248,7 +267,7 @@ bool ControllerDatabase::update(const ControllerRow& row, bool& found) {
 
 bool ControllerDatabase::remove(std::int32_t number, bool& found) {
   found = false;
-  if (!db_) return fail(SQLITE_MISUSE, "database not open");
+  if (!db_) return notOpen();
   Statement q(db_.get(), "DELETE FROM TARN WHERE NTARN=?1");
   if (!q.ok() || !q.bind(1, std::int64_t{number})) return fail(q.code());
   const int rc = q.step();

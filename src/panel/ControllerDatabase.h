@@ -19,6 +19,10 @@ namespace tarn {
 
 inline constexpr const char* kControllerDatabaseFile = "TarnControl.db";
 
+// The information box of a failure: "Error Number:" + the number (one blank
+// before numbers of 0 or more) + "; Description: " + the text.
+std::string ErrorNumberText(int number, const std::string& description);
+
 // A failure of the database: the SQLite result code and its text. Shown as the
 // information box "Error Number: <n>; Description: <text>".
 struct DbError {
@@ -83,9 +87,12 @@ class ControllerDatabase {
 
   bool fail(int code);
   bool fail(int code, std::string description);
+  bool notOpen();
+  bool openFile(const std::filesystem::path& file);
 
   std::unique_ptr<sqlite3, Closer> db_;
   DbError error_;
+  std::optional<DbError> openError_;  // why the last open failed
 };
 
 }  // namespace tarn

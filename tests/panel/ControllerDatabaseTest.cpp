@@ -195,7 +195,8 @@ TEST_F(DatabaseTest, FileThatIsNotADatabaseIsReportedAndLeftAlone) {
       << db.error().text();
   EXPECT_EQ(readAll(file_), bytes);
   std::vector<ControllerRow> rows;
-  EXPECT_FALSE(db.list(rows));  // a closed database answers with an error, not a crash
+  EXPECT_FALSE(db.list(rows));  // a database that failed to open answers why, never crashes
+  EXPECT_EQ(db.error().Number, 26);
 }
 
 TEST_F(DatabaseTest, DamagedPagesAreReportedAndTheFileIsNotTouched) {

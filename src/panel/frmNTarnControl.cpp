@@ -1,0 +1,407 @@
+#include "panel/frmNTarnControl.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "panel/WaitLoop.h"
+#include "panel/frmWaitModemConnection.h"
+#include "platform/Messages.h"
+#include "platform/SettingsStore.h"
+
+namespace tarn {
+namespace {
+
+constexpr const char* kLastMatricola = "LastMatricola";
+// Error number of a port entry that names no port (a stored text such as "COM 300").
+constexpr int kErrorBadPortEntry = 8002;
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
+
+frmNTarnControl::frmNTarnControl(Shared& shared, SettingsStore& settings, Messages& messages,
+                                 ConnectionLink& link, PortProbe probe,
+                                 std::filesystem::path databaseFile, QWidget* parent)
+    : QDialog(parent),
+      shared_(shared),
+      settings_(settings),
+      messages_(messages),
+      link_(link),
+      probe_(std::move(probe)),
+      databaseFile_(std::move(databaseFile)) {
+  setObjectName(QStringLiteral("frmNTarnControl"));
+  setWindowTitle(QStringLiteral("  N\u00B0 Tarn Control"));
+  setModal(true);
+  registry_ = std::make_unique<Registry>(
+      db_, [this](NoticeIcon icon, const std::string& text) { notify(icon, text); });
+
+  auto button = [this](const char* name, const QString& text) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+  };
+  cmdWrite_ = button("cmdWrite", QStringLiteral("write &n. Tarn Control"));
+  cmdElimina_ = button("cmdElimina", QStringLiteral("&Supprimer"));
+  cmdAggiungi_ = button("cmdAggiungi", QStringLiteral("&Cr\u00E8er"));
+  cmdApplica_ = button("cmdApplica", QStringLiteral("A&ppliquer"));
+  cmdAnnulla_ = button("cmdAnnulla", QStringLiteral("&Annuler"));
+  cmdConnetti_ = button("cmdConnetti", QStringLiteral("C&onnecter"));
+
+  Frame2_ = new QGroupBox(QStringLiteral(" N\u00B0 Tarn Control "), this);
+  Frame2_->setObjectName(QStringLiteral("Frame2"));
+  chkVersione_ = new QCheckBox(QStringLiteral("r  > 2.0.0"), Frame2_);
+  chkVersione_->setObjectName(QStringLiteral("chkVersione"));
+  cmbNTarnControl_ = new QComboBox(Frame2_);
+  cmbNTarnControl_->setObjectName(QStringLiteral("cmbNTarnControl"));
+  cmbNTarnControl_->setEditable(true);
+  cmbNTarnControl_->setInsertPolicy(QComboBox::NoInsert);
+  auto* numberBox = new QHBoxLayout(Frame2_);
+  numberBox->addWidget(cmbNTarnControl_, 1);
+  numberBox->addWidget(chkVersione_);
+
+  Frame1_ = new QGroupBox(QStringLiteral(" Param\u00E8tres de connexion "), this);
+  Frame1_->setObjectName(QStringLiteral("Frame1"));
+  optConnessione_ = new QButtonGroup(this);
+  const QString options[3] = {QStringLiteral("&USB"), QStringLiteral("&MODEM"),
+                              QStringLiteral("&RS232 (slot Modem)")};
+  for (int i = 0; i < 3; ++i) {
+    opt_[i] = new QRadioButton(options[i], Frame1_);
+    opt_[i]->setObjectName(QStringLiteral("optConnessione%1").arg(i));
+    optConnessione_->addButton(opt_[i], i);
+  }
+  lblPortCOM_ = new QLabel(QStringLiteral("Port COM"), Frame1_);
+  lblPortCOM_->setObjectName(QStringLiteral("lblPortCOM"));
+  cmbPortCom_ = new QComboBox(Frame1_);
+  cmbPortCom_->setObjectName(QStringLiteral("cmbPortCom"));
+  // Editable so that a stored entry no longer in the list can still be shown;
+  // typed keys are discarded, so a port is only ever chosen from the list.
+  cmbPortCom_->setEditable(true);
+  cmbPortCom_->setInsertPolicy(QComboBox::NoInsert);
+  cmbPortCom_->lineEdit()->setReadOnly(true);
+  cmbPortCom_->installEventFilter(this);
+  cmbPortCom_->lineEdit()->installEventFilter(this);
+  lblNTel_ = new QLabel(QStringLiteral("N\u00B0 T\u00E9l\u00E9phone"), Frame1_);
+  lblNTel_->setObjectName(QStringLiteral("lblNTel"));
+  txtNumTel_ = new QLineEdit(Frame1_);
+  txtNumTel_->setObjectName(QStringLiteral("txtNumTel"));
+  auto* lineBox = new QGridLayout(Frame1_);
+  for (int i = 0; i < 3; ++i) lineBox->addWidget(opt_[i], i, 0);
+  lineBox->addWidget(lblPortCOM_, 0, 1);
+  lineBox->addWidget(cmbPortCom_, 0, 2);
+  lineBox->addWidget(lblNTel_, 1, 1);
+  lineBox->addWidget(txtNumTel_, 1, 2);
+
+  auto* rowButtons = new QVBoxLayout;
+  rowButtons->addWidget(cmdElimina_);
+  rowButtons->addWidget(cmdAggiungi_);
+  rowButtons->addWidget(cmdApplica_);
+  auto* top = new QHBoxLayout;
+  top->addWidget(Frame2_, 1);
+  top->addLayout(rowButtons);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(cmdWrite_);
+  bottom->addStretch(1);
+  bottom->addWidget(cmdAnnulla_);
+  bottom->addWidget(cmdConnetti_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(Frame1_);
+  layout->addLayout(bottom);
+
+  connect(cmdAggiungi_, &QPushButton::clicked, this, &frmNTarnControl::cmdAggiungi_Click);
+  connect(cmdApplica_, &QPushButton::clicked, this, &frmNTarnControl::cmdApplica_Click);
+  connect(cmdElimina_, &QPushButton::clicked, this, &frmNTarnControl::cmdElimina_Click);
+  connect(cmdConnetti_, &QPushButton::clicked, this, &frmNTarnControl::cmdConnetti_Click);
+  connect(cmdAnnulla_, &QPushButton::clicked, this, &frmNTarnControl::cmdAnnulla_Click);
+  connect(cmdWrite_, &QPushButton::clicked, this, &frmNTarnControl::cmdWrite_Click);
+  connect(cmbNTarnControl_, &QComboBox::activated, this, &frmNTarnControl::cmbNTarnControl_Click);
+  connect(optConnessione_, &QButtonGroup::idClicked, this, &frmNTarnControl::optConnessione_Click);
+
+  modemDialog_ = [this] {
+    frmWaitModemConnection wait(shared_, link_, messages_, this);
+    wait.exec();
+  };
+  Form_Load();
+}
+
+frmNTarnControl::~frmNTarnControl() = default;  // Form_Unload: the database closes with db_
+
+void frmNTarnControl::Form_Load() {
+  cmdWrite_->setVisible(shared_.SuperUserLevel == kFactoryLevel);
+  cmbPortCom_->clear();
+  for (const auto& entry : BuildPortList(probe_)) cmbPortCom_->addItem(q(entry));
+  cmbPortCom_->setCurrentIndex(-1);
+  cmbPortCom_->setEditText(QString());
+  cmbNTarnControl_->clear();
+  setKind(ConnectionKind::None);
+  chkVersione_->setChecked(false);
+  if (!db_.open(databaseFile_)) notify(NoticeIcon::Information, db_.error().text());
+  LoadControllerList();
+}
+
+void frmNTarnControl::notify(NoticeIcon icon, const std::string& text) {
+  switch (icon) {
+    case NoticeIcon::Critical: messages_.critical(q(text)); break;
+    case NoticeIcon::Information: messages_.information(q(text)); break;
+    case NoticeIcon::None: messages_.plain(q(text)); break;
+  }
+}
+
+RegistryForm frmNTarnControl::readForm() const {
+  RegistryForm f;
+  for (int i = 0; i < cmbNTarnControl_->count(); ++i) {
+    f.Numbers.push_back(cmbNTarnControl_->itemText(i).toStdString());
+  }
+  f.NumberText = cmbNTarnControl_->currentText().toStdString();
+  f.Kind = kind();
+  f.PortText = cmbPortCom_->currentText().toStdString();
+  f.Phone = txtNumTel_->text().toStdString();
+  f.NewerFirmware = chkVersione_->isChecked();
+  return f;
+}
+
+void frmNTarnControl::showForm(const RegistryForm& f) {
+  const QSignalBlocker block(cmbNTarnControl_);
+  cmbNTarnControl_->clear();
+  for (const auto& n : f.Numbers) cmbNTarnControl_->addItem(q(n));
+  cmbNTarnControl_->setCurrentIndex(-1);
+  cmbNTarnControl_->setEditText(q(f.NumberText));
+  if (f.Kind != kind()) setKind(f.Kind);
+  else if (f.Kind != ConnectionKind::None) optConnessione_Click(static_cast<int>(f.Kind));
+  const int port = cmbPortCom_->findText(q(f.PortText));
+  cmbPortCom_->setCurrentIndex(port);
+  cmbPortCom_->setEditText(q(f.PortText));
+  txtNumTel_->setText(q(f.Phone));
+  chkVersione_->setChecked(f.NewerFirmware);
+}
+
+ConnectionKind frmNTarnControl::kind() const {
+  const int id = optConnessione_->checkedId();
+  return id < 0 ? ConnectionKind::None : static_cast<ConnectionKind>(id);
+}
+
+void frmNTarnControl::setKind(ConnectionKind k) {
+  if (k == ConnectionKind::None) {
+    optConnessione_->setExclusive(false);
+    for (auto* o : opt_) o->setChecked(false);
+    optConnessione_->setExclusive(true);
+    for (QWidget* w : {static_cast<QWidget*>(cmbPortCom_), static_cast<QWidget*>(lblPortCOM_),
+                       static_cast<QWidget*>(lblNTel_), static_cast<QWidget*>(txtNumTel_)}) {
+      w->setEnabled(false);
+    }
+    return;
+  }
+  opt_[static_cast<int>(k)]->setChecked(true);
+  optConnessione_Click(static_cast<int>(k));
+}
+
+void frmNTarnControl::optConnessione_Click(int index) {
+  cmbPortCom_->setEnabled(true);
+  lblPortCOM_->setEnabled(true);
+  const bool modem = index == static_cast<int>(ConnectionKind::Modem);
+  lblNTel_->setEnabled(modem);
+  txtNumTel_->setEnabled(modem);
+}
+
+void frmNTarnControl::LoadControllerList() {
+  RegistryForm f = readForm();
+  registry_->LoadControllerList(f, settings_.get(kLastMatricola));
+  showForm(f);
+}
+
+void frmNTarnControl::cmbNTarnControl_Click() {
+  if (busy_) return;
+  RegistryForm f = readForm();
+  registry_->LoadControllerRecord(f, LeadingNumber(f.NumberText));
+  showForm(f);
+}
+
+void frmNTarnControl::cmdAggiungi_Click() {
+  if (busy_) return;
+  RegistryForm f = readForm();
+  registry_->Create(f, settings_.get(kLastMatricola));
+  showForm(f);
+}
+
+void frmNTarnControl::cmdApplica_Click() {
+  if (busy_) return;
+  registry_->Apply(readForm());
+}
+
+void frmNTarnControl::cmdElimina_Click() {
+  if (busy_) return;
+  RegistryForm f = readForm();
+  registry_->Delete(f, settings_.get(kLastMatricola));
+  showForm(f);
+}
+
+void frmNTarnControl::cmdAnnulla_Click() { reject(); }
+
+void frmNTarnControl::reject() {
+  if (busy_) {
+    abandoned_ = true;  // the running wait ends first, then its handler closes the window
+    return;
+  }
+  QDialog::reject();
+}
+
+void frmNTarnControl::closeEvent(QCloseEvent* e) {
+  if (busy_) {
+    abandoned_ = true;
+    e->ignore();
+    return;
+  }
+  QDialog::closeEvent(e);
+}
+
+bool frmNTarnControl::eventFilter(QObject* watched, QEvent* e) {
+  if ((watched == cmbPortCom_ || watched == cmbPortCom_->lineEdit()) &&
+      (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape) return true;
+  }
+  return QDialog::eventFilter(watched, e);
+}
+
+bool frmNTarnControl::waitWhileBusy(const std::function<bool()>& done) {
+  busy_ = true;
+  const QList<QPushButton*> buttons = {cmdWrite_,   cmdElimina_, cmdAggiungi_,
+                                       cmdApplica_, cmdConnetti_};
+  for (auto* b : buttons) b->setEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  WaitUntil([&] { return abandoned_ || done(); });
+  QApplication::restoreOverrideCursor();
+  for (auto* b : buttons) b->setEnabled(true);
+  busy_ = false;
+  return !abandoned_;
+}
+
+bool frmNTarnControl::openPort(std::uint8_t port) {
+  int number = 0;
+  std::string text;
+  if (link_.openPort(port, number, text)) return true;
+  messages_.information(q(ErrorNumberText(number, text)));
+  return false;
+}
+
+void frmNTarnControl::cmdConnetti_Click() {
+  if (busy_) return;
+  const RegistryForm f = readForm();
+  // The row must exist already: the dialog's choices are written into it.
+  if (!registry_->SaveControllerRecord(f, false)) return;
+  bool inRange = true;
+  shared_.ControllerAddress = LeadingInt16(f.NumberText, inRange);  // a saved number fits
+  const auto port = PortNumberOfEntry(f.PortText);
+  if (!port) {
+    messages_.information(q(ErrorNumberText(kErrorBadPortEntry, "invalid port number")));
+    return;
+  }
+  shared_.ComPortNumber = *port;
+  const bool connected = f.Kind == ConnectionKind::Modem ? connectModem() : connectDirect();
+  if (abandoned_) {
+    QDialog::reject();
+    return;
+  }
+  if (!connected) return;
+  settings_.set(kLastMatricola, f.NumberText);
+  shared_.ControllerVersion = f.NewerFirmware ? 2 : 1;
+  accept();
+}
+
+bool frmNTarnControl::connectDirect() {
+  if (!openPort(shared_.ComPortNumber)) return false;
+  shared_.LinkMode = 2;
+  shared_.Connected = 0;
+  link_.startHandshake();
+  // The handshake ends in state 99 also when it succeeds: Connected first.
+  const bool stayed = waitWhileBusy(
+      [this] { return shared_.Connected == 1 || shared_.CommState == kStateIdle; });
+  if (!stayed) {
+    link_.stopLink();  // no tick writes to the port once it is closed
+    link_.closePort();
+    shared_.DialogResult = false;
+    return false;
+  }
+  if (shared_.Connected == 1) {
+    link_.startPolling();
+    shared_.DialogResult = true;
+    return true;
+  }
+  shared_.DialogResult = false;
+  messages_.plain(q(kMsgConnectFailed));
+  link_.closePort();
+  return false;
+}
+
+bool frmNTarnControl::connectModem() {
+  const std::string phone = txtNumTel_->text().toStdString();
+  if (!IsDialableNumber(phone)) {
+    messages_.critical(q(kMsgPhoneInvalid));
+    return false;
+  }
+  shared_.PhoneNumber = phone;  // as typed: blanks do no harm in a dial string
+  shared_.LinkMode = 1;
+  shared_.ModemPhase = 2;  // modem answers arrive as text lines
+  shared_.ModemLog.clear();
+  if (!openPort(shared_.ComPortNumber)) return false;
+  shared_.DialogResult = false;
+  modemDialog_();
+  if (shared_.DialogResult) return true;
+  messages_.critical(q(kMsgModemFailed));
+  link_.stopLink();
+  if (link_.isPortOpen()) link_.closePort();
+  return false;
+}
+
+void frmNTarnControl::cmdWrite_Click() {
+  if (busy_) return;
+  const RegistryForm f = readForm();
+  // Only a number the registry accepts is written into a board.
+  const auto number = ParseControllerNumber(f.NumberText);
+  if (!number) {
+    messages_.critical(q(kMsgNumberInvalid));
+    return;
+  }
+  const auto port = PortNumberOfEntry(f.PortText);
+  if (!port) {
+    messages_.information(q(ErrorNumberText(kErrorBadPortEntry, "invalid port number")));
+    return;
+  }
+  shared_.NewAddress = static_cast<std::int16_t>(*number);
+  shared_.ComPortNumber = *port;
+  if (!openPort(*port)) return;
+  // The board answers on this direct line: its reply must reach the frame
+  // receiver, or the request would be reported failed after a good write.
+  shared_.LinkMode = 2;
+  link_.startPolling();
+  shared_.AddressRequest = kPending;
+  const bool stayed = waitWhileBusy([this] { return shared_.AddressRequest != kPending; });
+  const Outcome outcome = shared_.outcome(Request::Address);
+  link_.stopLink();
+  link_.closePort();
+  if (!stayed) {
+    QDialog::reject();
+    return;
+  }
+  if (outcome == Outcome::Ok) {
+    messages_.information(q(kMsgNumberWritten));
+  } else {
+    messages_.critical(q(kMsgNumberWriteFailed));
+  }
+}
+
+}  // namespace tarn

@@ -1,0 +1,106 @@
+#pragma once
+// frmNTarnControl, "  N° Tarn Control": the list of known controllers kept in
+// the controller database, and the connection to one of them, directly or
+// through a modem. At the factory super-user level it also writes a new
+// controller number into a board.
+//
+// The rules live in Registry and ModemDialer; this window puts them on screen.
+
+#include <QDialog>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "link/Shared.h"
+#include "panel/ConnectionLink.h"
+#include "panel/ControllerDatabase.h"
+#include "panel/Registry.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tarn {
+
+class Messages;
+class SettingsStore;
+
+class frmNTarnControl : public QDialog {
+  Q_OBJECT
+ public:
+  using PortProbe = std::function<PortState(int)>;
+
+  frmNTarnControl(Shared& shared, SettingsStore& settings, Messages& messages, ConnectionLink& link,
+                  PortProbe probe, std::filesystem::path databaseFile, QWidget* parent = nullptr);
+  ~frmNTarnControl() override;
+
+  // How the modem wait dialog is shown; by default frmWaitModemConnection,
+  // modally. It leaves its answer in Shared::DialogResult.
+  void setModemDialog(std::function<void()> show) { modemDialog_ = std::move(show); }
+
+  // The handlers, also what the buttons do.
+  void cmdAggiungi_Click();
+  void cmdApplica_Click();
+  void cmdElimina_Click();
+  void cmdConnetti_Click();
+  void cmdAnnulla_Click();
+  void cmdWrite_Click();
+  void cmbNTarnControl_Click();
+  void optConnessione_Click(int index);
+
+ protected:
+  void reject() override;
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void Form_Load();
+  void LoadControllerList();
+  RegistryForm readForm() const;
+  void showForm(const RegistryForm& f);
+  void setKind(ConnectionKind kind);
+  ConnectionKind kind() const;
+  void notify(NoticeIcon icon, const std::string& text);
+  // Runs the interface until `done`, with the buttons disabled; false when the
+  // window was closed meanwhile.
+  bool waitWhileBusy(const std::function<bool()>& done);
+  bool connectDirect();
+  bool connectModem();
+  bool openPort(std::uint8_t port);
+
+  Shared& shared_;
+  SettingsStore& settings_;
+  Messages& messages_;
+  ConnectionLink& link_;
+  PortProbe probe_;
+  std::filesystem::path databaseFile_;
+  ControllerDatabase db_;
+  std::unique_ptr<Registry> registry_;
+  std::function<void()> modemDialog_;
+  bool busy_ = false;
+  bool abandoned_ = false;  // closed while a wait ran
+
+  QPushButton* cmdWrite_ = nullptr;
+  QGroupBox* Frame2_ = nullptr;
+  QCheckBox* chkVersione_ = nullptr;
+  QComboBox* cmbNTarnControl_ = nullptr;
+  QPushButton* cmdElimina_ = nullptr;
+  QPushButton* cmdAggiungi_ = nullptr;
+  QPushButton* cmdApplica_ = nullptr;
+  QPushButton* cmdAnnulla_ = nullptr;
+  QPushButton* cmdConnetti_ = nullptr;
+  QGroupBox* Frame1_ = nullptr;
+  QButtonGroup* optConnessione_ = nullptr;
+  QRadioButton* opt_[3] = {};
+  QComboBox* cmbPortCom_ = nullptr;
+  QLineEdit* txtNumTel_ = nullptr;
+  QLabel* lblPortCOM_ = nullptr;
+  QLabel* lblNTel_ = nullptr;
+};
+
+}  // namespace tarn

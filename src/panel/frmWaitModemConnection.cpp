@@ -1,0 +1,120 @@
+#include "panel/frmWaitModemConnection.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/Cp1252.h"
+#include "panel/Registry.h"
+#include "platform/Messages.h"
+
+namespace tarn {
+namespace {
+
+// Period of the pane timer, which also watches the dialogue's waits, in ms.
+constexpr int kPaneTimerMs = 10;
+
+}  // namespace
+
+frmWaitModemConnection::frmWaitModemConnection(Shared& shared, ConnectionLink& link,
+                                               Messages& messages, QWidget* parent)
+    : QDialog(parent), shared_(shared), link_(link), messages_(messages), dialer_(shared, link) {
+  setObjectName(QStringLiteral("frmWaitModemConnection"));
+  setWindowTitle(QStringLiteral("  Wait Modem Connection ..."));
+  setModal(true);
+
+  Text1_ = new QPlainTextEdit(this);
+  Text1_->setObjectName(QStringLiteral("Text1"));
+  Text1_->setReadOnly(true);  // the operator reads it, never types into it
+  Text1_->setMinimumSize(360, 160);
+  cmdAnnulla_ = new QPushButton(QStringLiteral("&Annulla"), this);
+  cmdAnnulla_->setObjectName(QStringLiteral("cmdAnnulla"));
+  connect(cmdAnnulla_, &QPushButton::clicked, this, &frmWaitModemConnection::cmdAnnulla_Click);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Text1_);
+  layout->addWidget(cmdAnnulla_, 0, Qt::AlignHCenter);
+
+  Timer1_ = new QTimer(this);
+  Timer1_->setInterval(kPaneTimerMs);
+  connect(Timer1_, &QTimer::timeout, this, &frmWaitModemConnection::Timer1_Timer);
+  Timer1_->start();
+
+  shared_.DialogResult = false;  // Form_Load
+  clock_.start();
+}
+
+frmWaitModemConnection::~frmWaitModemConnection() = default;
+
+QString frmWaitModemConnection::paneText() const { return Text1_->toPlainText(); }
+
+double frmWaitModemConnection::now() const { return static_cast<double>(clock_.elapsed()) / 1000.0; }
+
+void frmWaitModemConnection::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  started_ = true;  // the pane timer's next tick begins the dialogue
+}
+
+void frmWaitModemConnection::Form_Activate() {
+  if (closing_ || activated_) return;
+  activated_ = true;
+  dialer_.start(now());
+}
+
+void frmWaitModemConnection::flushLog() {
+  if (shared_.ModemLog.empty()) return;
+  // The modem ends its lines with CR LF (some with CR alone): one line break each.
+  const QString text = QString::fromStdString(cp1252ToUtf8(shared_.ModemLog));
+  shared_.ModemLog.clear();
+  QString shown;
+  shown.reserve(text.size());
+  for (QChar c : text) {
+    if (c == u'\r') {
+      shown += u'\n';
+      lastWasCR_ = true;
+      continue;
+    }
+    if (c == u'\n') {
+      if (!lastWasCR_) shown += u'\n';
+    } else {
+      shown += c;
+    }
+    lastWasCR_ = false;
+  }
+  QTextCursor end = Text1_->textCursor();
+  end.movePosition(QTextCursor::End);
+  end.insertText(shown);
+  Text1_->setTextCursor(end);
+}
+
+void frmWaitModemConnection::Timer1_Timer() {
+  flushLog();
+  if (closing_ || !started_) return;
+  if (!activated_) Form_Activate();
+  dialer_.poll(now());
+  if (!dialer_.done()) return;
+  closing_ = true;
+  Timer1_->stop();
+  flushLog();
+  if (dialer_.result() == ModemDialer::Result::HandshakeFailed) {
+    messages_.plain(QString::fromUtf8(kMsgConnectFailed));
+  }
+  done(shared_.DialogResult ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void frmWaitModemConnection::cmdAnnulla_Click() {
+  if (closing_) return;
+  closing_ = true;
+  Timer1_->stop();
+  dialer_.cancel();  // stops a running handshake before the port goes
+  flushLog();
+  if (link_.isPortOpen()) link_.closePort();
+  shared_.DialogResult = false;
+  done(QDialog::Rejected);
+}
+
+void frmWaitModemConnection::reject() { cmdAnnulla_Click(); }
+
+}  // namespace tarn

@@ -1,0 +1,59 @@
+#pragma once
+// frmWaitModemConnection, "  Wait Modem Connection ...": the modal dialog that
+// dials the controller through the modem on the open port, shows everything
+// the modem sends, and runs the connect handshake across the modem line. It
+// leaves its answer in Shared::DialogResult (true: the controller answered).
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+#include "panel/ModemDialer.h"
+
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+
+namespace tarn {
+
+class Messages;
+
+class frmWaitModemConnection : public QDialog {
+  Q_OBJECT
+ public:
+  frmWaitModemConnection(Shared& shared, ConnectionLink& link, Messages& messages,
+                         QWidget* parent = nullptr);
+  ~frmWaitModemConnection() override;
+
+  // The pane's text: the modem's echo and answers.
+  QString paneText() const;
+  const ModemDialer& dialer() const { return dialer_; }
+
+  // "&Annulla": stops the dialogue (and a running handshake), closes the port.
+  void cmdAnnulla_Click();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void reject() override;  // Escape and the close box act as "&Annulla"
+
+ private:
+  void Form_Activate();
+  void Timer1_Timer();
+  void flushLog();
+  double now() const;
+
+  Shared& shared_;
+  ConnectionLink& link_;
+  Messages& messages_;
+  ModemDialer dialer_;
+  QElapsedTimer clock_;
+  bool started_ = false;    // shown
+  bool activated_ = false;  // the dialogue began
+  bool closing_ = false;
+  bool lastWasCR_ = false;
+
+  QPlainTextEdit* Text1_ = nullptr;
+  QPushButton* cmdAnnulla_ = nullptr;
+  QTimer* Timer1_ = nullptr;
+};
+
+}  // namespace tarn

@@ -1,0 +1,433 @@
+// The registry dialog and the modem wait dialog, offscreen, over a database
+// and a settings file of their own and a scripted link.
+
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+
+#include "panel/WaitLoop.h"
+#include "panel/frmNTarnControl.h"
+#include "panel/frmWaitModemConnection.h"
+#include "platform/SettingsStore.h"
+#include "platform/testing/FakeMessages.h"
+
+namespace tarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The main window's port and poll machine, played by timers.
+class ScriptedLink : public ConnectionLink {
+ public:
+  explicit ScriptedLink(Shared& s) : s_(s) {}
+
+  bool openPort(std::uint8_t n, int& number, std::string& text) override {
+    calls.push_back("open " + std::to_string(n));
+    if (!openable) {
+      number = 8002;
+      text = "no such device: /dev/ttyS" + std::to_string(n);
+      return false;
+    }
+    open_ = true;
+    return true;
+  }
+  void closePort() override {
+    calls.push_back("close");
+    open_ = false;
+  }
+  bool isPortOpen() const override { return open_; }
+  bool write(std::string_view bytes) override {
+    calls.push_back("write " + std::string(bytes));
+    if (onWrite) onWrite(std::string(bytes));
+    return open_;
+  }
+  void startHandshake() override {
+    calls.push_back("handshake");
+    s_.CommState = 0;
+    QTimer::singleShot(handshakeMs, &context_, [this] {
+      if (s_.CommState != 0) return;  // stopped meanwhile
+      s_.CommState = kStateIdle;
+      if (acknowledge) s_.Connected = 1;
+    });
+  }
+  void startPolling() override {
+    calls.push_back("polling");
+    s_.CommState = 2;
+    QTimer::singleShot(20, &context_, [this] {
+      if (s_.AddressRequest != kPending || s_.CommState != 2) return;
+      s_.AddressRequest = 0;
+      s_.outcome(Request::Address) = addressOutcome;
+      writtenAddress = s_.NewAddress;
+    });
+  }
+  void stopLink() override {
+    calls.push_back("stop");
+    s_.CommState = kStateIdle;
+    s_.Connected = 0;
+    if (s_.AddressRequest == kPending) {
+      s_.AddressRequest = 0;
+      s_.outcome(Request::Address) = Outcome::Cancelled;
+    }
+  }
+
+  // Answers the modem would give, a few ms after each command.
+  void answerModem(std::map<std::string, std::string> answers) {
+    onWrite = [this, answers](const std::string& cmd) {
+      const auto it = answers.find(cmd);
+      const std::string reply = cmd + "\r\n" + (it == answers.end() ? "" : it->second + "\r\n");
+      QTimer::singleShot(5, &context_, [this, reply] {
+        s_.ModemLog += reply;
+        for (const auto& line : {std::string("OK"), std::string("ERROR")}) {
+          if (reply.find("\n" + line + "\r") != std::string::npos) {
+            (line == "OK" ? s_.ModemOK : s_.ModemError) = true;
+          }
+        }
+        if (reply.find("\nCONNECT") != std::string::npos) s_.ModemConnect = true;
+      });
+    };
+  }
+
+  bool openable = true;
+  bool acknowledge = true;
+  int handshakeMs = 30;
+  Outcome addressOutcome = Outcome::Ok;
+  std::int16_t writtenAddress = 0;
+  std::vector<std::string> calls;
+  std::function<void(const std::string&)> onWrite;
+
+ private:
+  Shared& s_;
+  bool open_ = false;
+  QObject context_;
+};
+
+class RegistryDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tarn-dialog-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    settings_ = std::make_unique<SettingsStore>(folder_ / "settings.ini");
+    shared_.CommState = kStateIdle;
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  fs::path dbFile() const { return ControllerDatabase::fileIn(folder_); }
+
+  std::unique_ptr<frmNTarnControl> open() {
+    messages_.boxes.clear();
+    auto probe = [](int n) {
+      if (n == 1) return PortState::Free;
+      if (n == 3) return PortState::Busy;
+      return PortState::Absent;
+    };
+    return std::make_unique<frmNTarnControl>(shared_, *settings_, messages_, link_, probe, dbFile());
+  }
+
+  void addRow(std::int32_t n, bool modem, const std::string& com, const std::string& tel = "",
+              int version = 1) {
+    ControllerDatabase db;
+    ASSERT_TRUE(db.open(dbFile()));
+    ControllerRow r;
+    r.NTARN = n;
+    r.MODEM = modem;
+    r.COM = com;
+    r.TELEFONO = tel;
+    r.VERSIONE = version;
+    ASSERT_TRUE(db.add(r));
+  }
+
+  template <typename W>
+  static W* child(QWidget* w, const char* name) {
+    W* c = w->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  QStringList texts() const { return messages_.texts(); }
+
+  fs::path folder_;
+  Shared shared_;
+  std::unique_ptr<SettingsStore> settings_;
+  FakeMessages messages_;
+  ScriptedLink link_{shared_};
+};
+
+TEST_F(RegistryDialogTest, OpensWithTheControlsAndTextsOfTheRegistry) {
+  auto dlg = open();
+  EXPECT_EQ(dlg->windowTitle(), QStringLiteral("  N\u00B0 Tarn Control"));
+  const std::pair<const char*, QString> buttons[] = {
+      {"cmdWrite", QStringLiteral("write &n. Tarn Control")},
+      {"cmdElimina", QStringLiteral("&Supprimer")},
+      {"cmdAggiungi", QStringLiteral("&Cr\u00E8er")},
+      {"cmdApplica", QStringLiteral("A&ppliquer")},
+      {"cmdAnnulla", QStringLiteral("&Annuler")},
+      {"cmdConnetti", QStringLiteral("C&onnecter")},
+  };
+  for (const auto& [name, text] : buttons) EXPECT_EQ(child<QPushButton>(dlg.get(), name)->text(), text);
+  EXPECT_EQ(child<QRadioButton>(dlg.get(), "optConnessione2")->text(), QStringLiteral("&RS232 (slot Modem)"));
+  EXPECT_EQ(child<QCheckBox>(dlg.get(), "chkVersione")->text(), QStringLiteral("r  > 2.0.0"));
+  EXPECT_TRUE(child<QPushButton>(dlg.get(), "cmdWrite")->isHidden());  // level 0
+
+  auto* ports = child<QComboBox>(dlg.get(), "cmbPortCom");
+  ASSERT_EQ(ports->count(), 2);
+  EXPECT_EQ(ports->itemText(0), QStringLiteral("COM 1"));
+  EXPECT_EQ(ports->itemText(1), QStringLiteral("COM 3  non disponible"));
+  EXPECT_EQ(ports->currentText(), QString());
+  EXPECT_FALSE(ports->isEnabled());
+  EXPECT_FALSE(child<QLineEdit>(dlg.get(), "txtNumTel")->isEnabled());
+  for (const char* o : {"optConnessione0", "optConnessione1", "optConnessione2"}) {
+    EXPECT_FALSE(child<QRadioButton>(dlg.get(), o)->isChecked());
+  }
+  EXPECT_TRUE(fs::exists(dbFile()));  // created on first use
+  EXPECT_TRUE(texts().isEmpty());
+
+  // The enabling rule of the connection types.
+  child<QRadioButton>(dlg.get(), "optConnessione1")->click();
+  EXPECT_TRUE(ports->isEnabled());
+  EXPECT_TRUE(child<QLineEdit>(dlg.get(), "txtNumTel")->isEnabled());
+  child<QRadioButton>(dlg.get(), "optConnessione2")->click();
+  EXPECT_TRUE(ports->isEnabled());
+  EXPECT_FALSE(child<QLineEdit>(dlg.get(), "txtNumTel")->isEnabled());
+
+  shared_.SuperUserLevel = kFactoryLevel;
+  auto factory = open();
+  EXPECT_FALSE(child<QPushButton>(factory.get(), "cmdWrite")->isHidden());
+}
+
+TEST_F(RegistryDialogTest, CreateReloadAndSelectTheLastNumberUsed) {
+  {
+    auto dlg = open();
+    child<QComboBox>(dlg.get(), "cmbNTarnControl")->setEditText(QStringLiteral("4321"));
+    child<QRadioButton>(dlg.get(), "optConnessione1")->click();
+    child<QComboBox>(dlg.get(), "cmbPortCom")->setCurrentIndex(1);
+    child<QLineEdit>(dlg.get(), "txtNumTel")->setText(QStringLiteral(" 0561 "));
+    child<QCheckBox>(dlg.get(), "chkVersione")->setChecked(true);
+    child<QPushButton>(dlg.get(), "cmdAggiungi")->click();
+    EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+    auto* numbers = child<QComboBox>(dlg.get(), "cmbNTarnControl");
+    EXPECT_EQ(numbers->count(), 1);
+    EXPECT_EQ(numbers->currentText(), QStringLiteral("4321"));
+    child<QPushButton>(dlg.get(), "cmdAggiungi")->click();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Numero de Tarn Control déjà existant")});
+  }
+  settings_->set("LastMatricola", "4321");
+  auto dlg = open();
+  EXPECT_EQ(child<QComboBox>(dlg.get(), "cmbNTarnControl")->currentText(), QStringLiteral("4321"));
+  EXPECT_TRUE(child<QRadioButton>(dlg.get(), "optConnessione1")->isChecked());
+  EXPECT_EQ(child<QComboBox>(dlg.get(), "cmbPortCom")->currentText(), QStringLiteral("COM 3  non disponible"));
+  EXPECT_EQ(child<QLineEdit>(dlg.get(), "txtNumTel")->text(), QStringLiteral("0561"));
+  EXPECT_TRUE(child<QCheckBox>(dlg.get(), "chkVersione")->isChecked());
+  EXPECT_TRUE(child<QLineEdit>(dlg.get(), "txtNumTel")->isEnabled());
+
+  // Picking a number from the list loads its row; deleting it empties the field.
+  child<QPushButton>(dlg.get(), "cmdElimina")->click();
+  EXPECT_EQ(child<QComboBox>(dlg.get(), "cmbNTarnControl")->count(), 0);
+  EXPECT_EQ(child<QComboBox>(dlg.get(), "cmbNTarnControl")->currentText(), QString());
+}
+
+TEST_F(RegistryDialogTest, DirectConnectionSavesTheRowAndStoresTheNumberAsTyped) {
+  addRow(1234, false, "COM 1");
+  auto dlg = open();
+  child<QComboBox>(dlg.get(), "cmbNTarnControl")->setEditText(QStringLiteral("01234"));
+  child<QRadioButton>(dlg.get(), "optConnessione2")->click();
+  child<QComboBox>(dlg.get(), "cmbPortCom")->setCurrentIndex(0);
+  child<QCheckBox>(dlg.get(), "chkVersione")->setChecked(true);
+  dlg->cmdConnetti_Click();
+  EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+  EXPECT_EQ(dlg->result(), QDialog::Accepted);
+  EXPECT_EQ(link_.calls, (std::vector<std::string>{"open 1", "handshake", "polling"}));
+  EXPECT_EQ(shared_.CommState, 2);
+  EXPECT_EQ(shared_.LinkMode, 2);
+  EXPECT_EQ(shared_.ControllerAddress, 1234);
+  EXPECT_EQ(shared_.ControllerVersion, 2);
+  EXPECT_TRUE(shared_.DialogResult);
+  EXPECT_EQ(settings_->get("LastMatricola"), "01234");
+  ControllerDatabase db;
+  ASSERT_TRUE(db.open(dbFile()));
+  std::optional<ControllerRow> row;
+  ASSERT_TRUE(db.find(1234, row));
+  EXPECT_EQ(row->VERSIONE, 2);
+}
+
+TEST_F(RegistryDialogTest, FailedConnectionsLeaveTheDialogOpenAndThePortClosed) {
+  addRow(2222, false, "COM 1");
+  struct Case {
+    const char* what;
+    const char* number;
+    bool openable, acknowledge;
+    QStringList messages;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"not in the table", "2223", true, true,
+       {QStringLiteral("Numero de Tarn Control non existant")}, {}},
+      {"port cannot be opened", "2222", false, true,
+       {QStringLiteral("Error Number: 8002; Description: no such device: /dev/ttyS1")}, {"open 1"}},
+      {"no acknowledgement", "2222", true, false, {QStringLiteral("Echec Connexion")},
+       {"open 1", "handshake", "close"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    link_.calls.clear();
+    link_.openable = c.openable;
+    link_.acknowledge = c.acknowledge;
+    auto dlg = open();
+    child<QComboBox>(dlg.get(), "cmbNTarnControl")->setEditText(QString::fromLatin1(c.number));
+    child<QRadioButton>(dlg.get(), "optConnessione0")->click();
+    child<QComboBox>(dlg.get(), "cmbPortCom")->setCurrentIndex(0);
+    dlg->cmdConnetti_Click();
+    EXPECT_EQ(texts(), c.messages);
+    EXPECT_EQ(link_.calls, c.calls);
+    EXPECT_NE(dlg->result(), QDialog::Accepted);
+    EXPECT_FALSE(link_.isPortOpen());
+    EXPECT_EQ(shared_.CommState, kStateIdle);
+    EXPECT_EQ(settings_->get("LastMatricola"), "");
+  }
+}
+
+TEST_F(RegistryDialogTest, ModemConnectionChecksTheNumberAndReportsAFailedDialogue) {
+  addRow(3333, true, "COM 1", "0561");
+  auto dlg = open();
+  child<QComboBox>(dlg.get(), "cmbNTarnControl")->setEditText(QStringLiteral("3333"));
+  dlg->cmbNTarnControl_Click();
+  ASSERT_TRUE(child<QRadioButton>(dlg.get(), "optConnessione1")->isChecked());
+  auto* phone = child<QLineEdit>(dlg.get(), "txtNumTel");
+
+  phone->setText(QStringLiteral("0561\rATH"));
+  dlg->cmdConnetti_Click();
+  EXPECT_EQ(texts(), QStringList{QStringLiteral("Numero de téléphone non valide")});
+  EXPECT_TRUE(link_.calls.empty());
+
+  messages_.boxes.clear();
+  phone->setText(QStringLiteral("0561"));
+  int shown = 0;
+  dlg->setModemDialog([&] {
+    ++shown;
+    EXPECT_TRUE(link_.isPortOpen());
+    EXPECT_EQ(shared_.LinkMode, 1);
+    EXPECT_EQ(shared_.ModemPhase, 2);
+    EXPECT_EQ(shared_.PhoneNumber, "0561");
+    shared_.DialogResult = false;
+  });
+  dlg->cmdConnetti_Click();
+  EXPECT_EQ(shown, 1);
+  ASSERT_EQ(messages_.boxes.size(), 1u);
+  EXPECT_EQ(messages_.boxes[0].text, QStringLiteral("Echec Connexion modem"));
+  EXPECT_EQ(messages_.boxes[0].icon, MessageIcon::Critical);
+  EXPECT_FALSE(link_.isPortOpen());
+  EXPECT_NE(dlg->result(), QDialog::Accepted);
+}
+
+TEST_F(RegistryDialogTest, ModemDialogueThroughTheWaitDialog) {
+  addRow(3334, true, "COM 1", "0561");
+  link_.answerModem({{"AT\r", "OK"}, {"ATX0\r", "OK"}, {"ATDT0561\r", "CONNECT 9600"}});
+  auto dlg = open();
+  child<QComboBox>(dlg.get(), "cmbNTarnControl")->setEditText(QStringLiteral("3334"));
+  dlg->cmbNTarnControl_Click();
+  QString pane;
+  dlg->setModemDialog([&] {
+    frmWaitModemConnection wait(shared_, link_, messages_, dlg.get());
+    EXPECT_EQ(wait.windowTitle(), QStringLiteral("  Wait Modem Connection ..."));
+    wait.exec();
+    pane = wait.paneText();
+  });
+  dlg->cmdConnetti_Click();
+  EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+  EXPECT_EQ(dlg->result(), QDialog::Accepted);
+  EXPECT_EQ(link_.calls, (std::vector<std::string>{"open 1", "write AT\r", "write ATX0\r",
+                                                   "write ATDT0561\r", "handshake", "polling"}));
+  EXPECT_EQ(shared_.ModemPhase, 9);
+  // The echo of each command (ended by its CR), then the answer lines.
+  EXPECT_EQ(pane, QStringLiteral("AT\n\nOK\nATX0\n\nOK\nATDT0561\n\nCONNECT 9600\n"));
+}
+
+TEST_F(RegistryDialogTest, AnnullaDuringTheModemHandshakeStopsTheLinkBeforeClosingThePort) {
+  Shared& s = shared_;
+  s.PhoneNumber = "0561";
+  s.LinkMode = 1;
+  s.ModemPhase = 2;
+  link_.handshakeMs = 60000;  // the controller never answers
+  link_.answerModem({{"AT\r", "OK"}, {"ATX0\r", "OK"}, {"ATDT0561\r", "CONNECT"}});
+  int n = 0;
+  std::string why;
+  ASSERT_TRUE(link_.openPort(1, n, why));
+  frmWaitModemConnection wait(s, link_, messages_);
+  QTimer::singleShot(0, &wait, [&] {
+    WaitUntil([&] { return wait.dialer().step() == ModemDialer::Step::Handshake; });
+    wait.findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click();
+  });
+  wait.exec();
+  EXPECT_FALSE(s.DialogResult);
+  EXPECT_EQ(wait.dialer().result(), ModemDialer::Result::Cancelled);
+  ASSERT_GE(link_.calls.size(), 2u);
+  EXPECT_EQ(link_.calls[link_.calls.size() - 2], "stop");
+  EXPECT_EQ(link_.calls.back(), "close");
+  EXPECT_EQ(s.CommState, kStateIdle);
+  EXPECT_TRUE(texts().isEmpty());
+}
+
+TEST_F(RegistryDialogTest, WriteNumberChecksTheRangeAndShowsTheOutcome) {
+  shared_.SuperUserLevel = kFactoryLevel;
+  struct Case {
+    const char* number;
+    Outcome outcome;
+    QString message;
+    std::int16_t written;
+  };
+  const Case cases[] = {
+      {"999", Outcome::Ok, QStringLiteral("Numero de Tarn Control non valide"), 0},
+      {"40000", Outcome::Ok, QStringLiteral("Numero de Tarn Control non valide"), 0},
+      {"5678", Outcome::Ok, QStringLiteral("Numero de Tarn Control écrit"), 5678},
+      {"5679", Outcome::Failed, QStringLiteral("Echec écriture Numero de Tarn Control"), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    link_.calls.clear();
+    link_.writtenAddress = 0;
+    link_.addressOutcome = c.outcome;
+    auto dlg = open();
+    child<QComboBox>(dlg.get(), "cmbNTarnControl")->setEditText(QString::fromLatin1(c.number));
+    child<QRadioButton>(dlg.get(), "optConnessione0")->click();
+    child<QComboBox>(dlg.get(), "cmbPortCom")->setCurrentIndex(0);
+    dlg->cmdWrite_Click();
+    EXPECT_EQ(texts(), QStringList{c.message});
+    if (c.written) {
+      EXPECT_EQ(link_.writtenAddress, c.written);
+    }
+    if (c.message.startsWith(QStringLiteral("Numero de Tarn Control non"))) {
+      EXPECT_TRUE(link_.calls.empty());
+    } else {
+      EXPECT_EQ(link_.calls, (std::vector<std::string>{"open 1", "polling", "stop", "close"}));
+      EXPECT_EQ(shared_.LinkMode, 2);
+    }
+    EXPECT_EQ(shared_.CommState, kStateIdle);
+  }
+}
+
+TEST_F(RegistryDialogTest, CorruptDatabaseIsReportedAndTheDialogStillOpens) {
+  {
+    std::ofstream out(dbFile(), std::ios::binary);
+    out << "not a database at all, but the only copy of something";
+  }
+  auto dlg = open();
+  ASSERT_FALSE(texts().isEmpty());
+  EXPECT_TRUE(texts().front().startsWith(QStringLiteral("Error Number: 26; Description: file is not a database")))
+      << texts().front().toStdString();
+  EXPECT_EQ(child<QComboBox>(dlg.get(), "cmbNTarnControl")->count(), 0);
+  std::ifstream in(dbFile(), std::ios::binary);
+  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, "not a database at all, but the only copy of something");
+}
+
+}  // namespace
+}  // namespace tarn
