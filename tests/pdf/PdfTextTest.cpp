@@ -1,0 +1,67 @@
+#include "pdf/PdfText.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <locale>
+
+namespace tarn {
+namespace {
+
+TEST(PdfText, NumbersUseADotAndNoExponent) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {2.0, 2, "2.00"},    {0.567, 2, "0.57"},   {-50, 2, "-50.00"},    {1234567.891, 2, "1234567.89"},
+      {1e-7, 3, "0.000"},  {-0.0001, 2, "0.00"}, {1.0 / 255, 3, "0.004"}, {0.5, 0, "0"},
+      {1e20, 2, "100000000000000000000.00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pdftext::formatReal(c.value, c.decimals), c.expected) << c.value;
+
+  struct Short {
+    double value;
+    const char* expected;
+  };
+  const Short shortest[] = {
+      {842, "842"},           {595.28, "595.28"},      {841.89, "841.89"}, {0.1 + 0.2, "0.3"},
+      {72.0 / 2.54 * 10, "283.464566929134"},          {1e-5, "0.00001"},  {1e17, "100000000000000000"},
+      {-0.0, "0"},            {-12.5, "-12.5"},
+  };
+  for (const auto& c : shortest) EXPECT_EQ(pdftext::shortest(c.value), c.expected) << c.value;
+}
+
+TEST(PdfText, NumbersIgnoreAFrenchLocale) {
+  const char* previous = std::setlocale(LC_ALL, nullptr);
+  const std::string saved = previous ? previous : "C";
+  if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) GTEST_SKIP() << "fr_FR.UTF-8 is not installed (scripts/setup adds it)";
+  std::locale::global(std::locale("fr_FR.UTF-8"));
+  EXPECT_EQ(pdftext::formatReal(1234.5, 2), "1234.50");
+  EXPECT_EQ(pdftext::shortest(595.28), "595.28");
+  std::locale::global(std::locale::classic());
+  std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(PdfText, StringsEscapeParenthesesAndBackslashes) {
+  EXPECT_EQ(pdftext::escape("Chez (Paul"), "Chez \\(Paul");
+  EXPECT_EQ(pdftext::escape("C:\\dir\\new"), "C:\\\\dir\\\\new");
+  EXPECT_EQ(pdftext::escape("a)b(c"), "a\\)b\\(c");
+}
+
+TEST(PdfText, DocumentTextsTakeThePdfCodesOfTheCodePage) {
+  // euro, right single quote, oe ligature; Latin-1 letters stay as they are
+  EXPECT_EQ(pdftext::cp1252ToPdfDoc("\x80\x92\x9C\xE9"), "\xA0\x90\x9C\xE9");
+}
+
+TEST(PdfText, WholeNumbersRoundHalvesToEven) {
+  EXPECT_EQ(pdftext::cint(2.5), 2);
+  EXPECT_EQ(pdftext::cint(3.5), 4);
+  EXPECT_EQ(pdftext::cint(-2.5), -2);
+  EXPECT_EQ(pdftext::cint(2.83), 3);
+  EXPECT_EQ(pdftext::cint(1e300), INT_MAX);
+}
+
+}  // namespace
+}  // namespace tarn
