@@ -1,0 +1,193 @@
+// The panel's link (poll machine + serial port) against tarn-sim over a real
+// pseudo-terminal, ticking every 25 ms in the event loop: the handshake, its
+// failure against a silent board, polled values, the reply check with retries,
+// the modem dialogue, and a hang-up in the middle of polling.
+
+#include <gtest/gtest.h>
+
+#include "Board.h"
+#include "LinkRig.h"
+#include "link/Frame.h"
+#include "link/Modem.h"
+
+namespace tarn::sim {
+namespace {
+
+std::size_t Count(const std::vector<std::string>& frames, std::uint8_t letter) {
+  std::size_t n = 0;
+  for (const auto& f : frames) {
+    if (f.size() > 7 && f.substr(5, 2) == Hex2(letter)) ++n;
+  }
+  return n;
+}
+
+// Raises one flag and runs until the machine lowers it; its outcome.
+Outcome Serve(LinkRig& rig, Request r, int maxTicks = 120) {
+  std::optional<Outcome> outcome;
+  rig.served = [&](Request done, Outcome o) {
+    if (done == r) outcome = o;
+  };
+  rig.shared.flag(r) = kPending;
+  rig.run([&] { return outcome.has_value(); }, maxTicks);
+  rig.served = nullptr;
+  return outcome.value_or(Outcome::None);
+}
+
+TEST(LinkOverPty, HandshakeIsAcknowledged) {
+  LinkRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.start({}, &error)) << error;
+  ASSERT_TRUE(rig.connect());
+  EXPECT_EQ(rig.shared.CommError, 0);
+  EXPECT_EQ(rig.shared.CommState, 2);
+  EXPECT_LT(rig.ticks, 17) << "acknowledged on the first try";
+  EXPECT_EQ(Count(rig.written, 'C'), 2u) << "the connect frame and the extra one after the acknowledgement";
+}
+
+TEST(LinkOverPty, SilentBoardFailsAfterThirtyTries) {
+  LinkRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.start({"--silent"}, &error)) << error;
+  EXPECT_FALSE(rig.connect(600));
+  EXPECT_EQ(rig.shared.CommState, kStateIdle);
+  EXPECT_EQ(rig.shared.CommError, 255);
+  EXPECT_EQ(rig.shared.Connected, 0);
+  EXPECT_EQ(Count(rig.written, 'C'), 30u);
+  EXPECT_EQ(rig.ticks, 30 * 17) << "17 ticks a try";
+  EXPECT_EQ(rig.machine.commErrLampColour(), kLampRedOn);
+}
+
+class PolledValues : public ::testing::TestWithParam<int> {};
+
+TEST_P(PolledValues, DisplayAndMeasuredValuesAreTheBoards) {
+  const int generation = GetParam();
+  LinkRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.start({"--freeze", "--generation", std::to_string(generation), "--family", "8", "--probes",
+                         "0xEC", "--history-end", "2026-06-01"},
+                        &error))
+      << error;
+  rig.shared.ControllerVersion = static_cast<std::int16_t>(generation);
+  ASSERT_TRUE(rig.connect());
+
+  // The same board in the test, with the same frozen values.
+  BoardConfig c;
+  c.freeze = true;
+  c.generation = generation;
+  c.family = 8;
+  c.probeMask = 0xEC;
+  const Board board(c, [] { return std::int64_t{0}; });
+  const LiveValues v = board.live();
+
+  bool decoded = false;
+  rig.machine.onDisplayDecoded = [&] { decoded = true; };
+  ASSERT_EQ(Serve(rig, Request::Display), Outcome::Ok);
+  EXPECT_TRUE(decoded);
+  const auto lines = board.displayLines();
+  EXPECT_EQ(std::string(rig.shared.Display.Line1.begin(), rig.shared.Display.Line1.end()), lines[0]);
+  EXPECT_EQ(std::string(rig.shared.Display.Line2.begin(), rig.shared.Display.Line2.end()), lines[1]);
+  EXPECT_EQ(rig.shared.Display.PanelLeds, v.outputs);
+  EXPECT_EQ(rig.shared.Display.CycleState, v.cycleState);
+
+  ASSERT_EQ(Serve(rig, Request::Measure), Outcome::Ok);
+  const MeasuredValues& m = rig.shared.Measured;
+  EXPECT_EQ(m.TempS1, v.temps[0]);
+  EXPECT_EQ(m.TempSP, kNoProbe);
+  EXPECT_EQ(m.TempS3, v.temps[2]);
+  EXPECT_EQ(m.TempS4, v.temps[3]);
+  EXPECT_EQ(m.TempS5, v.temps[4]);
+  EXPECT_EQ(m.Outputs, v.outputs);
+  EXPECT_EQ(m.Flow, v.flow);
+  EXPECT_EQ(m.Consumption, generation == 2 ? v.consumption : 0);
+
+  ASSERT_EQ(Serve(rig, Request::Info), Outcome::Ok);
+  EXPECT_EQ(rig.shared.Info.InstallationFamily, 8);
+  EXPECT_EQ(rig.shared.Info.ProbeMask, 0xEC);
+  EXPECT_EQ(rig.shared.Info.ControllerNumber, 11111);
+  EXPECT_EQ(rig.shared.CommError, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, PolledValues, ::testing::Values(1, 2));
+
+// A spoilt reply is not taken: the try runs out and the request goes again.
+TEST(LinkOverPty, SpoiltRepliesAreRetried) {
+  for (const char* fault : {"--bad-lrc", "--wrong-function"}) {
+    SCOPED_TRACE(fault);
+    LinkRig rig;
+    std::string error;
+    ASSERT_TRUE(rig.start({"--freeze", fault, "2"}, &error)) << error;
+    rig.machine.startPolling();  // no handshake: replies 1, 3, 5 are good, 2, 4, 6 spoilt
+
+    ASSERT_EQ(Serve(rig, Request::Measure), Outcome::Ok);
+    EXPECT_EQ(Count(rig.written, 'V'), 1u);
+    rig.shared.Measured = MeasuredValues{};
+    const int before = rig.ticks;
+    ASSERT_EQ(Serve(rig, Request::Measure), Outcome::Ok);
+    EXPECT_EQ(Count(rig.written, 'V'), 3u) << "the spoilt reply's request was sent again";
+    EXPECT_GE(rig.ticks - before, 17) << "after a whole try";
+    EXPECT_EQ(rig.shared.Measured.TempS1, 56) << "the good reply was decoded";
+    EXPECT_EQ(rig.shared.CommError, 0);
+  }
+}
+
+TEST(LinkOverPty, EverySpoiltReplyFailsTheRequest) {
+  LinkRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.start({"--bad-lrc", "1"}, &error)) << error;
+  rig.machine.startPolling();
+  EXPECT_EQ(Serve(rig, Request::Measure), Outcome::Failed);
+  EXPECT_EQ(Count(rig.written, 'V'), 3u);
+  EXPECT_EQ(rig.shared.CommError, 255);
+  EXPECT_EQ(rig.shared.Measured.TempS1, 0) << "nothing of a spoilt reply was decoded";
+}
+
+TEST(LinkOverPty, NoiseAndLateRepliesStillServe) {
+  LinkRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.start({"--freeze", "--garbage", "--late", "150"}, &error)) << error;
+  ASSERT_TRUE(rig.connect());
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(Serve(rig, Request::Measure), Outcome::Ok);
+    EXPECT_EQ(rig.shared.Measured.TempS1, 56);
+  }
+  EXPECT_EQ(Count(rig.written, 'V'), 3u) << "no retry needed";
+}
+
+TEST(LinkOverPty, ModemDialogueThenHandshake) {
+  LinkRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.start({"--modem"}, &error)) << error;
+  rig.shared.LinkMode = 1;
+  rig.shared.ModemPhase = 2;
+  for (const char* command : {"AT\r", "ATX0\r"}) {
+    rig.shared.ModemOK = false;
+    ASSERT_TRUE(rig.port.write(command));
+    EXPECT_TRUE(rig.run([&] { return rig.shared.ModemOK; }, 80)) << command;
+  }
+  rig.shared.ModemConnect = false;
+  ASSERT_TRUE(rig.port.write("ATDT0561234567\r"));
+  EXPECT_TRUE(rig.run([&] { return rig.shared.ModemConnect; }, 200));
+  EXPECT_NE(rig.shared.ModemLog.find("CONNECT 19200"), std::string::npos);
+  rig.shared.ModemPhase = 9;
+  EXPECT_TRUE(rig.connect());
+}
+
+TEST(LinkOverPty, HangUpWhilePollingEndsInTheErrorState) {
+  LinkRig rig;
+  std::string error;
+  ASSERT_TRUE(rig.start({"--hangup", "1"}, &error)) << error;
+  ASSERT_TRUE(rig.connect());
+  rig.shared.MeasureRequest = kPending;
+  rig.run([&] { return !rig.linkErrors.empty(); }, 160, true);
+  ASSERT_EQ(rig.linkErrors.size(), 1u);
+  EXPECT_TRUE(rig.machine.linkFailed());
+  EXPECT_EQ(rig.shared.CommState, kStateIdle);
+  EXPECT_EQ(rig.shared.Connected, 0);
+  EXPECT_FALSE(rig.port.isOpen());
+  // The program goes on: more ticks and display timer rounds, no second report.
+  rig.run([] { return false; }, 40, true);
+  EXPECT_EQ(rig.linkErrors.size(), 1u);
+}
+
+}  // namespace
+}  // namespace tarn::sim
