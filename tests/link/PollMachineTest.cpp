@@ -268,6 +268,21 @@ TEST(PollMachine, RepliesAreDecodedIntoTheSharedRecords) {
   EXPECT_EQ(r.displays, 1);
 }
 
+TEST(PollMachine, RequestLoweredByItsAskerDuringARetryLeavesNoTriesBehind) {
+  // The live curves lower their own pending history-page flag when they close;
+  // the next request still gets its three tries.
+  Rig r;
+  r.raise(Request::LogPage);
+  r.poll();
+  r.tick(17);  // first try late: resent next tick
+  EXPECT_EQ(r.s.CommRetries, 1);
+  r.s.LogPageRequest = kIdle;
+  r.raise(Request::Info);
+  while (r.s.InfoRequest == kPending && r.board.now < 200) r.tick();
+  EXPECT_EQ(r.board.trace(), "1L 18I 35I 52I");
+  EXPECT_EQ(r.s.outcome(Request::Info), Outcome::Failed);
+}
+
 TEST(PollMachine, SetNumberGoesTo9999AndCommandCodeIsReadWhenSent) {
   Rig r;
   r.s.NewAddress = 1234;
