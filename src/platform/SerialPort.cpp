@@ -20,16 +20,23 @@ SerialPort::~SerialPort() {
   if (port_->isOpen()) port_->close();
 }
 
-bool SerialPort::open(const QString& device) {
+bool SerialPort::open(const QString& device, const QString& name) {
   close();
   device_ = device;
+  if (name.isEmpty()) {
+    who_ = device;
+  } else if (device.isEmpty()) {
+    who_ = name;
+  } else {
+    who_ = QStringLiteral("%1 (%2)").arg(name, device);
+  }
   errorNumber_ = kErrorNone;
   errorText_.clear();
 
   const QFileInfo info(device);
   if (device.isEmpty() || !info.exists()) {
     errorNumber_ = kErrorMissing;
-    errorText_ = QStringLiteral("Le port série %1 n'existe pas").arg(device);
+    errorText_ = QStringLiteral("Le port série %1 n'existe pas").arg(who_);
     return false;
   }
   // One lock per device, whatever link names it.
@@ -47,19 +54,19 @@ bool SerialPort::open(const QString& device) {
   port_->clearError();
   if (e == QSerialPort::DeviceNotFoundError) {
     errorNumber_ = kErrorMissing;
-    errorText_ = QStringLiteral("Le port série %1 n'existe pas").arg(device);
+    errorText_ = QStringLiteral("Le port série %1 n'existe pas").arg(who_);
   } else if (e == QSerialPort::PermissionError) {
     const QByteArray native = QFile::encodeName(path);
     if (::access(native.constData(), R_OK | W_OK) != 0 && errno == EACCES) {
       errorNumber_ = kErrorDenied;
-      errorText_ = QStringLiteral("Accès refusé au port série %1 (droits insuffisants)").arg(device);
+      errorText_ = QStringLiteral("Accès refusé au port série %1 (droits insuffisants)").arg(who_);
     } else {
       errorNumber_ = kErrorBusy;
-      errorText_ = QStringLiteral("Le port série %1 est utilisé par un autre programme").arg(device);
+      errorText_ = QStringLiteral("Le port série %1 est utilisé par un autre programme").arg(who_);
     }
   } else {
     errorNumber_ = kErrorOther;
-    errorText_ = QStringLiteral("Impossible d'ouvrir le port série %1 : %2").arg(device, why);
+    errorText_ = QStringLiteral("Impossible d'ouvrir le port série %1 : %2").arg(who_, why);
   }
   return false;
 }
@@ -99,7 +106,7 @@ void SerialPort::handleError(int error) {
   }
   // Errors of a failed open are reported by open() itself.
   if (!port_->isOpen()) return;
-  lose(QStringLiteral("Le port série %1 ne répond plus : appareil débranché ou hors service").arg(device_));
+  lose(QStringLiteral("Le port série %1 ne répond plus : appareil débranché ou hors service").arg(who_));
 }
 
 void SerialPort::lose(const QString& why) {

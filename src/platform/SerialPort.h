@@ -30,8 +30,9 @@ class SerialPort : public QObject {
   ~SerialPort() override;
 
   // Opens the device (a path such as /dev/ttyUSB0), closing a port open
-  // before. False on failure: errorNumber() and errorText() say why.
-  bool open(const QString& device);
+  // before. False on failure: errorNumber() and errorText() say why. `name`
+  // ("COM 5") names the port in the messages beside its device.
+  bool open(const QString& device, const QString& name = {});
   void close();
   bool isOpen() const;
   QString device() const { return device_; }
@@ -52,6 +53,7 @@ class SerialPort : public QObject {
 
   QSerialPort* port_;
   QString device_;
+  QString who_;  // the port as the messages name it
   int errorNumber_ = kErrorNone;
   QString errorText_;
 };

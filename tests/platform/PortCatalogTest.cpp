@@ -1,0 +1,98 @@
+#include "platform/PortCatalog.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "Pty.h"
+#include "platform/SerialPort.h"
+#include "platform/SettingsStore.h"
+
+namespace tarn {
+namespace {
+
+using tarn::testing::Pty;
+
+TEST(PortCatalogTest, DefaultDevices) {
+  struct Case {
+    int n;
+    const char* device;
+  } cases[] = {
+      {-1, ""},          {0, ""},
+      {1, "/dev/ttyS0"}, {4, "/dev/ttyS3"},
+      {5, "/dev/ttyUSB0"}, {20, "/dev/ttyUSB15"},
+      {21, "/dev/ttyACM0"}, {32, "/dev/ttyACM11"},
+      {33, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PortCatalog::DefaultDevice(c.n), c.device) << c.n;
+  EXPECT_EQ(PortCatalog::PortName(3), "COM 3");
+}
+
+class PortCatalogFixture : public ::testing::Test {
+ protected:
+  QTemporaryDir dir_;
+  SettingsStore settings_{std::filesystem::path(dir_.path().toStdString()) / "s.ini"};
+  PortCatalog catalog_{settings_};
+  std::string missing_ = dir_.path().toStdString() + "/ttyGone";
+
+  // Every port points at a device that does not exist, so the machine's own
+  // serial ports never appear in the list.
+  void SetUp() override {
+    for (int n = 0; n <= PortCatalog::kMaxPort; ++n) settings_.set("PortDevice" + std::to_string(n), missing_);
+  }
+};
+
+TEST_F(PortCatalogFixture, SettingOverridesTheDefault) {
+  settings_.set("PortDevice5", "");
+  EXPECT_EQ(catalog_.device(5), "/dev/ttyUSB0");
+  settings_.set("PortDevice5", "/tmp/ttyTARN");
+  EXPECT_EQ(catalog_.device(5), "/tmp/ttyTARN");
+  settings_.set("PortDevice0", "/dev/ttyS7");
+  EXPECT_EQ(catalog_.device(0), "/dev/ttyS7");
+  EXPECT_EQ(catalog_.device(33), "");
+}
+
+TEST_F(PortCatalogFixture, ListsFreeAndBusyPortsWithTheirDevices) {
+  Pty freePty, busyPty;
+  ASSERT_TRUE(freePty.ok() && busyPty.ok());
+  settings_.set("PortDevice0", freePty.path());
+  settings_.set("PortDevice7", busyPty.path());
+  settings_.set("PortDevice32", freePty.path());
+  SerialPort holder;  // another program holds COM 7
+  ASSERT_TRUE(holder.open(QString::fromStdString(busyPty.path())));
+
+  EXPECT_EQ(catalog_.probe(0), PortStatus::Free);
+  EXPECT_EQ(catalog_.probe(7), PortStatus::Busy);
+  EXPECT_EQ(catalog_.probe(3), PortStatus::Absent);
+
+  const std::vector<PortEntry> list = catalog_.list();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].name, "COM 0");
+  EXPECT_EQ(list[0].device, freePty.path());
+  EXPECT_EQ(list[0].status, PortStatus::Free);
+  EXPECT_EQ(list[1].name, "COM 7");
+  EXPECT_EQ(list[1].number, 7);
+  EXPECT_EQ(list[1].status, PortStatus::Busy);
+  EXPECT_EQ(list[2].name, "COM 32");
+  EXPECT_EQ(list[2].status, PortStatus::Free);
+
+  // the probe closed what it opened: the free port opens again
+  SerialPort port;
+  EXPECT_TRUE(catalog_.open(port, 0));
+  // and the holder still holds its port
+  EXPECT_TRUE(holder.isOpen());
+}
+
+TEST_F(PortCatalogFixture, OpenNamesThePortInItsMessage) {
+  SerialPort port;
+  EXPECT_FALSE(catalog_.open(port, 3));
+  EXPECT_EQ(port.errorNumber(), SerialPort::kErrorMissing);
+  EXPECT_EQ(port.errorText().toStdString(), "Le port série COM 3 (" + missing_ + ") n'existe pas");
+
+  settings_.set("PortDevice0", "");
+  EXPECT_FALSE(catalog_.open(port, 0));
+  EXPECT_EQ(port.errorText().toStdString(), "Le port série COM 0 n'existe pas");
+}
+
+}  // namespace
+}  // namespace tarn
