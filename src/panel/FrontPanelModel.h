@@ -1,0 +1,62 @@
+#pragma once
+// What the main window shows of the board and which of its menu items are
+// usable: captions, the display text, the cycle label, the lamp colours and
+// the enabling rules. No Qt, so every rule is checked without a display.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "link/Shared.h"
+
+namespace tarn {
+
+// Lamp colours, 0x00BBGGRR.
+inline constexpr std::uint32_t kOutputOn = 0x00FFFF;    // yellow
+inline constexpr std::uint32_t kOutputOff = 0x004040;   // dark yellow
+inline constexpr std::uint32_t kAlarmOn = 0x0000FF;     // red
+inline constexpr std::uint32_t kAlarmOff = 0x000040;    // dark red
+inline constexpr std::uint32_t kGreenOn = 0x00C000;
+inline constexpr std::uint32_t kGreenOff = 0x004000;
+inline constexpr std::uint32_t kCommErrDesign = 0xC0E0FF;  // link lamp until the first tick
+// Window back colour by controller generation.
+inline constexpr std::uint32_t kBackGeneration1 = 0xE0E0E0;
+inline constexpr std::uint32_t kBackGeneration2 = 0xFFC0C0;
+
+// "TARN SCOPE  r 2. 1. 5": each version number with one leading blank.
+std::string DisconnectedCaption(int major, int minor, int revision);
+// The disconnected caption + "    TarnControl N° " + the address, at least four digits.
+std::string ConnectedCaption(int major, int minor, int revision, std::int16_t address);
+
+// The display text as UTF-8: 16 characters, CR LF, 16 characters. Byte 223 is
+// the board's degree sign; every other byte is its Windows-1252 character
+// (control bytes show as blanks so the two lines keep their width).
+std::string DisplayText(const DisplayState& d);
+
+// True when the display text starts with "TARN CONTROL" (case counts).
+bool DisplayEnablesAuthorisation(const DisplayState& d);
+
+// "ATTENTE", "CYCLE RELANCE", "CYCLE CHAUFFE", "CYCLE NORMAL", "CYCLE CHOC";
+// the disconnected label "---------" for any unknown state.
+std::string CycleText(std::uint8_t cycleState);
+inline constexpr const char* kNoCycleText = "---------";
+
+std::array<std::uint32_t, 8> OutputLampColours(std::uint8_t panelLeds);
+std::uint32_t AlarmLampColour(std::uint8_t panelLeds);
+
+// Enabled states of the four command items after a display reply; nullopt for
+// an item that keeps its state.
+struct CommandEnabling {
+  std::optional<bool> attivaChoc, disattivaChoc, attivaRelance, disattivaRelance;
+};
+CommandEnabling CommandItemsFor(std::uint8_t installationFamily, std::uint8_t cycleState);
+
+// The items that the connection state switches; nullopt: left as it is.
+struct ConnectionMenus {
+  std::optional<bool> autor, evenement, log, supervision, nTarn, utils, dataFlash, edition, creation;
+};
+ConnectionMenus NoConnectionMenus();
+ConnectionMenus ConnectionOKMenus(std::uint8_t superUserLevel);
+
+}  // namespace tarn

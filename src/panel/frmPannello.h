@@ -1,0 +1,167 @@
+#pragma once
+// frmPannello, the program's main window: the mirrored front panel of the
+// connected controller, the menu bar that leads to every other window, the
+// tray icon and the link's three timers. The link lives here: the window owns
+// the poll machine and writes every request frame.
+//
+// Windows of other folders plug into the menu through setWindowOpener(): the
+// opener shows its window modally and returns when it has closed.
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "link/Shared.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSystemTrayIcon;
+class QTimer;
+
+namespace tarn {
+
+struct ConnectionMenus;
+class FileDialogs;
+class KeyPicture;
+class Lamp;
+class Messages;
+class SettingsStore;
+
+class frmPannello : public QMainWindow {
+  Q_OBJECT
+ public:
+  frmPannello(Shared& shared, SettingsStore& settings, Messages& messages, FileDialogs& dialogs,
+              QWidget* parent = nullptr);
+  ~frmPannello() override;
+
+  // The disconnected state: menus of a closed link, display emptied, cycle
+  // label "---------", alarm lamp off, the disconnected caption.
+  void SetNoConnection();
+  // The connected state, called when the controller acknowledged the handshake.
+  void SetConnectionOK();
+
+  Shared& shared() { return shared_; }
+  SettingsStore& settings() { return settings_; }
+  Messages& messages() { return messages_; }
+
+  // The windows the menu opens; each is shown modally by its opener.
+  enum class MenuWindow {
+    Registry,         // "N° Tarn Control ..."; the identification follows a connection
+    EventDownload,    // after the save box of "Télécharger &Evènements ..." (EventFileName set)
+    EventViewer,      // "E&diter Evènements"
+    HistoryDownload,  // "Télécharger &historique ...": day table, then the download
+    HistoryChart,     // "Editer historique"
+    Parameters,       // "PARAMETRES"
+    Edition,          // "EDITION"
+    Supervision,      // "&Supervision", modeless, after the identification
+    Configuration,    // "Affichage &Config ..."
+    DataFlash,        // "&Data Flash ..."
+  };
+  void setWindowOpener(MenuWindow which, std::function<void()> opener);
+  // "CREATION": the opener shows frmSelectMese and returns its fexit.
+  void setCreationWindow(std::function<bool()> opener);
+
+  // The identification that follows a connection: window colour by
+  // generation, InfoRequest, relance captions by installation family.
+  void identifyController();
+  // "&Stop": port closed, link idle, pending requests cancelled, menus disconnected.
+  void stopLink();
+
+  // Menu items by object name ("mnuStop", "mnuAutor", ...), for the windows
+  // and tests that drive the menu.
+  QAction* menuItem(const QString& name) const;
+  QMenu* popupMenu(const QString& name) const;  // mnuPopUpChoc, mnuPopUpRelance, mPopupSys
+
+  bool displayTimerActive() const;
+  void setDisplayTimerActive(bool on);
+
+  // How the program ends ("&Quitter", "Exit", closing the window); tests replace it.
+  void setQuitAction(std::function<void()> quit) { quit_ = std::move(quit); }
+  // How a password is asked; by default frmPassWord, modally. Tests replace it.
+  void setPasswordPrompt(std::function<void()> prompt) { passwordPrompt_ = std::move(prompt); }
+  // How the super-user level is asked; by default frmSuperUserChange, modally.
+  void setSuperUserPrompt(std::function<void()> prompt) { superUserPrompt_ = std::move(prompt); }
+
+  // The authorisation items and the super-user path (also what the menu does).
+  void mnuAutor1_Click();
+  void mnuAutor2_Click() { askLevel(2); }
+  void mnuAutor3_Click() { askLevel(3); }
+  void Image2_Click(Qt::KeyboardModifiers modifiers);
+
+  // The display reply decoded into Shared::Display, shown on the panel.
+  void showDisplay();
+
+ protected:
+  void changeEvent(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  void buildPanel();
+  void buildMenus();
+  void buildTray();
+  void readStartupSettings();
+  void applyMenus(const ConnectionMenus& m);
+  void setBackColour(std::uint32_t bgr);
+  void pinWindow();
+  void restoreFromTray();
+  void exitFromTray();
+  void askLevel(int level);
+  bool passwordMatches(int kindIndex);
+  void keyDown(int index, QPoint globalPos);
+  void keyUp(int index);
+  void sendCommand(const char* code);
+  void openWindow(MenuWindow which);
+  void mnuNTarn_Click();
+  void mnuEvenement_Click();
+  void mnuLog_Click();
+  void mnuCreation_Click();
+  void mnuSupervision_Click();
+  void mnuSortie_Click();
+  void mnuAbout_Click();
+  void tmrComm_Timer();
+  void tmrLedTx_Timer();
+  void tmrRefreshDisplay_Timer();
+  // Raises `r` and waits, keeping the interface alive, until it is served.
+  Outcome waitFor(Request r);
+
+  Shared& shared_;
+  SettingsStore& settings_;
+  Messages& messages_;
+  FileDialogs& dialogs_;
+
+  QAction* add(QMenu* menu, const char* name, const QString& caption);
+  std::map<QString, QAction*> items_;
+  std::map<QString, QMenu*> popups_;
+  std::map<MenuWindow, std::function<void()>> openers_;
+  std::function<bool()> creation_;
+  std::function<void()> quit_;
+  std::function<void()> passwordPrompt_;
+  std::function<void()> superUserPrompt_;
+
+  QWidget* panel_ = nullptr;
+  QPlainTextEdit* text1_ = nullptr;
+  QLabel* label1_ = nullptr;
+  std::array<KeyPicture*, 6> keys_{};
+  std::array<Lamp*, 8> shpOut_{};
+  Lamp* shape2_ = nullptr;         // solar-pump lamp of family 8
+  Lamp* shape3_ = nullptr;         // dark yellow, never changed
+  Lamp* shpLedAllarme_ = nullptr;  // alarm
+  Lamp* shpTX_ = nullptr;          // send lamp
+  Lamp* shpCommErr_ = nullptr;     // link-error lamp
+  QSystemTrayIcon* tray_ = nullptr;
+  QTimer* tmrComm_ = nullptr;
+  QTimer* tmrLedTx_ = nullptr;
+  QTimer* tmrRefreshDisplay_ = nullptr;
+
+  bool showOutputs_ = false;  // "Affichage &Sortie"
+  QRect home_;                // start rectangle, centred on the screen
+  bool homeKnown_ = false;
+};
+
+}  // namespace tarn
