@@ -81,7 +81,7 @@ std::optional<std::int32_t> ParseControllerNumber(std::string_view typed) {
   return static_cast<std::int32_t>(RoundHalfEven(v));
 }
 
-std::string PortEntry(int n, PortState state) {
+std::string PortEntryText(int n, PortState state) {
   std::string entry = "COM " + std::to_string(n);
   if (state == PortState::Busy) entry += kPortBusySuffix;
   return entry;
@@ -91,7 +91,7 @@ std::vector<std::string> BuildPortList(const std::function<PortState(int)>& prob
   std::vector<std::string> list;
   for (int n = 0; n <= kMaxComPort; ++n) {
     const PortState state = probe(n);
-    if (state != PortState::Absent) list.push_back(PortEntry(n, state));
+    if (state != PortState::Absent) list.push_back(PortEntryText(n, state));
   }
   return list;
 }

@@ -52,7 +52,7 @@ bool IsControllerNumberInRange(double v);
 // Port list entries: "COM 3", or "COM 3  non disponible" for a port another
 // program holds.
 enum class PortState : std::uint8_t { Absent, Free, Busy };
-std::string PortEntry(int n, PortState state);
+std::string PortEntryText(int n, PortState state);
 // COM 0 .. COM 32 in order, present ports only.
 std::vector<std::string> BuildPortList(const std::function<PortState(int)>& probe);
 // The port number of an entry: the leading number from its 4th character on

@@ -1,5 +1,7 @@
 #include "panel/ModemDialer.h"
 
+#include "link/PollMachine.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -178,6 +180,67 @@ TEST(ModemDialer, FailedWriteEndsTheDialogue) {
 TEST(ModemDialer, DeadlinesRunOnTheMonotonicClock) {
   // 10 s before midnight in seconds of the day: the dial wait still lasts 30 s.
   EXPECT_EQ(DeadlineAfter(86390.0, 30), 86420.0);
+}
+
+}  // namespace
+}  // namespace tarn
+
+namespace tarn {
+namespace {
+
+// The dialer over the link's own receive dispatch and poll machine: the bytes a
+// modem sends, then the controller's acknowledgement once the line carries frames.
+class MachineLink : public ConnectionLink, public LinkPort {
+ public:
+  explicit MachineLink(Shared& s) : machine(s, *this) {}
+  bool openPort(std::uint8_t, int&, std::string&) override { return true; }
+  void closePort() override {}
+  bool isPortOpen() const override { return true; }
+  bool write(std::string_view bytes) override {
+    written += bytes;
+    return true;
+  }
+  void startHandshake() override { machine.startHandshake(); }
+  void startPolling() override { machine.startPolling(); }
+  void stopLink() override { machine.stop(); }
+
+  PollMachine machine;
+  std::string written;
+};
+
+TEST(ModemDialerOverTheLink, ModemBytesThenTheAcknowledgement) {
+  Shared s;
+  s.CommState = kStateIdle;
+  s.ControllerAddress = 11111;
+  s.PhoneNumber = "0561";
+  s.LinkMode = 1;
+  s.ModemPhase = kModemPhaseText;
+  MachineLink link(s);
+  ModemDialer dialer(s, link);
+  dialer.start(0);
+  const std::pair<const char*, ModemDialer::Step> script[] = {
+      {"AT\r", ModemDialer::Step::At},          // the echo alone ends nothing
+      {"\r\nRING\r\n", ModemDialer::Step::At},  // nor does RING
+      {"\r\nOK\r\n", ModemDialer::Step::AtX0},
+      {"ATX0\r\r\nOK\r\n", ModemDialer::Step::Dial},
+      {"ATDT0561\r\r\nCONNECT 9600\r\n", ModemDialer::Step::Handshake},
+  };
+  double now = 0;
+  for (const auto& [bytes, step] : script) {
+    link.machine.onBytes(bytes);
+    dialer.poll(now += 0.1);
+    EXPECT_EQ(dialer.step(), step) << bytes;
+  }
+  EXPECT_EQ(link.written, "AT\rATX0\rATDT0561\r");
+  EXPECT_EQ(s.ModemLog, "AT\r\r\nRING\r\n\r\nOK\r\nATX0\r\r\nOK\r\nATDT0561\r\r\nCONNECT 9600\r\n");
+  link.machine.tick();  // writes the connect request to address 11111
+  EXPECT_NE(link.written.find(";2B6743"), std::string::npos) << link.written;
+  link.machine.onBytes(";2B67430625\r\r");  // the board's acknowledgement, over the modem line
+  link.machine.tick();
+  dialer.poll(now += 0.1);
+  EXPECT_EQ(dialer.result(), ModemDialer::Result::Connected);
+  EXPECT_EQ(s.Connected, 1);
+  EXPECT_EQ(s.CommState, 2);
 }
 
 }  // namespace

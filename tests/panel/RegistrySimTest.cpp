@@ -1,0 +1,271 @@
+// The registry dialog against the simulated board over pseudo-terminals: the
+// real serial port, port catalogue and poll machine, with the main window's
+// three timers.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <cstdlib>
+
+#include "SimProcess.h"
+#include "link/PollMachine.h"
+#include "panel/PanelLink.h"
+#include "panel/WaitLoop.h"
+#include "panel/frmNTarnControl.h"
+#include "panel/frmWaitModemConnection.h"
+#include "platform/PortCatalog.h"
+#include "platform/SerialPort.h"
+#include "platform/SettingsStore.h"
+#include "platform/testing/FakeMessages.h"
+
+namespace tarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSim = std::string(TARN_BIN_DIR) + "/tarn-sim";
+
+// What the main window holds of the link: the port, the machine, its timers.
+// Every frame the machine writes is kept, with the board it went to.
+class Rig : public LinkPort {
+ public:
+  explicit Rig(const fs::path& settingsFile) : settings(settingsFile), catalog(settings) {
+    shared.CommState = kStateIdle;
+    shared.ControllerAddress = 11111;
+    shared.ControllerVersion = 2;
+    port.onBytes = [this](std::string_view b) { machine.onBytes(b); };
+    port.onLost = [this](const QString& why) { machine.portLost(why.toStdString()); };
+    machine.onConnectionOK = [this] { ++connectionOK; };
+    machine.onDisplayDecoded = [this] { ++displays; };
+    QObject::connect(&comm, &QTimer::timeout, [this] { machine.tick(); });
+    QObject::connect(&led, &QTimer::timeout, [this] { machine.ledTick(); });
+    QObject::connect(&display, &QTimer::timeout, [this] { machine.displayTick(); });
+    comm.start(25);
+    led.start(50);
+    display.start(500);
+  }
+
+  bool write(std::string_view bytes) override {
+    frames.push_back({port.device().toStdString(), std::string(bytes)});
+    return port.write(bytes);
+  }
+
+  // The frames written to `device` with the letter code `code`.
+  int framesTo(const std::string& device, char code) const {
+    const std::string hex = Hex2(static_cast<std::uint8_t>(code));
+    int n = 0;
+    for (const auto& [dev, f] : frames) {
+      if (dev == device && f.size() > 7 && f.compare(5, 2, hex) == 0) ++n;
+    }
+    return n;
+  }
+
+  static std::string Hex2(std::uint8_t v) {
+    static const char* d = "0123456789ABCDEF";
+    return {d[v >> 4], d[v & 15]};
+  }
+
+  Shared shared;
+  SettingsStore settings;
+  PortCatalog catalog;
+  SerialPort port;
+  PollMachine machine{shared, *this};
+  PanelLink link{port, machine, catalog};
+  FakeMessages messages;
+  QTimer comm, led, display;
+  int connectionOK = 0;
+  int displays = 0;
+  std::vector<std::pair<std::string, std::string>> frames;
+};
+
+class RegistrySimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "tarn-regsim-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    rig_ = std::make_unique<Rig>(folder_ / "settings.ini");
+  }
+  void TearDown() override {
+    rig_.reset();
+    fs::remove_all(folder_);
+  }
+
+  // Starts a board on COM n.
+  void startSim(sim::SimProcess& sim, int com, const std::vector<std::string>& args) {
+    std::string error;
+    ASSERT_TRUE(sim.start(kSim, args, &error)) << error;
+    rig_->settings.set("PortDevice" + std::to_string(com), sim.device());
+  }
+
+  void addRow(std::int32_t n, bool modem, int com, const std::string& tel = "") {
+    ControllerDatabase db;
+    ASSERT_TRUE(db.open(ControllerDatabase::fileIn(folder_)));
+    ControllerRow r;
+    r.NTARN = n;
+    r.MODEM = modem;
+    r.COM = "COM " + std::to_string(com);
+    r.TELEFONO = tel;
+    r.VERSIONE = 2;
+    ASSERT_TRUE(db.add(r));
+  }
+
+  std::unique_ptr<frmNTarnControl> openRegistry() {
+    rig_->messages.boxes.clear();
+    const PortCatalog& catalog = rig_->catalog;
+    return std::make_unique<frmNTarnControl>(
+        rig_->shared, rig_->settings, rig_->messages, rig_->link,
+        [&catalog](int n) { return ProbePort(catalog, n); }, ControllerDatabase::fileIn(folder_));
+  }
+
+  // Picks a number from the list, as the operator does.
+  static void pick(frmNTarnControl& dlg, const char* number) {
+    dlg.findChild<QComboBox*>(QStringLiteral("cmbNTarnControl"))->setEditText(QString::fromLatin1(number));
+    dlg.cmbNTarnControl_Click();
+  }
+
+  bool waitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    WaitUntil([&] { return done() || t.elapsed() > ms; });
+    return done();
+  }
+
+  QStringList texts() const { return rig_->messages.texts(); }
+
+  fs::path folder_;
+  std::unique_ptr<Rig> rig_;
+};
+
+TEST_F(RegistrySimTest, DirectConnectionReachesAPolledBoard) {
+  sim::SimProcess sim;
+  startSim(sim, 1, {"--number", "1234"});
+  addRow(1234, false, 1);
+  auto dlg = openRegistry();
+  auto* ports = dlg->findChild<QComboBox*>(QStringLiteral("cmbPortCom"));
+  ASSERT_GE(ports->findText(QStringLiteral("COM 1")), 0);  // the board's device is free
+  pick(*dlg, "1234");
+  dlg->cmdConnetti_Click();
+  EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+  ASSERT_EQ(dlg->result(), QDialog::Accepted);
+  EXPECT_EQ(rig_->connectionOK, 1);
+  EXPECT_EQ(rig_->shared.CommState, 2);
+  EXPECT_EQ(rig_->settings.get("LastMatricola"), "1234");
+  ASSERT_TRUE(waitFor([&] { return rig_->displays > 0; }, 3000));
+  const auto& line1 = rig_->shared.Display.Line1;
+  EXPECT_EQ(std::string(line1.begin(), line1.end()), "TARN CONTROL    ");
+}
+
+TEST_F(RegistrySimTest, ModemConnectionThroughTheModemFront) {
+  sim::SimProcess sim;
+  startSim(sim, 2, {"--number", "2345", "--modem"});
+  addRow(2345, true, 2, "0561234567");
+  auto dlg = openRegistry();
+  pick(*dlg, "2345");
+  QString pane;
+  dlg->setModemDialog([&] {
+    frmWaitModemConnection wait(rig_->shared, rig_->link, rig_->messages, dlg.get());
+    wait.exec();
+    pane = wait.paneText();
+  });
+  dlg->cmdConnetti_Click();
+  EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+  ASSERT_EQ(dlg->result(), QDialog::Accepted);
+  EXPECT_EQ(rig_->connectionOK, 1);
+  EXPECT_EQ(rig_->shared.ModemPhase, 9);
+  EXPECT_TRUE(pane.contains(QStringLiteral("ATDT0561234567"))) << pane.toStdString();
+  EXPECT_TRUE(pane.contains(QStringLiteral("CONNECT"))) << pane.toStdString();
+  ASSERT_TRUE(waitFor([&] { return rig_->displays > 0; }, 3000));
+}
+
+TEST_F(RegistrySimTest, ModemFailuresEndInTheirMessages) {
+  struct Case {
+    const char* failure;
+    QStringList messages;
+    int maxMs;
+  };
+  const Case cases[] = {
+      {"error", {QStringLiteral("Echec Connexion modem")}, 5000},
+      {"silent", {QStringLiteral("Echec Connexion modem")}, 5000},  // no "OK" to "AT" in 2 s
+  };
+  addRow(3456, true, 3, "0561");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failure);
+    sim::SimProcess sim;
+    startSim(sim, 3, {"--number", "3456", "--modem", "--modem-fail", c.failure});
+    auto dlg = openRegistry();
+    pick(*dlg, "3456");
+    QElapsedTimer t;
+    t.start();
+    dlg->cmdConnetti_Click();
+    EXPECT_LT(t.elapsed(), c.maxMs);
+    EXPECT_EQ(texts(), c.messages);
+    EXPECT_NE(dlg->result(), QDialog::Accepted);
+    EXPECT_FALSE(rig_->port.isOpen());
+    EXPECT_EQ(rig_->shared.CommState, kStateIdle);
+    EXPECT_EQ(rig_->connectionOK, 0);
+  }
+}
+
+TEST_F(RegistrySimTest, SilentBoardBehindTheModemGivesBothMessages) {
+  sim::SimProcess sim;
+  startSim(sim, 4, {"--number", "4567", "--modem", "--silent"});
+  addRow(4567, true, 4, "0561");
+  auto dlg = openRegistry();
+  pick(*dlg, "4567");
+  dlg->cmdConnetti_Click();  // the 30 tries of the handshake take about 13 s
+  EXPECT_EQ(texts(), (QStringList{QStringLiteral("Echec Connexion"), QStringLiteral("Echec Connexion modem")}));
+  EXPECT_FALSE(rig_->port.isOpen());
+  EXPECT_EQ(rig_->shared.CommState, kStateIdle);
+}
+
+TEST_F(RegistrySimTest, PortWithoutABoardIsAnErrorBox) {
+  rig_->settings.set("PortDevice5", (folder_ / "no-such-tty").string());
+  addRow(5678, false, 5);
+  auto dlg = openRegistry();
+  pick(*dlg, "5678");
+  dlg->cmdConnetti_Click();
+  ASSERT_EQ(texts().size(), 1);
+  EXPECT_TRUE(texts()[0].startsWith(QStringLiteral("Error Number: 8002; Description: "))) << texts()[0].toStdString();
+  EXPECT_EQ(rig_->messages.boxes[0].icon, MessageIcon::Information);
+  EXPECT_NE(dlg->result(), QDialog::Accepted);
+}
+
+TEST_F(RegistrySimTest, StopThenASecondBoardGetsNothingOfTheFirstSession) {
+  sim::SimProcess first, second;
+  startSim(first, 6, {"--number", "6001"});
+  startSim(second, 7, {"--number", "6002"});
+  addRow(6001, false, 6);
+  addRow(6002, false, 7);
+  {
+    auto dlg = openRegistry();
+    pick(*dlg, "6001");
+    dlg->cmdConnetti_Click();
+    ASSERT_EQ(dlg->result(), QDialog::Accepted);
+  }
+  // A command raised just before Stop, while the board is being polled.
+  rig_->shared.CommandCode = "01";
+  rig_->shared.CommandRequest = kPending;
+  rig_->machine.stop();
+  rig_->port.close();
+  EXPECT_EQ(rig_->shared.CommandRequest, 0);
+  EXPECT_EQ(rig_->shared.outcome(Request::Command), Outcome::Cancelled);
+  const int commandsToFirst = rig_->framesTo(first.device(), 'B');
+
+  auto dlg = openRegistry();
+  pick(*dlg, "6002");
+  dlg->cmdConnetti_Click();
+  ASSERT_EQ(dlg->result(), QDialog::Accepted);
+  EXPECT_EQ(rig_->shared.ControllerAddress, 6002);
+  ASSERT_TRUE(waitFor([&] { return rig_->framesTo(second.device(), 'S') >= 2; }, 3000));
+  EXPECT_EQ(rig_->framesTo(second.device(), 'B'), 0);
+  EXPECT_EQ(rig_->framesTo(first.device(), 'B'), commandsToFirst);
+}
+
+}  // namespace
+}  // namespace tarn
