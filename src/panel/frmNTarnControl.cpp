@@ -69,6 +69,7 @@ frmNTarnControl::frmNTarnControl(Shared& shared, SettingsStore& settings, Messag
   cmbNTarnControl_->setObjectName(QStringLiteral("cmbNTarnControl"));
   cmbNTarnControl_->setEditable(true);
   cmbNTarnControl_->setInsertPolicy(QComboBox::NoInsert);
+  cmbNTarnControl_->setCompleter(nullptr);  // a typed number stays as typed
   auto* numberBox = new QHBoxLayout(Frame2_);
   numberBox->addWidget(cmbNTarnControl_, 1);
   numberBox->addWidget(chkVersione_);

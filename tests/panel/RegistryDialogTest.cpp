@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QtTest/QTest>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -293,6 +294,29 @@ TEST_F(RegistryDialogTest, FailedConnectionsLeaveTheDialogOpenAndThePortClosed) 
     EXPECT_EQ(shared_.CommState, kStateIdle);
     EXPECT_EQ(settings_->get("LastMatricola"), "");
   }
+}
+
+TEST_F(RegistryDialogTest, SecondConnectAfterAFailureStartsOverAndTypedNumbersStayAsTyped) {
+  addRow(2224, false, "COM 1");
+  auto dlg = open();
+  auto* numbers = child<QComboBox>(dlg.get(), "cmbNTarnControl");
+  numbers->lineEdit()->setFocus();
+  QTest::keyClicks(numbers->lineEdit(), QStringLiteral("22"));
+  EXPECT_EQ(numbers->currentText(), QStringLiteral("22"));  // never completed to 2224
+  numbers->setEditText(QStringLiteral("2224"));
+  dlg->cmbNTarnControl_Click();
+  auto* ports = child<QComboBox>(dlg.get(), "cmbPortCom");
+  QTest::keyClicks(ports->lineEdit(), QStringLiteral("COM 9"));
+  EXPECT_EQ(ports->currentText(), QStringLiteral("COM 1"));  // typed keys are discarded
+
+  link_.acknowledge = false;
+  dlg->cmdConnetti_Click();
+  EXPECT_EQ(texts(), QStringList{QStringLiteral("Echec Connexion")});
+  link_.acknowledge = true;
+  dlg->cmdConnetti_Click();
+  EXPECT_EQ(link_.calls, (std::vector<std::string>{"open 1", "handshake", "close", "open 1",
+                                                   "handshake", "polling"}));
+  EXPECT_EQ(dlg->result(), QDialog::Accepted);
 }
 
 TEST_F(RegistryDialogTest, ModemConnectionChecksTheNumberAndReportsAFailedDialogue) {
