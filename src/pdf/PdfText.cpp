@@ -7,16 +7,93 @@
 
 namespace tarn::pdftext {
 
-std::string formatReal(double value, int decimals) {
+void appendReal(std::string& out, double value, int decimals) {
   if (!std::isfinite(value)) value = 0.0;
-  // Large enough for any double in fixed notation with a few decimals.
-  std::array<char, 400> buf{};
-  auto res = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, decimals);
-  std::string text(buf.data(), res.ptr);
-  if (!text.empty() && text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) {
-    text.erase(0, 1);
+  // Fast path for the usual coordinates: scale to a whole number when that
+  // cannot round differently from the exact decimal rounding below, that is
+  // when the value is small and not near a half.
+  static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000};
+  if (decimals >= 0 && decimals <= 5) {
+    const double scaled = std::fabs(value) * kScale[decimals];
+    if (scaled < 1e9) {
+      const double whole = std::floor(scaled);
+      const double fraction = scaled - whole;
+      if (std::fabs(fraction - 0.5) > 1e-6) {
+        const long long n = static_cast<long long>(fraction > 0.5 ? whole + 1 : whole);
+        // Digits from the right, two at a time where the point allows.
+        static constexpr char kPairs[] =
+            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+            "8081828384858687888990919293949596979899";
+        char buf[32];
+        char* end = buf + sizeof buf;
+        char* p = end;
+        long long rest = n;
+        int d = decimals;
+        for (; d >= 2; d -= 2) {
+          const long long two = rest % 100;
+          rest /= 100;
+          *--p = kPairs[2 * two + 1];
+          *--p = kPairs[2 * two];
+        }
+        if (d == 1) {
+          *--p = static_cast<char>('0' + rest % 10);
+          rest /= 10;
+        }
+        if (decimals > 0) *--p = '.';
+        while (rest >= 100) {
+          const long long two = rest % 100;
+          rest /= 100;
+          *--p = kPairs[2 * two + 1];
+          *--p = kPairs[2 * two];
+        }
+        if (rest >= 10) {
+          *--p = kPairs[2 * rest + 1];
+          *--p = kPairs[2 * rest];
+        } else {
+          *--p = static_cast<char>('0' + rest);
+        }
+        if (value < 0 && n != 0) *--p = '-';
+        out.append(p, static_cast<std::size_t>(end - p));
+        return;
+      }
+    }
   }
+  // Large enough for any double in fixed notation with a few decimals.
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  const char* begin = buf;
+  if (buf[0] == '-') {
+    bool zero = true;
+    for (const char* p = buf + 1; p < res.ptr; ++p) zero = zero && (*p == '0' || *p == '.');
+    if (zero) begin = buf + 1;  // no "-0.00"
+  }
+  out.append(begin, static_cast<std::size_t>(res.ptr - begin));
+}
+
+std::string formatReal(double value, int decimals) {
+  std::string text;
+  appendReal(text, value, decimals);
   return text;
+}
+
+void appendInteger(std::string& out, long long value) {
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, value);
+  out.append(buf, static_cast<std::size_t>(res.ptr - buf));
+}
+
+void appendEscaped(std::string& out, std::string_view bytes) {
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c == '\\' || c == '(' || c == ')') {
+      out.append(bytes.data() + from, i - from);
+      out += '\\';
+      from = i;
+    }
+  }
+  out.append(bytes.data() + from, bytes.size() - from);
 }
 
 std::string shortest(double value) {
@@ -44,11 +121,7 @@ std::string padOffset(long long value) {
 
 std::string escape(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size() + 4);
-  for (char c : bytes) {
-    if (c == '\\' || c == '(' || c == ')') out += '\\';
-    out += c;
-  }
+  appendEscaped(out, bytes);
   return out;
 }
 

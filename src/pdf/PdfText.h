@@ -16,6 +16,11 @@ std::string formatReal(double value, int decimals);
 // (842, 595.28), never an exponent.
 std::string shortest(double value);
 
+// The same, appended to `out` (the writers' hot path).
+void appendReal(std::string& out, double value, int decimals);
+void appendInteger(std::string& out, long long value);
+void appendEscaped(std::string& out, std::string_view bytes);
+
 // Whole number as plain decimal text.
 std::string integer(long long value);
 

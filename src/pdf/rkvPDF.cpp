@@ -169,14 +169,20 @@ void rkvPDF::failWrite(const std::string& what) {
   failure_ = "Cannot write " + fullPath_.string() + ": " + what + ".";
 }
 
-void rkvPDF::write(std::string_view text) {
-  bytes_ += static_cast<long long>(text.size()) + 2;
+void rkvPDF::write(std::string_view text) { write({text}); }
+
+void rkvPDF::write(std::initializer_list<std::string_view> pieces) {
+  for (std::string_view p : pieces) bytes_ += static_cast<long long>(p.size());
+  bytes_ += 2;
   if (!file_ || writeFailed_) return;
   errno = 0;
-  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
-      std::fwrite(kCrLf, 1, 2, file_) != 2) {
-    failWrite(std::strerror(errno ? errno : EIO));
+  for (std::string_view p : pieces) {
+    if (std::fwrite(p.data(), 1, p.size(), file_) != p.size()) {
+      failWrite(std::strerror(errno ? errno : EIO));
+      return;
+    }
   }
+  if (std::fwrite(kCrLf, 1, 2, file_) != 2) failWrite(std::strerror(errno ? errno : EIO));
 }
 
 void rkvPDF::recordObjectOffset(std::size_t skip) {
@@ -187,9 +193,14 @@ void rkvPDF::recordObjectOffset(std::size_t skip) {
   offsets_[static_cast<std::size_t>(objectCounter_)] = bytes_ + static_cast<long long>(skip);
 }
 
-void rkvPDF::writeObject(const std::string& text, std::size_t skip) {
+void rkvPDF::writeObject(std::string_view text, std::size_t skip) {
   recordObjectOffset(skip);
   write(text);
+}
+
+void rkvPDF::writeObject(std::initializer_list<std::string_view> pieces, std::size_t skip) {
+  recordObjectOffset(skip);
+  write(pieces);
 }
 
 // ---------------------------------------------------------------- document sequence
@@ -248,7 +259,7 @@ void rkvPDF::PDFNewPage() {
   y_ = topMargin_;
   // Close the page: its content object, then its length object.
   const int lengthObject = 2 * pageCount_ + 1;
-  writeObject(objectBuffer_ + content_ + "endstream\r\nendobj\r\n%FIN_OBJ/%\r\n");
+  writeObject({objectBuffer_, content_, "endstream\r\nendobj\r\n%FIN_OBJ/%\r\n"});
   const std::string dbg = "%DEBUT_OBJ/%\r\n";
   writeObject(dbg + integer(lengthObject) + " 0 obj\r\n" + integer(static_cast<long long>(content_.size())) +
                   "\r\nendobj\r\n%FIN_OBJ/%\r\n",
@@ -265,7 +276,7 @@ void rkvPDF::PDFNewPage() {
 
 void rkvPDF::endContentObject() {
   const int lengthObject = 2 * pageCount_ + 1;
-  writeObject(objectBuffer_ + content_ + "endstream\r\nendobj\r\n");
+  writeObject({objectBuffer_, content_, "endstream\r\nendobj\r\n"});
   writeObject(integer(lengthObject) + " 0 obj\r\n" + integer(static_cast<long long>(content_.size())) +
               "\r\nendobj\r\n");
   content_.clear();
@@ -314,6 +325,7 @@ void rkvPDF::writeResourcesObject() {
 void rkvPDF::writeImageObject(std::size_t i) {
   const Image& img = images_[i - 1];
   std::string obj = integer(objectCounter_ + 1) + " 0 obj\r\n";
+  obj.reserve(img.data.size() + 300);
   obj += "<</Type /XObject\r\n/Subtype /Image\r\n/Filter [/DCTDecode ]\r\n";
   obj += "/Width " + integer(img.header.width) + "\r\n";
   obj += "/Height " + integer(img.header.height) + "\r\n";
@@ -480,6 +492,7 @@ double rkvPDF::pageHeight() const {
 }
 
 void rkvPDF::PDFPathConfiguration(const std::string& path) {
+  forgetCurrentFont();
   afmFolder_ = path;
   metricsCache_.clear();
 }
@@ -711,6 +724,7 @@ void rkvPDF::PDFLoadAfm(const std::string& folder) {
     const std::string ua = upper(a), ub = upper(b);
     return ua != ub ? ua < ub : a < b;
   });
+  forgetCurrentFont();
   fontFiles_ = files;
   fonts_.clear();
   for (const auto& f : files) fonts_.push_back(f.substr(0, f.size() - 4));

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -198,8 +199,11 @@ class rkvPDF {
 
   // output
   void write(std::string_view text);
+  void write(std::initializer_list<std::string_view> pieces);
   void recordObjectOffset(std::size_t skip = 0);
-  void writeObject(const std::string& text, std::size_t skip = 0);
+  void writeObject(std::string_view text, std::size_t skip = 0);
+  // One write made of several pieces (a page's content is not copied).
+  void writeObject(std::initializer_list<std::string_view> pieces, std::size_t skip = 0);
   void failWrite(const std::string& what);
   void discardTemporary();
   // settings
@@ -214,11 +218,14 @@ class rkvPDF {
   // fonts and text
   const FontMetrics& metrics(const std::string& fontName);
   std::string measuredFontName() const;
-  int fontNumber() const;
+  const FontMetrics& currentMetrics();
+  double currentWidth(std::string_view cp1252);  // points, current font and size
+  int fontNumber();
+  void forgetCurrentFont();
   double widthPoints(std::string_view cp1252, const std::string& fontName, int size);
   void append(const std::string& line);
-  void writeCellLine(const std::string& s, double x, double y, double w, double h, const std::string& link);
-  std::string underlineOperator(bool cell, const std::string& s, double x0, double y0);
+  void writeCellLine(std::string_view s, double x, double y, double w, double h, const std::string& link);
+  std::string underlineOperator(bool cell, std::string_view s, double x0, double y0);
   void rotateTextMatrix(double angle, double x, double y);
   void textOut(const std::string& cp1252, double& x, double& y);
   // drawing and links
@@ -293,6 +300,8 @@ class rkvPDF {
   std::vector<std::string> fontFiles_;  // their metric file names
   std::map<std::string, FontMetrics> metricsCache_;
   Font font_;
+  const FontMetrics* fontMetrics_ = nullptr;  // of the current font, once looked up
+  int fontNumber_ = 0;                         // of the current font, once looked up
 
   // text and cells
   std::string border_;

@@ -27,12 +27,6 @@ bool containsLetter(const std::string& s, char letter) {
   return s.find(letter) != std::string::npos || s.find(lower) != std::string::npos;
 }
 
-std::string trimBlanks(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 std::size_t countBlanks(std::string_view s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), ' ')); }
 
 std::string F(double v) { return formatReal(v, 2); }
@@ -42,6 +36,7 @@ std::string F(double v) { return formatReal(v, 2); }
 // ---------------------------------------------------------------- fonts
 
 void rkvPDF::PDFSetFont(std::int32_t family, int size, std::int32_t style) {
+  forgetCurrentFont();
   static constexpr const char* kBases[] = {"Helvetica", "Courier", "Times", "Symbol", "ZapfDingbats"};
   if (family < 0 || family > 4) {
     refuse("Font name set incorrectly : ", integer(family), "Font set to Times New Roman.", "Font name - ");
@@ -70,15 +65,36 @@ void rkvPDF::PDFSetFont(std::int32_t family, int size, std::int32_t style) {
 }
 
 const FontMetrics& rkvPDF::metrics(const std::string& fontName) {
+  if (fontMetrics_ && fontName == font_.name) return *fontMetrics_;
   const auto cached = metricsCache_.find(fontName);
-  if (cached != metricsCache_.end()) return cached->second;
+  if (cached != metricsCache_.end()) {
+    if (fontName == font_.name) fontMetrics_ = &cached->second;
+    return cached->second;
+  }
   const auto it = std::find(fonts_.begin(), fonts_.end(), fontName);
   if (it == fonts_.end()) {
     throw PdfError("Font " + fontName + " is not declared: there is no " + fontName + ".afm in " +
                    afmFolder_.string() + ".");
   }
   const std::string& file = fontFiles_[static_cast<std::size_t>(it - fonts_.begin())];
-  return metricsCache_.emplace(fontName, readAfmFile(afmFolder_ / file)).first->second;
+  const FontMetrics& m = metricsCache_.emplace(fontName, readAfmFile(afmFolder_ / file)).first->second;
+  if (fontName == font_.name) fontMetrics_ = &m;
+  return m;
+}
+
+const FontMetrics& rkvPDF::currentMetrics() {
+  if (fontMetrics_) return *fontMetrics_;
+  const std::string name = measuredFontName();
+  const FontMetrics& m = metrics(name);
+  fontMetrics_ = &m;
+  return m;
+}
+
+double rkvPDF::currentWidth(std::string_view cp1252) {
+  const FontMetrics& m = currentMetrics();
+  long long sum = 0;
+  for (char c : cp1252) sum += m.widths[static_cast<std::uint8_t>(c)];
+  return static_cast<double>(static_cast<long long>(font_.size) * sum) / 1000.0;
 }
 
 std::string rkvPDF::measuredFontName() const {
@@ -87,7 +103,8 @@ std::string rkvPDF::measuredFontName() const {
   return fonts_.front();
 }
 
-int rkvPDF::fontNumber() const {
+int rkvPDF::fontNumber() {
+  if (fontNumber_ > 0) return fontNumber_;
   if (font_.name.empty()) {
     if (fonts_.empty()) throw PdfError("No font is declared: there is no metric file in " + afmFolder_.string() + ".");
     return 1;
@@ -97,7 +114,8 @@ int rkvPDF::fontNumber() const {
     throw PdfError("Font " + font_.name + " is not declared: there is no " + font_.name + ".afm in " +
                    afmFolder_.string() + ".");
   }
-  return static_cast<int>(it - fonts_.begin()) + 1;
+  fontNumber_ = static_cast<int>(it - fonts_.begin()) + 1;
+  return fontNumber_;
 }
 
 double rkvPDF::widthPoints(std::string_view cp1252, const std::string& fontName, int size) {
@@ -110,6 +128,11 @@ double rkvPDF::widthPoints(std::string_view cp1252, const std::string& fontName,
 double rkvPDF::PDFGetStringWidth(const std::string& text, std::string& fontName, int size) {
   if (fontName.empty()) fontName = measuredFontName();
   return widthPoints(utf8ToCp1252(text), fontName, size);
+}
+
+void rkvPDF::forgetCurrentFont() {
+  fontMetrics_ = nullptr;
+  fontNumber_ = 0;
 }
 
 // ---------------------------------------------------------------- text and cells
@@ -144,7 +167,7 @@ void rkvPDF::PDFSetRotation(double angle) { rotation_ = -angle; }
 void rkvPDF::PDFCell(const std::string& text, double x, double y, double w, double h, const std::string& /*link*/) {
   const std::string s = utf8ToCp1252(text);
   if (font_.size == 0) font_.size = 10;
-  const FontMetrics& m = metrics(measuredFontName());
+  const FontMetrics& m = currentMetrics();
   fontNumber();  // an undeclared font is refused before anything is written
   const int size = font_.size;
   auto charWidth = [&](char c) {
@@ -174,11 +197,17 @@ void rkvPDF::PDFCell(const std::string& text, double x, double y, double w, doub
   std::size_t blank = std::string::npos;
   std::string lineBorder = first;
   double y0 = y;
+  const std::string noLink;
   auto writeLine = [&](std::size_t from, std::size_t to) {
-    std::string line = s.substr(from, to - from);
-    std::erase(line, '\r');
+    std::string_view line(s.data() + from, to - from);
     border_ = lineBorder;
-    writeCellLine(line, lineX, y0, w, h, std::string());
+    if (line.find('\r') == std::string_view::npos) {
+      writeCellLine(line, lineX, y0, w, h, noLink);
+    } else {
+      std::string kept(line);
+      std::erase(kept, '\r');
+      writeCellLine(kept, lineX, y0, w, h, noLink);
+    }
   };
   auto nextLine = [&]() {
     y0 = y_;
@@ -231,28 +260,37 @@ void rkvPDF::PDFCell(const std::string& text, double x, double y, double w, doub
   append("%FIN_CELL/%");
 }
 
-void rkvPDF::writeCellLine(const std::string& s, double x, double y, double w, double h, const std::string& link) {
+void rkvPDF::writeCellLine(std::string_view s, double x, double y, double w, double h, const std::string& link) {
   if (font_.size == 0) font_.size = 10;
   const double H = pageHeight();
-  const std::string lineColour = trimBlanks(lineColour_);
-  if (!lineColour.empty()) append(lineColour);
-  if (!drawColour_.empty()) append(drawColour_);
-  std::string pieces;
-  if (border_ == "1" || fill_) {
-    const char* op = fill_ ? (border_ == "1" ? "B" : "f") : "S";
-    pieces = F(x * k_) + " " + F(H - y * k_) + " " + F(k_ * w) + " " + F(-h * k_) + " re " + op + "\r";
-  }
+  std::string& out = content_;
+  auto real = [&](double v) { pdftext::appendReal(out, v, 2); };
+  auto line = [&](std::string_view text) {
+    out += text;
+    out += "\r\n";
+  };
+
+  std::string_view lineColour = lineColour_;
+  while (!lineColour.empty() && lineColour.front() == ' ') lineColour.remove_prefix(1);
+  while (!lineColour.empty() && lineColour.back() == ' ') lineColour.remove_suffix(1);
+  if (!lineColour.empty()) line(lineColour);
+  if (!drawColour_.empty()) line(drawColour_);
+
+  const char* rectangleOp = nullptr;
+  if (border_ == "1" || fill_) rectangleOp = fill_ ? (border_ == "1" ? " re B\r" : " re f\r") : " re S\r";
+  bool left = false, top = false, right = false, bottom = false;
   if (border_ != "0" && border_ != "1") {
-    append(F(lineWidth_ * k_) + " w");
-    const std::string x1 = F(x * k_), x2 = F(x * k_ + k_ * w), y1 = F(H - y * k_), y2 = F(H - (y + h) * k_);
-    if (containsLetter(border_, 'L')) pieces += x1 + " " + y1 + " m " + x1 + " " + y2 + " l S\r";
-    if (containsLetter(border_, 'T')) pieces += x1 + " " + y1 + " m " + x2 + " " + y1 + " l S \r";
-    if (containsLetter(border_, 'R')) pieces += x2 + " " + y1 + " m " + x2 + " " + y2 + " l S \r";
-    if (containsLetter(border_, 'B')) pieces += x1 + " " + y2 + " m " + x2 + " " + y2 + " l S \r";
+    real(lineWidth_ * k_);
+    line(" w");
+    left = containsLetter(border_, 'L');
+    top = containsLetter(border_, 'T');
+    right = containsLetter(border_, 'R');
+    bottom = containsLetter(border_, 'B');
   }
   border_ = "0";
   if (alignment_.empty()) alignment_ = "L";
-  const double sw = widthPoints(s, measuredFontName(), font_.size);
+
+  const double sw = currentWidth(s);
   double dx = 0;
   if (alignment_ == "R") {
     dx = cint(k_ * w - cellMargin_ - cint(sw));
@@ -264,29 +302,68 @@ void rkvPDF::writeCellLine(const std::string& s, double x, double y, double w, d
     const std::size_t nb = countBlanks(s);
     // Points: the extra space of the line shared among its blanks.
     wordSpacing_ = (k_ * w - static_cast<double>(nb + 1) * cellMargin_ - sw) / static_cast<double>(nb ? nb : 1);
-    append(formatReal(wordSpacing_, 3) + " Tw");
+    pdftext::appendReal(out, wordSpacing_, 3);
+    line(" Tw");
     dx = 2.0 * cellMargin_;
   }
-  if (!pieces.empty()) append(pieces);
+
+  // One line with the background rectangle and the sides, each piece ended by CR.
+  if (rectangleOp || left || top || right || bottom) {
+    const double x1 = x * k_, x2 = x * k_ + k_ * w, y1 = H - y * k_, y2 = H - (y + h) * k_;
+    auto pointAt = [&](double px, double py) {
+      real(px);
+      out += ' ';
+      real(py);
+    };
+    if (rectangleOp) {
+      pointAt(x1, y1);
+      out += ' ';
+      pointAt(k_ * w, -h * k_);
+      out += rectangleOp;
+    }
+    auto side = [&](double ax, double ay, double bx, double by, const char* tail) {
+      pointAt(ax, ay);
+      out += " m ";
+      pointAt(bx, by);
+      out += tail;
+    };
+    if (left) side(x1, y1, x1, y2, " l S\r");
+    if (top) side(x1, y1, x2, y1, " l S \r");
+    if (right) side(x2, y1, x2, y2, " l S \r");
+    if (bottom) side(x1, y2, x2, y2, " l S \r");
+    out += "\r\n";
+  }
+
   const double baseline = H - (y * k_ + 0.5 * h * k_ + 0.3 * font_.size);
   std::string bar;
   if (font_.underline) bar = underlineOperator(true, s, x * k_ + dx, baseline);
   if (!textColour_.empty()) {
-    append("q " + textColour_ + " ");
-    if (!bar.empty()) append(bar);
+    out += "q ";
+    out += textColour_;
+    line(" ");
+    if (!bar.empty()) line(bar);
   }
-  append("BT");
-  append("/F" + integer(fontNumber()) + " " + integer(font_.size) + " Tf");
-  append(F(x * k_ + dx) + " " + F(baseline) + " Td");
-  append("(" + pdftext::escape(s) + ") Tj");
-  append("ET");
-  if (!textColour_.empty()) append("Q");
+  line("BT");
+  out += "/F";
+  pdftext::appendInteger(out, fontNumber());
+  out += ' ';
+  pdftext::appendInteger(out, font_.size);
+  line(" Tf");
+  real(x * k_ + dx);
+  out += ' ';
+  real(baseline);
+  line(" Td");
+  out += '(';
+  pdftext::appendEscaped(out, s);
+  line(") Tj");
+  line("ET");
+  if (!textColour_.empty()) line("Q");
   attachUrlLink(link, "CELL", x, y);
   x_ = x + w;
   y_ = y + h;
 }
 
-std::string rkvPDF::underlineOperator(bool cell, const std::string& s, double x0, double y0) {
+std::string rkvPDF::underlineOperator(bool cell, std::string_view s, double x0, double y0) {
   const std::string name = measuredFontName();
   const int size = font_.size;
   const double up = cint(widthPoints("up", name, size));
@@ -315,7 +392,7 @@ void rkvPDF::textOut(const std::string& s, double& x, double& y) {
   if (y == 0) y = y_;
   if (font_.size == 0) font_.size = 10;
   const int number = fontNumber();
-  const double width = widthPoints(s, measuredFontName(), font_.size);
+  const double width = currentWidth(s);
   if (!textColour_.empty()) append("q " + textColour_ + " ");
   std::string bar;
   if (font_.underline) bar = underlineOperator(false, s, x * k_, y * k_);

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <iterator>
+#include <vector>
 #include <locale>
 
 namespace tarn {
@@ -61,6 +66,34 @@ TEST(PdfText, WholeNumbersRoundHalvesToEven) {
   EXPECT_EQ(pdftext::cint(-2.5), -2);
   EXPECT_EQ(pdftext::cint(2.83), 3);
   EXPECT_EQ(pdftext::cint(1e300), INT_MAX);
+}
+
+}  // namespace
+}  // namespace tarn
+
+namespace tarn {
+namespace {
+
+// The quick path of the number writer must give exactly what to_chars gives.
+TEST(PdfText, QuickNumbersMatchTheExactRounding) {
+  std::uint64_t state = 12345;
+  auto next = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) / static_cast<double>(1ULL << 53);
+  };
+  const double edges[] = {0.125, 2.675, 1.005, -0.005, 0.5, 1.5, 2.5, -2.5, 999999.995, 1e7 + 0.125, 0.0, -0.0};
+  std::vector<double> values(std::begin(edges), std::end(edges));
+  for (int i = 0; i < 20000; ++i) values.push_back((next() - 0.5) * std::pow(10.0, static_cast<int>(next() * 12) - 3));
+  for (int i = 0; i < 2000; ++i) values.push_back(static_cast<int>(next() * 100000) / 1000.0 + 0.0005);
+  for (double v : values) {
+    for (int decimals : {0, 2, 3, 5}) {
+      char buf[400];
+      auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+      std::string exact(buf, res.ptr);
+      if (exact[0] == '-' && exact.find_first_not_of("-0.") == std::string::npos) exact.erase(0, 1);
+      ASSERT_EQ(pdftext::formatReal(v, decimals), exact) << v << " with " << decimals;
+    }
+  }
 }
 
 }  // namespace
