@@ -1,0 +1,279 @@
+#include "pdf/IntelJPEGLibrary.h"
+
+#include "pdf/DIBSection.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csetjmp>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace tarn {
+
+JpegSaveError::JpegSaveError(std::int32_t number, std::string source, std::string description)
+    : std::runtime_error(description),
+      number_(number),
+      source_(std::move(source)),
+      description_(std::move(description)) {}
+
+namespace mIntelJPEGLibrary {
+
+// ---------------------------------------------------------------- libjpeg-turbo
+
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, whose default ends the
+// process. Ours jumps back into the call that started the work instead.
+struct ErrorManager {
+  jpeg_error_mgr pub;  // first, so that a jpeg_error_mgr* is also an ErrorManager*
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  std::longjmp(err->jump, 1);
+}
+
+// Warnings and traces go nowhere: nothing here writes to the console.
+void SilentMessage(j_common_ptr) {}
+
+// Rows handed to libjpeg per call.
+constexpr int kRowsPerCall = 16;
+
+}  // namespace
+
+struct LibJpegEncoder::State {
+  jpeg_compress_struct cinfo{};
+  ErrorManager err{};
+  bool initCalled = false;
+  std::string message;
+
+  std::int32_t FailureCode() {
+    char text[JMSG_LENGTH_MAX] = {};
+    err.pub.format_message(reinterpret_cast<j_common_ptr>(&cinfo), text);
+    message = text;
+    return err.pub.msg_code != 0 ? err.pub.msg_code : -1;
+  }
+};
+
+namespace {
+
+// The two functions below hold setjmp; they keep no object with a destructor, so
+// that the jump back skips nothing that needs running.
+std::int32_t CreateCompress(LibJpegEncoder::State& s) {
+  if (setjmp(s.err.jump)) return s.FailureCode();
+  jpeg_create_compress(&s.cinfo);
+  return 0;
+}
+
+std::int32_t Compress(LibJpegEncoder::State& s, const JpegImage& image, std::FILE* out) {
+  if (setjmp(s.err.jump)) {
+    const std::int32_t code = s.FailureCode();
+    jpeg_abort_compress(&s.cinfo);
+    return code;
+  }
+  jpeg_compress_struct& c = s.cinfo;
+  jpeg_stdio_dest(&c, out);
+  c.image_width = static_cast<JDIMENSION>(image.width);
+  c.image_height = static_cast<JDIMENSION>(image.height);
+  c.input_components = 3;
+  c.in_color_space = JCS_EXT_BGR;  // the bitmap's byte order, taken as it is stored
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, image.quality, TRUE);
+  jpeg_start_compress(&c, TRUE);
+
+  // The encoder wants the top row first; the bitmap stores the bottom row first.
+  const std::ptrdiff_t stride = image.bytesPerLine;
+  const std::uint8_t* top = image.bits + static_cast<std::ptrdiff_t>(image.height - 1) * stride;
+  JSAMPROW rows[kRowsPerCall];
+  while (c.next_scanline < c.image_height) {
+    const JDIMENSION first = c.next_scanline;
+    const JDIMENSION count =
+        std::min<JDIMENSION>(kRowsPerCall, c.image_height - first);
+    for (JDIMENSION i = 0; i < count; ++i)
+      rows[i] = const_cast<JSAMPROW>(top - static_cast<std::ptrdiff_t>(first + i) * stride);
+    jpeg_write_scanlines(&c, rows, count);
+  }
+  jpeg_finish_compress(&c);
+  return 0;
+}
+
+}  // namespace
+
+LibJpegEncoder::LibJpegEncoder() : state_(std::make_unique<State>()) {}
+
+LibJpegEncoder::~LibJpegEncoder() {
+  // Safe on a partly made or never made compressor: it frees what exists.
+  if (state_->initCalled) jpeg_destroy_compress(&state_->cinfo);
+}
+
+std::int32_t LibJpegEncoder::Init() {
+  if (state_->initCalled) return 0;
+  state_->cinfo.err = jpeg_std_error(&state_->err.pub);
+  state_->err.pub.error_exit = ErrorExit;
+  state_->err.pub.output_message = SilentMessage;
+  state_->initCalled = true;
+  return CreateCompress(*state_);
+}
+
+std::int32_t LibJpegEncoder::Write(const JpegImage& image, std::FILE* out) {
+  if (!state_->initCalled || state_->cinfo.mem == nullptr) return -1;
+  if (image.bits == nullptr || image.width < 1 || image.height < 1 ||
+      image.bytesPerLine < image.width * 3) {
+    state_->message = "Empty JPEG image";
+    return JERR_EMPTY_IMAGE;
+  }
+  return Compress(*state_, image, out);
+}
+
+const std::string& LibJpegEncoder::LastMessage() const { return state_->message; }
+
+// ---------------------------------------------------------------- the save
+
+std::string ErrorSource() {
+  std::error_code ec;
+  std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).stem().string();
+  if (ec || program.empty()) program = "TarnScope";
+  return program + ".mIntelJPEGLibrary";
+}
+
+namespace {
+
+[[noreturn]] void ThrowSaveFailed(std::int32_t code) {
+  if (code == 0) code = -1;  // a failure never reads as success
+  throw JpegSaveError(kErrorNumber, ErrorSource(), kSaveFailedText + std::to_string(code));
+}
+
+std::atomic<unsigned> g_tempCounter{0};
+
+// The new file while it is being written: a hidden name in the target's folder,
+// removed again unless it was renamed into place.
+class TempFile {
+public:
+  explicit TempFile(const std::filesystem::path& target) {
+    const std::filesystem::path folder =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const auto tick = static_cast<unsigned long long>(
+          std::chrono::steady_clock::now().time_since_epoch().count());
+      const std::string name = "." + target.filename().string() + "." +
+                               std::to_string(::getpid()) + "-" +
+                               std::to_string(++g_tempCounter) + "-" +
+                               std::to_string(tick % 1000000) + ".tmp";
+      path_ = folder / name;
+      // 0666 under the umask: a new file gets the default mode.
+      const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        stream_ = ::fdopen(fd, "wb");
+        if (!stream_) {
+          const int saved = errno;
+          ::close(fd);
+          ::unlink(path_.c_str());
+          path_.clear();
+          errno = saved;
+        }
+        return;
+      }
+      if (errno != EEXIST) break;
+    }
+    path_.clear();
+  }
+
+  ~TempFile() {
+    if (stream_) std::fclose(stream_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  std::FILE* stream() const { return stream_; }
+  int fd() const { return ::fileno(stream_); }
+  const std::filesystem::path& path() const { return path_; }
+
+  // Closes the stream; false (errno set) when the last bytes could not be written.
+  bool Close() {
+    std::FILE* s = stream_;
+    stream_ = nullptr;
+    return std::fclose(s) == 0;
+  }
+
+  // Renames the file over target; after success it is no longer removed.
+  bool RenameTo(const std::filesystem::path& target) {
+    if (::rename(path_.c_str(), target.c_str()) != 0) return false;
+    path_.clear();
+    return true;
+  }
+
+private:
+  std::filesystem::path path_;
+  std::FILE* stream_ = nullptr;
+};
+
+}  // namespace
+
+bool SaveJpegFile(const cDIBSection& cDib, const std::filesystem::path& file,
+                  std::int32_t quality) {
+  return SaveJpegFile(cDib, file, quality,
+                      [] { return std::make_unique<LibJpegEncoder>(); });
+}
+
+bool SaveJpegFile(const cDIBSection& cDib, const std::filesystem::path& file,
+                  std::int32_t quality, const EncoderFactory& makeEncoder) {
+  // 1. The encoder, released on every way out of this call.
+  std::unique_ptr<JpegEncoder> encoder = makeEncoder ? makeEncoder() : nullptr;
+  const std::int32_t init = encoder ? encoder->Init() : -1;
+  if (init != 0)
+    throw JpegSaveError(kErrorNumber, ErrorSource(), kInitFailedText + std::to_string(init));
+
+  // 2. An existing file: remember its times and mode. A link is followed, so
+  // that the file it names is replaced and the link stays.
+  std::filesystem::path target = file;
+  std::error_code ec;
+  if (std::filesystem::is_symlink(target, ec)) {
+    std::filesystem::path real = std::filesystem::canonical(target, ec);
+    if (!ec) target = real;
+  }
+  struct stat old {};
+  const bool existed = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    throw std::filesystem::filesystem_error(
+        "SaveJpegFile", target, std::error_code(errno, std::generic_category()));
+  }
+
+  // 3-6. The image, written to a temporary file beside the target.
+  TempFile temp(target);
+  if (!temp.stream()) ThrowSaveFailed(errno);
+  JpegImage image;
+  image.bits = cDib.DIBSectionBitsPtr();
+  image.width = cDib.Width();
+  image.height = cDib.Height();
+  image.bytesPerLine = cDib.BytesPerScanLine();
+  image.quality = quality;
+  if (const std::int32_t r = encoder->Write(image, temp.stream()); r != 0) ThrowSaveFailed(r);
+  if (std::fflush(temp.stream()) != 0) ThrowSaveFailed(errno);
+
+  // 7. The replaced file's mode and times, set before the new file takes its name.
+  if (existed) {
+    if (::fchmod(temp.fd(), old.st_mode & 07777) != 0) ThrowSaveFailed(errno);
+    const struct timespec times[2] = {old.st_atim, old.st_mtim};
+    if (::futimens(temp.fd(), times) != 0) ThrowSaveFailed(errno);
+  }
+  if (!temp.Close()) ThrowSaveFailed(errno);
+  if (!temp.RenameTo(target)) ThrowSaveFailed(errno);
+
+  // 8. The encoder is released as it goes out of scope.
+  return true;
+}
+
+}  // namespace mIntelJPEGLibrary
+}  // namespace tarn
