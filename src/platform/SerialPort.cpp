@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QSerialPort>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,12 @@ bool SerialPort::open(const QString& device, const QString& name) {
   }
   // One lock per device, whatever link names it.
   const QString path = info.canonicalFilePath();
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISCHR(st.st_mode)) {
+    errorNumber_ = kErrorOther;
+    errorText_ = QStringLiteral("%1 n'est pas un port série").arg(who_);
+    return false;
+  }
   port_->setPortName(path);
   port_->setBaudRate(kBaudRate);
   port_->setDataBits(QSerialPort::Data8);

@@ -44,7 +44,9 @@ class SerialPort : public QObject {
   QString errorText() const { return errorText_; }
 
   std::function<void(std::string_view)> onBytes;  // received bytes, in order
-  std::function<void(const QString&)> onLost;     // the port vanished; it is closed already
+  // The port vanished; it is closed already. Called once per loss, from the
+  // event loop or from inside a write() that found the port gone.
+  std::function<void(const QString&)> onLost;
 
  private:
   void readAvailable();

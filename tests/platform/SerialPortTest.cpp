@@ -43,6 +43,11 @@ TEST(SerialPortTest, OpenFailsWithAClearMessage) {
   EXPECT_FALSE(port.isOpen());
   EXPECT_FALSE(port.write("x"));
 
+  // a file that is no serial port
+  EXPECT_FALSE(port.open(QStringLiteral(TARN_SOURCE_DIR "/README.md"), QStringLiteral("COM 5")));
+  EXPECT_EQ(port.errorNumber(), SerialPort::kErrorOther);
+  EXPECT_EQ(port.errorText(), QStringLiteral("COM 5 (" TARN_SOURCE_DIR "/README.md) n'est pas un port série"));
+
   Pty pty;
   ASSERT_TRUE(pty.ok());
   SerialPort holder;
