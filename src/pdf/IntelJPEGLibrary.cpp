@@ -165,7 +165,8 @@ public:
     for (int attempt = 0; attempt < 100; ++attempt) {
       const auto tick = static_cast<unsigned long long>(
           std::chrono::steady_clock::now().time_since_epoch().count());
-      const std::string name = "." + target.filename().string() + "." +
+      // A shortened name keeps the temporary name within the folder's name limit.
+      const std::string name = "." + target.filename().string().substr(0, 120) + "." +
                                std::to_string(::getpid()) + "-" +
                                std::to_string(++g_tempCounter) + "-" +
                                std::to_string(tick % 1000000) + ".tmp";

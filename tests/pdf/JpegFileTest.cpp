@@ -283,6 +283,14 @@ TEST_F(JpegFileTest, ReplacedFileKeepsItsTimesAndMode) {
   EXPECT_EQ(FolderNames(dir_), std::vector<std::string>{"tmp.jpg"});
 }
 
+TEST_F(JpegFileTest, NameAtTheLengthLimitStillSaves) {
+  const std::string name = std::string(251, 'n') + ".jpg";  // 255 bytes, the usual limit
+  cDIBSection dib;
+  ASSERT_TRUE(dib.Create(4, 4));
+  EXPECT_TRUE(SaveJpegFile(dib, dir_ / name, 98));
+  EXPECT_EQ(FolderNames(dir_), std::vector<std::string>{name});
+}
+
 TEST_F(JpegFileTest, SavingThroughALinkReplacesTheFileItNames) {
   const fs::path file = OldFile("real.jpg", 0600);
   fs::create_symlink("real.jpg", dir_ / "link.jpg");
