@@ -400,6 +400,20 @@ TEST_F(RegistryDialogTest, AnnullaDuringTheModemHandshakeStopsTheLinkBeforeClosi
   EXPECT_TRUE(texts().isEmpty());
 }
 
+TEST_F(RegistryDialogTest, AnnullaBeforeTheDialogueBeganSendsNothing) {
+  shared_.PhoneNumber = "0561";
+  int n = 0;
+  std::string why;
+  ASSERT_TRUE(link_.openPort(1, n, why));
+  link_.calls.clear();
+  frmWaitModemConnection wait(shared_, link_, messages_);
+  QTimer::singleShot(0, &wait, [&] { wait.cmdAnnulla_Click(); });
+  wait.exec();
+  EXPECT_EQ(link_.calls, std::vector<std::string>{"close"});
+  EXPECT_FALSE(shared_.DialogResult);
+  EXPECT_EQ(wait.dialer().result(), ModemDialer::Result::Cancelled);
+}
+
 TEST_F(RegistryDialogTest, WriteNumberChecksTheRangeAndShowsTheOutcome) {
   shared_.SuperUserLevel = kFactoryLevel;
   struct Case {
