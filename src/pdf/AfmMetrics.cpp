@@ -2,7 +2,6 @@
 
 #include "pdf/PdfNotifier.h"
 
-#include <cctype>
 #include <charconv>
 #include <fstream>
 #include <iterator>
@@ -85,7 +84,9 @@ const char* winAnsiGlyphName(std::uint8_t byte) {
 bool isAfmFileName(const std::string& fileName) {
   if (fileName.size() < 4) return false;
   std::string tail = fileName.substr(fileName.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : tail) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   return tail == ".afm";
 }
 

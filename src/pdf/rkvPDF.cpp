@@ -6,7 +6,6 @@
 #include "pdf/PdfText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -31,8 +30,11 @@ struct PaperSize {
 constexpr PaperSize kFormats[] = {
     {595.28, 841.89}, {841.89, 1190.55}, {420.94, 595.28}, {612, 792}, {612, 1008}};
 
+// ASCII letters only, so that no locale changes the order of the fonts.
 std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
   return s;
 }
 
@@ -211,6 +213,7 @@ void rkvPDF::beginContentObject() {
 }
 
 void rkvPDF::PDFBeginDoc() {
+  if (begun_) return;  // an instance writes one document
   objectCounter_ = 0;
   bytes_ = 0;
   offsets_.assign(1, 0);
@@ -416,7 +419,8 @@ void rkvPDF::writeXrefAndTrailer() {
 }
 
 bool rkvPDF::PDFEndDoc() {
-  if (!begun_ || ended_) return false;
+  if (ended_) return succeeded_;
+  if (!begun_) return false;
   drawWatermark();
   endContentObject();
   ended_ = true;
@@ -466,6 +470,7 @@ bool rkvPDF::PDFEndDoc() {
     }
     return false;
   }
+  succeeded_ = true;
   if (confirm_) {
     notifier_.showMessage(PdfMessage{"PDF file generated.", std::string("Generated PDF file - ") + kVersionTitle,
                                      PdfMessage::Icon::None});

@@ -265,6 +265,7 @@ class rkvPDF {
   bool view_ = false;
   bool begun_ = false;
   bool ended_ = false;
+  bool succeeded_ = false;  // the file is complete and in place
   bool cancelled_ = false;  // the user gave up creating the file
   int nbPage_ = -1;
 

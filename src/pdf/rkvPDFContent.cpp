@@ -7,7 +7,6 @@
 #include "pdf/PdfText.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -23,7 +22,7 @@ namespace {
 constexpr const char* kVersionTitle = "rkvPDF 1.0";
 
 bool containsLetter(const std::string& s, char letter) {
-  const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+  const char lower = static_cast<char>(letter - 'A' + 'a');
   return s.find(letter) != std::string::npos || s.find(lower) != std::string::npos;
 }
 
@@ -165,7 +164,13 @@ double rkvPDF::PDFTextHeight() const { return font_.size * k_; }
 void rkvPDF::PDFSetRotation(double angle) { rotation_ = -angle; }
 
 void rkvPDF::PDFCell(const std::string& text, double x, double y, double w, double h, const std::string& /*link*/) {
-  const std::string s = utf8ToCp1252(text);
+  std::string s = utf8ToCp1252(text);
+  // A line end closing the text starts no empty line of its own.
+  if (s.ends_with("\r\n")) {
+    s.resize(s.size() - 2);
+  } else if (s.ends_with('\n')) {
+    s.pop_back();
+  }
   if (font_.size == 0) font_.size = 10;
   const FontMetrics& m = currentMetrics();
   fontNumber();  // an undeclared font is refused before anything is written
@@ -724,7 +729,9 @@ bool rkvPDF::checkImageName(const std::string& file) {
     return false;
   }
   std::string lower = file;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
   if (lower.ends_with("jpg") || lower.ends_with("jpeg")) return true;
   notifier_.showMessage(PdfMessage{
       "Image format not supported.\r\nOnly JPEG images are supported.\r\nImpossible to include image in PDF file.",

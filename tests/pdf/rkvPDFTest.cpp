@@ -203,6 +203,19 @@ TEST(rkvPDF, CellWordWrapComparesPointsWithPoints) {
   EXPECT_NE(s.find("(\xE9ratu"), std::string::npos);
 }
 
+TEST(rkvPDF, LineEndsInACellTextStartNewLines) {
+  Doc d;
+  d.pdf.PDFBeginDoc();
+  d.pdf.PDFSetFont(0, 10, 0);
+  d.pdf.PDFCell("Jour\r\nNuit\nSoir\r\n", 10, 10, 200, 15, "");
+  EXPECT_EQ(d.pdf.PDFGetY(), 55);  // three lines, none empty after the last line end
+  const std::string s = stream(d.finish(), 2);
+  EXPECT_NE(s.find("(Jour) Tj"), std::string::npos);
+  EXPECT_NE(s.find("(Nuit) Tj"), std::string::npos);
+  EXPECT_NE(s.find("(Soir) Tj"), std::string::npos);
+  EXPECT_EQ(s.find('\n', s.find("(Jour")), s.find(") Tj\r\n", s.find("(Jour")) + 5);  // no line end inside a string
+}
+
 TEST(rkvPDF, TextOutRotationAndPosition) {
   Doc d;
   d.pdf.PDFBeginDoc();
@@ -598,6 +611,10 @@ TEST(rkvPDF, ConfirmationFollowsACompleteFileOnlyAndNoTemporaryFileStays) {
   EXPECT_EQ(d.notifier.messages[0].title, "Generated PDF file - rkvPDF 1.0");
   EXPECT_EQ(d.notifier.messages[0].icon, PdfMessage::Icon::None);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.folder.path()), {}), 1);
+  EXPECT_TRUE(d.pdf.PDFEndDoc());  // asked again: the same answer, nothing written twice
+  d.pdf.PDFBeginDoc();
+  EXPECT_EQ(readFile(d.file), pdf);
+  EXPECT_EQ(d.notifier.messages.size(), 1u);
 }
 
 TEST(rkvPDF, AnAbandonedDocumentLeavesNoFile) {
