@@ -3,6 +3,9 @@
 
 #include "pdf/rkvPDF.h"
 
+#include "pdf/DIBSection.h"
+#include "pdf/IntelJPEGLibrary.h"
+
 #include "PdfLayout.h"
 #include "PdfTestSupport.h"
 
@@ -206,6 +209,49 @@ TEST_F(PdfTools, PdfimagesExtractsTheEmbeddedJpegUnchanged) {
   EXPECT_EQ(readFile(folder / "img-001.jpg"), readFile(fixture("gray80x60.jpg")));
   const CommandResult list = run("pdfimages -list " + quoted(file));
   EXPECT_NE(list.output.find("cmyk"), std::string::npos) << list.output;
+}
+
+// The monthly chart's road: a captured bitmap saved as JPEG at quality 98, placed
+// on a landscape page 5 points from the left, 80 from the top, filling the page
+// but for the margins, and found again unchanged in the document.
+TEST(PdfChartImage, ASavedBitmapIsEmbeddedUnchanged) {
+  for (const char* tool : {"qpdf", "pdfimages"}) needTool(tool);
+  TempFolder folder;
+  cDIBSection bitmap;
+  ASSERT_TRUE(bitmap.Create(400, 240));
+  std::uint8_t* bits = bitmap.DIBSectionBitsPtr();
+  for (std::int32_t row = 0; row < bitmap.Height(); ++row) {
+    for (std::int32_t col = 0; col < bitmap.Width(); ++col) {
+      std::uint8_t* px = bits + row * bitmap.BytesPerScanLine() + col * 3;
+      px[0] = static_cast<std::uint8_t>(col);        // blue
+      px[1] = static_cast<std::uint8_t>(row);        // green
+      px[2] = static_cast<std::uint8_t>(col ^ row);  // red
+    }
+  }
+  const auto jpeg = folder / "tmp.jpg";
+  ASSERT_TRUE(mIntelJPEGLibrary::SaveJpegFile(bitmap, jpeg, 98));
+
+  RecordingNotifier n;
+  rkvPDF pdf(n, {}, fixedTime);
+  const auto file = folder / "Graphique_Mensuel_1234.pdf";
+  prepare(pdf, file);
+  pdf.PDFFormatPage(std::int32_t{0});
+  pdf.PDFOrientation(0);
+  pdf.PDFSetUnit(0);
+  pdf.PDFBeginDoc();
+  double w = pdf.PDFGetPageWidth() - 11, h = pdf.PDFGetPageHeight() - 110;
+  pdf.PDFImage(jpeg.string(), 5, 80, w, h, "");
+  pdf.PDFEndPage();
+  ASSERT_TRUE(pdf.PDFEndDoc());
+  EXPECT_TRUE(n.messages.empty());
+  const std::string bytes = readFile(file);
+  EXPECT_NE(bytes.find("831.00 0 0 485.00 5.00 30.00 cm /ImgJPEG1 Do Q"), std::string::npos);
+  EXPECT_NE(bytes.find("/Width 400\r\n/Height 240\r\n/ColorSpace /DeviceRGB\r\n"), std::string::npos);
+  const CommandResult check = run("qpdf --check " + quoted(file));
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(check.output.find("WARNING"), std::string::npos) << check.output;
+  ASSERT_EQ(run("pdfimages -j " + quoted(file) + " " + quoted(folder / "x")).status, 0);
+  EXPECT_EQ(readFile(folder / "x-000.jpg"), readFile(jpeg));
 }
 
 }  // namespace
