@@ -3,7 +3,11 @@
 #include <QApplication>
 
 #include "link/Shared.h"
+#include "platform/PortCatalog.h"
+#include "panel/ControllerDatabase.h"
+#include "panel/frmNTarnControl.h"
 #include "panel/frmPannello.h"
+#include "platform/ProgramFolder.h"
 #include "platform/QtFileDialogs.h"
 #include "platform/QtMessages.h"
 #include "platform/SettingsStore.h"
@@ -21,6 +25,22 @@ int main(int argc, char** argv) {
   tarn::QtMessages messages;
   tarn::QtFileDialogs dialogs;
   tarn::frmPannello window(shared, settings, messages, dialogs);
+
+  const tarn::PortCatalog ports(settings);
+  window.setWindowOpener(tarn::frmPannello::MenuWindow::Registry, [&] {
+    auto probe = [&ports](int n) {
+      switch (ports.probe(n)) {
+        case tarn::PortStatus::Free: return tarn::PortState::Free;
+        case tarn::PortStatus::Busy: return tarn::PortState::Busy;
+        case tarn::PortStatus::Absent: break;
+      }
+      return tarn::PortState::Absent;
+    };
+    tarn::frmNTarnControl registry(shared, settings, messages, window.connectionLink(), probe,
+                                   tarn::ProgramFolder() / tarn::kControllerDatabaseFile, &window);
+    registry.exec();
+  });
+
   window.show();
   return app.exec();
 }

@@ -3,26 +3,9 @@
 #include <cstdio>
 
 #include "common/Cp1252.h"
+#include "link/Replies.h"
 
 namespace tarn {
-namespace {
-
-constexpr std::uint8_t kBoardDegree = 223;
-
-void appendLine(std::string& out, const std::array<std::uint8_t, 16>& line) {
-  for (const std::uint8_t b : line) {
-    if (b == kBoardDegree) {
-      out += "\xC2\xB0";  // °
-    } else if (b < 0x20 || b == 0x7F) {
-      out += ' ';
-    } else {
-      const char c = static_cast<char>(b);
-      out += cp1252ToUtf8(std::string_view(&c, 1));
-    }
-  }
-}
-
-}  // namespace
 
 std::string DisconnectedCaption(int major, int minor, int revision) {
   return "TARN SCOPE  r " + std::to_string(major) + ". " + std::to_string(minor) + ". " +
@@ -35,12 +18,14 @@ std::string ConnectedCaption(int major, int minor, int revision, std::int16_t ad
   return DisconnectedCaption(major, minor, revision) + "    TarnControl N\xC2\xB0 " + number;
 }
 
-std::string DisplayText(const DisplayState& d) {
-  std::string text;
-  appendLine(text, d.Line1);
-  text += "\r\n";
-  appendLine(text, d.Line2);
-  return text;
+std::string ShownDisplayText(const DisplayState& d) {
+  std::string text = DisplayText(d);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    const bool lineBreak = i == 16 || i == 17;
+    if (!lineBreak && (b < 0x20 || b == 0x7F)) text[i] = ' ';
+  }
+  return cp1252ToUtf8(text);
 }
 
 bool DisplayEnablesAuthorisation(const DisplayState& d) {

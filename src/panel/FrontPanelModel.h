@@ -29,10 +29,11 @@ std::string DisconnectedCaption(int major, int minor, int revision);
 // The disconnected caption + "    TarnControl N° " + the address, at least four digits.
 std::string ConnectedCaption(int major, int minor, int revision, std::int16_t address);
 
-// The display text as UTF-8: 16 characters, CR LF, 16 characters. Byte 223 is
-// the board's degree sign; every other byte is its Windows-1252 character
-// (control bytes show as blanks so the two lines keep their width).
-std::string DisplayText(const DisplayState& d);
+// The display text as the window shows it, in UTF-8: the link's display text
+// (16 characters, CR LF, 16 characters; byte 223 the degree sign, every other
+// byte its Windows-1252 character), with control bytes shown as blanks so the
+// two lines keep their width.
+std::string ShownDisplayText(const DisplayState& d);
 
 // True when the display text starts with "TARN CONTROL" (case counts).
 bool DisplayEnablesAuthorisation(const DisplayState& d);

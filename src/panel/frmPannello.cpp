@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDir>
-#include <QEventLoop>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +23,7 @@
 #include "panel/frmSuperUserChange.h"
 #include "platform/FileDialogs.h"
 #include "platform/Lamp.h"
+#include "platform/PortCatalog.h"
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"
 
@@ -123,8 +123,21 @@ class OutputsBand : public QWidget {
 
 frmPannello::frmPannello(Shared& shared, SettingsStore& settings, Messages& messages, FileDialogs& dialogs,
                          QWidget* parent)
-    : QMainWindow(parent), shared_(shared), settings_(settings), messages_(messages), dialogs_(dialogs) {
+    : QMainWindow(parent),
+      shared_(shared),
+      settings_(settings),
+      messages_(messages),
+      dialogs_(dialogs),
+      machine_(shared_, writer_),
+      waiter_(events_, this) {
   setObjectName(QStringLiteral("frmPannello"));
+  writer_.serial = &port_;
+  port_.onBytes = [this](std::string_view bytes) { machine_.onBytes(bytes); };
+  port_.onLost = [this](const QString& why) { machine_.portLost(why.toStdString()); };
+  machine_.onConnectionOK = [this] { SetConnectionOK(); };
+  machine_.onDisplayDecoded = [this] { showDisplay(); };
+  machine_.onServed = events_.hook();
+  machine_.onLinkError = [this](const std::string& why) { linkError(why); };
   quit_ = [] { QCoreApplication::quit(); };
   passwordPrompt_ = [this] {
     frmPassWord dialog(shared_, this);
@@ -471,7 +484,7 @@ void frmPannello::SetConnectionOK() {
 
 void frmPannello::showDisplay() {
   const DisplayState& d = shared_.Display;
-  text1_->setPlainText(text(DisplayText(d)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  text1_->setPlainText(text(ShownDisplayText(d)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   items_.at(QStringLiteral("mnuAutor"))->setEnabled(DisplayEnablesAuthorisation(d));
   const CommandEnabling e = CommandItemsFor(shared_.Info.InstallationFamily, d.CycleState);
   auto apply = [this](const char* name, const std::optional<bool>& on) {
@@ -610,7 +623,7 @@ void frmPannello::mnuNTarn_Click() {
 
 void frmPannello::identifyController() {
   setBackColour(shared_.ControllerVersion == 1 ? kBackGeneration1 : kBackGeneration2);
-  waitFor(Request::Info);
+  waiter_.ask(shared_, Request::Info);
   QAction* attiva = items_.at(QStringLiteral("mnuAttivaRelance"));
   QAction* disattiva = items_.at(QStringLiteral("mnuDisattivaRelance"));
   if (shared_.Info.InstallationFamily == 8) {
@@ -624,8 +637,8 @@ void frmPannello::identifyController() {
 }
 
 void frmPannello::stopLink() {
-  shared_.CommState = kStateIdle;
-  shared_.Connected = 0;
+  if (port_.isOpen()) port_.close();
+  machine_.stop();  // cancels whatever is pending: nothing reaches the next controller
   SetNoConnection();
 }
 
@@ -668,7 +681,8 @@ void frmPannello::mnuCreation_Click() {
 void frmPannello::mnuSupervision_Click() {
   const auto it = openers_.find(MenuWindow::Supervision);
   if (it == openers_.end() || !it->second) return;
-  waitFor(Request::Info);
+  waiter_.ask(shared_, Request::Info);
+  if (waiter_.closing()) return;
   it->second();
 }
 
@@ -718,7 +732,8 @@ void frmPannello::askLevel(int level) {
     return;
   }
   shared_.AuthLevel = static_cast<std::uint8_t>(level);
-  const Outcome outcome = waitFor(Request::Level);
+  const Outcome outcome = waiter_.ask(shared_, Request::Level);
+  if (waiter_.closing()) return;
   if (outcome == Outcome::Ok) {
     messages_.plain(QStringLiteral("Autorisation activ\u00E9e !"), QStringLiteral("Autorisation"));
   } else {
@@ -736,25 +751,51 @@ void frmPannello::Image2_Click(Qt::KeyboardModifiers modifiers) {
 
 // ------------------------------------------------------------------- link --
 
-Outcome frmPannello::waitFor(Request r) {
-  shared_.outcome(r) = Outcome::None;
-  shared_.flag(r) = kPending;
-  QEventLoop loop;
-  QTimer poll;
-  connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (shared_.flag(r) != kPending) loop.quit();
+void frmPannello::linkError(const std::string& why) {
+  // Reported outside the tick that found it, once; the link is idle already.
+  QTimer::singleShot(0, this, [this, why] {
+    if (port_.isOpen()) port_.close();
+    SetNoConnection();
+    messages_.critical(QString::fromStdString(why));
   });
-  poll.start(kCommPeriodMs);
-  loop.exec();
-  return shared_.outcome(r);
 }
 
-void frmPannello::tmrComm_Timer() {}
+bool frmPannello::Connection::openPort(std::uint8_t comNumber, int& errorNumber, std::string& errorText) {
+  if (w_.port_.isOpen()) w_.port_.close();
+  const PortCatalog catalog(w_.settings_);
+  if (catalog.open(w_.port_, comNumber)) return true;
+  errorNumber = w_.port_.errorNumber();
+  errorText = w_.port_.errorText().toStdString();
+  return false;
+}
 
-void frmPannello::tmrLedTx_Timer() {}
+void frmPannello::Connection::closePort() {
+  if (w_.port_.isOpen()) w_.port_.close();
+}
+
+bool frmPannello::Connection::isPortOpen() const { return w_.port_.isOpen(); }
+
+bool frmPannello::Connection::write(std::string_view bytes) { return w_.writer_.write(bytes); }
+
+void frmPannello::Connection::startHandshake() { w_.machine_.startHandshake(); }
+
+void frmPannello::Connection::startPolling() { w_.machine_.startPolling(); }
+
+void frmPannello::Connection::stopLink() { w_.machine_.stop(); }
+
+void frmPannello::tmrComm_Timer() {
+  machine_.tick();
+  shpCommErr_->setColour(machine_.commErrLampColour());
+}
+
+void frmPannello::tmrLedTx_Timer() {
+  machine_.ledTick();
+  shpTX_->setColour(machine_.txLampColour());
+}
 
 void frmPannello::tmrRefreshDisplay_Timer() {
-  if (shared_.DisplayRequest == kIdle) shared_.DisplayRequest = kPending;
+  machine_.displayTick();
+  shape2_->setColour(machine_.familyLampColour());
 }
 
 }  // namespace tarn

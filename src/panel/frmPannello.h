@@ -14,7 +14,11 @@
 #include <map>
 #include <string>
 
+#include "link/PollMachine.h"
 #include "link/Shared.h"
+#include "panel/ConnectionLink.h"
+#include "platform/RequestWaiter.h"
+#include "platform/SerialPort.h"
 
 class QAction;
 class QLabel;
@@ -48,6 +52,18 @@ class frmPannello : public QMainWindow {
   Shared& shared() { return shared_; }
   SettingsStore& settings() { return settings_; }
   Messages& messages() { return messages_; }
+  FileDialogs& fileDialogs() { return dialogs_; }
+  // The link: the one serial port, the poll machine that writes every frame,
+  // and the served-request events that RequestWaiter listens to.
+  SerialPort& serialPort() { return port_; }
+  PollMachine& pollMachine() { return machine_; }
+  RequestEvents& requestEvents() { return events_; }
+  // What the registry and the modem dialogue drive: the port (COM n through
+  // the port catalogue) and the poll machine's start and stop.
+  ConnectionLink& connectionLink() { return connection_; }
+  // Frames go to `port` instead of the serial port (tests, tools); nullptr
+  // sends them to the serial port again.
+  void setFramePort(LinkPort* port) { writer_.target = port; }
 
   // The windows the menu opens; each is shown modally by its opener.
   enum class MenuWindow {
@@ -127,13 +143,42 @@ class frmPannello : public QMainWindow {
   void tmrComm_Timer();
   void tmrLedTx_Timer();
   void tmrRefreshDisplay_Timer();
-  // Raises `r` and waits, keeping the interface alive, until it is served.
-  Outcome waitFor(Request r);
+
+  // Writes the machine's frames to the serial port, or to a port set instead.
+  struct FrameWriter : LinkPort {
+    SerialPort* serial = nullptr;
+    LinkPort* target = nullptr;
+    bool write(std::string_view bytes) override {
+      return target != nullptr ? target->write(bytes) : serial->write(bytes);
+    }
+  };
+  void linkError(const std::string& why);
+
+  class Connection : public ConnectionLink {
+   public:
+    explicit Connection(frmPannello& w) : w_(w) {}
+    bool openPort(std::uint8_t comNumber, int& errorNumber, std::string& errorText) override;
+    void closePort() override;
+    bool isPortOpen() const override;
+    bool write(std::string_view bytes) override;
+    void startHandshake() override;
+    void startPolling() override;
+    void stopLink() override;
+
+   private:
+    frmPannello& w_;
+  };
 
   Shared& shared_;
   SettingsStore& settings_;
   Messages& messages_;
   FileDialogs& dialogs_;
+  SerialPort port_;
+  FrameWriter writer_;
+  PollMachine machine_;
+  RequestEvents events_;
+  RequestWaiter waiter_;
+  Connection connection_{*this};
 
   QAction* add(QMenu* menu, const char* name, const QString& caption);
   std::map<QString, QAction*> items_;

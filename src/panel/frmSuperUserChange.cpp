@@ -6,14 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "panel/Registry.h"
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"
 
 namespace tarn {
-
-// The lenient number reading of typed numbers (panel/Registry.h).
-double LeadingNumber(std::string_view text);
-double RoundHalfEven(double v);
 
 frmSuperUserChange::frmSuperUserChange(Shared& shared, SettingsStore& settings, Messages& messages,
                                        QWidget* parent)

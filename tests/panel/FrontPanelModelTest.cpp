@@ -31,17 +31,17 @@ TEST(Captions, CarryEachVersionNumberWithItsBlankAndTheAddressOnFourDigits) {
   EXPECT_EQ(ConnectedCaption(2, 1, 5, 1000), "TARN SCOPE  r 2. 1. 5    TarnControl N\xC2\xB0 1000");
 }
 
-TEST(DisplayText, ShowsTheDegreeSignForByte223AndTheCodePageForTheRest) {
+TEST(ShownDisplayText, ShowsTheDegreeSignForByte223AndTheCodePageForTheRest) {
   DisplayState d = displayOf("TEMP SP  55 C", "\xE9t\xE9 \x80");
   d.Line1[11] = 223;
-  EXPECT_EQ(DisplayText(d), "TEMP SP  55\xC2\xB0" "C   \r\n\xC3\xA9t\xC3\xA9 \xE2\x82\xAC           ");
+  EXPECT_EQ(ShownDisplayText(d), "TEMP SP  55\xC2\xB0" "C   \r\n\xC3\xA9t\xC3\xA9 \xE2\x82\xAC           ");
   // Control bytes keep the line 16 characters wide.
   d.Line2[0] = 0;
   d.Line2[1] = '\r';
-  EXPECT_EQ(DisplayText(d).substr(DisplayText(d).find("\r\n") + 2, 2), "  ");
+  EXPECT_EQ(ShownDisplayText(d).substr(ShownDisplayText(d).find("\r\n") + 2, 2), "  ");
 }
 
-TEST(DisplayText, EnablesAuthorisationOnlyForTheExactUpperCasePrefix) {
+TEST(ShownDisplayText, EnablesAuthorisationOnlyForTheExactUpperCasePrefix) {
   EXPECT_TRUE(DisplayEnablesAuthorisation(displayOf("TARN CONTROL 2.1", "")));
   EXPECT_TRUE(DisplayEnablesAuthorisation(displayOf("TARN CONTROL", "x")));
   EXPECT_FALSE(DisplayEnablesAuthorisation(displayOf("Tarn Control 2.1", "")));

@@ -1,17 +1,23 @@
-// panel-shot: renders the main window into a PNG file, the way a user sees it,
-// for scripts/screens. Runs under a real X server (Xvfb) or offscreen.
+// panel-shot: renders the main window into a PNG file as the user sees it,
+// with its caption drawn above it, for scripts/screens.
 //
-//   panel-shot OUT.png                 the window as it starts, disconnected
-//   panel-shot OUT.png --device PATH   connected to the board on PATH (a
-//                                      simulator's pseudo-terminal), after a
-//                                      few display replies
+//   panel-shot OUT.png                      the window as it starts, disconnected
+//   panel-shot OUT.png --device PATH        connected to the board on PATH (a
+//                                           simulator's pseudo-terminal), after
+//                                           the identification and a few
+//                                           display replies
+//   ... --address N                         the board's number (default 11111)
+//   ... --outputs                           with the outputs band uncovered
 
 #include <QApplication>
-#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "link/Shared.h"
@@ -20,14 +26,66 @@
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
 
+namespace {
+
+void runFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool runUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > timeoutMs) return false;
+    runFor(20);
+  }
+  return true;
+}
+
+// The window with a caption bar as a window manager would draw it.
+QImage withCaption(QWidget& w) {
+  const QPixmap body = w.grab();
+  constexpr int kBar = 26;
+  QImage image(body.width(), body.height() + kBar, QImage::Format_RGB32);
+  image.fill(QColor(60, 64, 72));
+  QPainter p(&image);
+  p.drawPixmap(0, kBar, body);
+  p.setPen(Qt::white);
+  QFont f = w.font();
+  f.setPixelSize(13);
+  p.setFont(f);
+  p.drawText(QRect(10, 0, body.width() - 20, kBar), Qt::AlignVCenter | Qt::AlignLeft, w.windowTitle());
+  return image;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("TarnScope"));
   if (argc < 2) {
-    std::fprintf(stderr, "usage: panel-shot OUT.png [--device PATH]\n");
+    std::fprintf(stderr, "usage: panel-shot OUT.png [--device PATH] [--address N] [--outputs]\n");
     return 2;
   }
   const QString out = QString::fromLocal8Bit(argv[1]);
+  QString device;
+  int address = 11111;
+  bool outputs = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
+      device = QString::fromLocal8Bit(argv[++i]);
+    } else if (std::strcmp(argv[i], "--address") == 0 && i + 1 < argc) {
+      address = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--outputs") == 0) {
+      outputs = true;
+    } else {
+      std::fprintf(stderr, "panel-shot: unknown argument %s\n", argv[i]);
+      return 2;
+    }
+  }
+
   QTemporaryDir dir;
   tarn::Shared shared;
   tarn::SettingsStore settings(std::filesystem::path(dir.path().toStdString()) / "shot.ini");
@@ -36,16 +94,34 @@ int main(int argc, char** argv) {
   tarn::frmPannello window(shared, settings, messages, dialogs);
   window.setQuitAction([] {});
   window.show();
+  runFor(300);
 
-  int rc = 0;
-  QTimer::singleShot(800, [&] {
-    const QPixmap shot = window.grab();
-    if (!shot.save(out, "PNG")) {
-      std::fprintf(stderr, "panel-shot: cannot write %s\n", argv[1]);
-      rc = 1;
+  if (!device.isEmpty()) {
+    // What "C&onnecter" does for a direct line.
+    if (!window.serialPort().open(device)) {
+      std::fprintf(stderr, "panel-shot: %s\n", window.serialPort().errorText().toLocal8Bit().constData());
+      return 1;
     }
-    app.quit();
-  });
-  app.exec();
-  return rc;
+    shared.ControllerAddress = static_cast<std::int16_t>(address);
+    shared.LinkMode = 2;
+    window.pollMachine().startHandshake();
+    shared.Connected = 0;
+    runUntil([&] { return shared.Connected == 1 || shared.CommState == tarn::kStateIdle; }, 15000);
+    if (shared.Connected != 1) {
+      std::fprintf(stderr, "panel-shot: the board did not answer the handshake\n");
+      return 1;
+    }
+    window.pollMachine().startPolling();
+    window.identifyController();
+    runFor(1500);
+  }
+  if (outputs) {
+    window.menuItem(QStringLiteral("mnuSortie"))->trigger();
+    runFor(700);
+  }
+  if (!withCaption(window).save(out, "PNG")) {
+    std::fprintf(stderr, "panel-shot: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
 }

@@ -1,0 +1,97 @@
+// The main window against the simulated board over a pseudo-terminal: after
+// the handshake the display on screen is the board's display.
+
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "Board.h"
+#include "SimProcess.h"
+#include "link/Shared.h"
+#include "panel/frmPannello.h"
+#include "platform/SettingsStore.h"
+#include "platform/testing/FakeFileDialogs.h"
+#include "platform/testing/FakeMessages.h"
+
+namespace tarn {
+namespace {
+
+// The board's display as the panel must show it: Windows-1252, byte 223 the degree sign.
+QString expectedDisplay(const sim::BoardConfig& config) {
+  sim::Board board(config, [] { return std::int64_t{0}; });
+  const auto lines = board.displayLines();
+  auto show = [](const std::string& line) {
+    QString s;
+    for (const char c : line) {
+      const auto b = static_cast<unsigned char>(c);
+      s += b == 223 ? QChar(0x00B0) : QChar(b);
+    }
+    return s;
+  };
+  return show(lines[0]) + QLatin1Char('\n') + show(lines[1]);
+}
+
+class PanelWithSimulator : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    std::string error;
+    ASSERT_TRUE(board.start(TARN_BIN_DIR "/tarn-sim", {"--freeze", "--number", "1234"}, &error)) << error;
+    settings = std::make_unique<SettingsStore>(std::filesystem::path(dir.path().toStdString()) / "t.ini");
+    window = std::make_unique<frmPannello>(shared, *settings, messages, dialogs);
+    window->setQuitAction([] {});
+    window->show();
+  }
+
+  // What the registry's "C&onnecter" does for a direct line.
+  bool connect() {
+    if (!window->serialPort().open(QString::fromStdString(board.device()))) return false;
+    shared.ControllerAddress = 1234;
+    shared.LinkMode = 2;
+    window->pollMachine().startHandshake();
+    shared.Connected = 0;
+    if (!QTest::qWaitFor([&] { return shared.Connected == 1 || shared.CommState == kStateIdle; }, 15000)) return false;
+    if (shared.Connected != 1) return false;
+    window->pollMachine().startPolling();
+    return true;
+  }
+
+  QTemporaryDir dir;
+  sim::SimProcess board;
+  Shared shared;
+  FakeMessages messages;
+  FakeFileDialogs dialogs;
+  std::unique_ptr<SettingsStore> settings;
+  std::unique_ptr<frmPannello> window;
+};
+
+TEST_F(PanelWithSimulator, ShowsTheBoardsDisplayWithinOneSecondOfTheHandshake) {
+  ASSERT_TRUE(connect());
+  EXPECT_EQ(window->windowTitle().toStdString(), "TARN SCOPE  r 2. 1. 5    TarnControl N\xC2\xB0 1234");
+  EXPECT_FALSE(window->menuItem("mnuNTarn")->isEnabled());
+
+  sim::BoardConfig config;
+  config.number = 1234;
+  config.freeze = true;
+  const QString expected = expectedDisplay(config);
+  auto* text1 = window->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+  ASSERT_NE(text1, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return text1->toPlainText() == expected; }, 1000))
+      << text1->toPlainText().toStdString() << " instead of " << expected.toStdString();
+  EXPECT_TRUE(window->menuItem("mnuAutor")->isEnabled());  // the board's display starts "TARN CONTROL"
+
+  // The identification follows the connection; then Stop leaves the link idle.
+  window->identifyController();
+  EXPECT_EQ(shared.Info.InstallationFamily, 1);
+  window->menuItem("mnuStop")->trigger();
+  EXPECT_FALSE(window->serialPort().isOpen());
+  EXPECT_EQ(shared.CommState, kStateIdle);
+  EXPECT_TRUE(window->menuItem("mnuNTarn")->isEnabled());
+  EXPECT_TRUE(messages.boxes.empty());
+}
+
+}  // namespace
+}  // namespace tarn
