@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "link/Shared.h"
-#include "platform/PortCatalog.h"
 #include "panel/ControllerDatabase.h"
+#include "panel/PanelLink.h"
 #include "panel/frmNTarnControl.h"
 #include "panel/frmPannello.h"
 #include "platform/ProgramFolder.h"
@@ -26,16 +26,8 @@ int main(int argc, char** argv) {
   tarn::QtFileDialogs dialogs;
   tarn::frmPannello window(shared, settings, messages, dialogs);
 
-  const tarn::PortCatalog ports(settings);
   window.setWindowOpener(tarn::frmPannello::MenuWindow::Registry, [&] {
-    auto probe = [&ports](int n) {
-      switch (ports.probe(n)) {
-        case tarn::PortStatus::Free: return tarn::PortState::Free;
-        case tarn::PortStatus::Busy: return tarn::PortState::Busy;
-        case tarn::PortStatus::Absent: break;
-      }
-      return tarn::PortState::Absent;
-    };
+    auto probe = [&window](int n) { return tarn::ProbePort(window.portCatalog(), n); };
     tarn::frmNTarnControl registry(shared, settings, messages, window.connectionLink(), probe,
                                    tarn::ProgramFolder() / tarn::kControllerDatabaseFile, &window);
     registry.exec();

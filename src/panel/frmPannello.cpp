@@ -23,7 +23,6 @@
 #include "panel/frmSuperUserChange.h"
 #include "platform/FileDialogs.h"
 #include "platform/Lamp.h"
-#include "platform/PortCatalog.h"
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"
 
@@ -129,7 +128,9 @@ frmPannello::frmPannello(Shared& shared, SettingsStore& settings, Messages& mess
       messages_(messages),
       dialogs_(dialogs),
       machine_(shared_, writer_),
-      waiter_(events_, this) {
+      waiter_(events_, this),
+      catalog_(settings_),
+      connection_(port_, machine_, catalog_) {
   setObjectName(QStringLiteral("frmPannello"));
   writer_.serial = &port_;
   port_.onBytes = [this](std::string_view bytes) { machine_.onBytes(bytes); };
@@ -759,29 +760,6 @@ void frmPannello::linkError(const std::string& why) {
     messages_.critical(QString::fromStdString(why));
   });
 }
-
-bool frmPannello::Connection::openPort(std::uint8_t comNumber, int& errorNumber, std::string& errorText) {
-  if (w_.port_.isOpen()) w_.port_.close();
-  const PortCatalog catalog(w_.settings_);
-  if (catalog.open(w_.port_, comNumber)) return true;
-  errorNumber = w_.port_.errorNumber();
-  errorText = w_.port_.errorText().toStdString();
-  return false;
-}
-
-void frmPannello::Connection::closePort() {
-  if (w_.port_.isOpen()) w_.port_.close();
-}
-
-bool frmPannello::Connection::isPortOpen() const { return w_.port_.isOpen(); }
-
-bool frmPannello::Connection::write(std::string_view bytes) { return w_.writer_.write(bytes); }
-
-void frmPannello::Connection::startHandshake() { w_.machine_.startHandshake(); }
-
-void frmPannello::Connection::startPolling() { w_.machine_.startPolling(); }
-
-void frmPannello::Connection::stopLink() { w_.machine_.stop(); }
 
 void frmPannello::tmrComm_Timer() {
   machine_.tick();

@@ -16,7 +16,8 @@
 
 #include "link/PollMachine.h"
 #include "link/Shared.h"
-#include "panel/ConnectionLink.h"
+#include "panel/PanelLink.h"
+#include "platform/PortCatalog.h"
 #include "platform/RequestWaiter.h"
 #include "platform/SerialPort.h"
 
@@ -61,6 +62,7 @@ class frmPannello : public QMainWindow {
   // What the registry and the modem dialogue drive: the port (COM n through
   // the port catalogue) and the poll machine's start and stop.
   ConnectionLink& connectionLink() { return connection_; }
+  const PortCatalog& portCatalog() const { return catalog_; }
   // Frames go to `port` instead of the serial port (tests, tools); nullptr
   // sends them to the serial port again.
   void setFramePort(LinkPort* port) { writer_.target = port; }
@@ -154,20 +156,6 @@ class frmPannello : public QMainWindow {
   };
   void linkError(const std::string& why);
 
-  class Connection : public ConnectionLink {
-   public:
-    explicit Connection(frmPannello& w) : w_(w) {}
-    bool openPort(std::uint8_t comNumber, int& errorNumber, std::string& errorText) override;
-    void closePort() override;
-    bool isPortOpen() const override;
-    bool write(std::string_view bytes) override;
-    void startHandshake() override;
-    void startPolling() override;
-    void stopLink() override;
-
-   private:
-    frmPannello& w_;
-  };
 
   Shared& shared_;
   SettingsStore& settings_;
@@ -178,7 +166,8 @@ class frmPannello : public QMainWindow {
   PollMachine machine_;
   RequestEvents events_;
   RequestWaiter waiter_;
-  Connection connection_{*this};
+  PortCatalog catalog_;
+  PanelLink connection_;
 
   QAction* add(QMenu* menu, const char* name, const QString& caption);
   std::map<QString, QAction*> items_;

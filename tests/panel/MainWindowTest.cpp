@@ -5,7 +5,10 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +21,8 @@
 #include "panel/KeyPicture.h"
 #include "panel/Passwords.h"
 #include "panel/frmPannello.h"
+#include "panel/frmPassWord.h"
+#include "panel/frmSuperUserChange.h"
 #include "platform/Lamp.h"
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
@@ -331,6 +336,293 @@ TEST_F(MainWindow, StopPutsTheLinkIdleAndTheMenusDisconnected) {
   // Also when no port is open.
   window->menuItem("mnuStop")->trigger();
   EXPECT_EQ(shared.CommState, kStateIdle);
+}
+
+// Serves `r` the way the poll machine does: lowers the flag, then tells the waiters.
+void serveLater(frmPannello& w, Shared& s, Request r, Outcome o, int afterMs = 30) {
+  QTimer::singleShot(afterMs, &w, [&w, &s, r, o] {
+    s.flag(r) = kIdle;
+    s.outcome(r) = o;
+    w.requestEvents().hook()(r, o);
+  });
+}
+
+TEST_F(MainWindow, AuthorisationOneSendsLevelOneWithoutAsking) {
+  start();
+  int prompts = 0;
+  window->setPasswordPrompt([&] { ++prompts; });
+  window->menuItem("mnuAutor1")->trigger();
+  EXPECT_EQ(shared.AuthLevel, 1);
+  EXPECT_EQ(shared.LevelRequest, kPending);
+  EXPECT_EQ(prompts, 0);
+  EXPECT_TRUE(messages.boxes.empty());
+}
+
+TEST_F(MainWindow, LevelsTwoAndThreeNeedTheirPasswordAndAGrantedRequest) {
+  start();
+  struct Row {
+    int level;
+    const char* typed;
+    Outcome outcome;  // of the level request, when one is sent
+    bool sent;
+    const char* message;
+    MessageIcon icon;
+  };
+  const Row rows[] = {
+      {2, "pliant", Outcome::Ok, true, "Autorisation activ\xC3\xA9" "e !", MessageIcon::None},
+      {3, "bemuto", Outcome::Ok, true, "Autorisation activ\xC3\xA9" "e !", MessageIcon::None},
+      {2, "pliant", Outcome::Failed, true, "Echec Autorisation", MessageIcon::Critical},
+      {3, "bemuto", Outcome::Cancelled, true, "Echec Autorisation", MessageIcon::Critical},
+      {2, "bemuto", Outcome::None, false, "Acc\xC3\xA8s refus\xC3\xA9 ! Mot de passe invalide", MessageIcon::Critical},
+      {3, "Bemuto", Outcome::None, false, "Acc\xC3\xA8s refus\xC3\xA9 ! Mot de passe invalide", MessageIcon::Critical},
+      {2, "", Outcome::None, false, "Acc\xC3\xA8s refus\xC3\xA9 ! Mot de passe invalide", MessageIcon::Critical},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.level << " " << r.typed);
+    messages.boxes.clear();
+    shared.LevelRequest = kIdle;
+    shared.AuthLevel = 0;
+    window->setPasswordPrompt([&] { shared.PasswordText = r.typed; });
+    if (r.sent) serveLater(*window, shared, Request::Level, r.outcome);
+    window->menuItem(r.level == 2 ? "mnuAutor2" : "mnuAutor3")->trigger();
+    EXPECT_EQ(shared.AuthLevel, r.sent ? r.level : 0);
+    if (!r.sent) {
+      EXPECT_EQ(shared.LevelRequest, kIdle);
+    }
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text.toStdString(), r.message);
+    EXPECT_EQ(messages.boxes[0].icon, r.icon);
+    EXPECT_EQ(messages.boxes[0].title.toStdString(), "Autorisation");
+    EXPECT_TRUE(shared.PasswordText.empty());  // the typed text is not kept
+  }
+}
+
+TEST_F(MainWindow, AnEmptyOrDamagedStoredPasswordLetsNobodyIn) {
+  for (const char* stored : {"", "pliant", "sha256:00:00"}) {
+    SCOPED_TRACE(stored);
+    preset({{"PwdAutor2", stored}});
+    start();
+    for (const char* typed : {"", "pliant", stored}) {
+      messages.boxes.clear();
+      window->setPasswordPrompt([&] { shared.PasswordText = typed; });
+      window->mnuAutor2_Click();
+      EXPECT_EQ(shared.LevelRequest, kIdle) << typed;
+      ASSERT_EQ(messages.boxes.size(), 1u);
+      EXPECT_EQ(messages.boxes[0].icon, MessageIcon::Critical);
+    }
+    window.reset();
+  }
+}
+
+TEST_F(MainWindow, AStoredPasswordOfOurOwnReplacesTheFactoryOne) {
+  preset({{"PwdAutor3", HashPassword("nouveau").c_str()}});
+  start();
+  window->setPasswordPrompt([&] { shared.PasswordText = "bemuto"; });
+  window->mnuAutor3_Click();
+  EXPECT_EQ(shared.LevelRequest, kIdle);
+  serveLater(*window, shared, Request::Level, Outcome::Ok);
+  window->setPasswordPrompt([&] { shared.PasswordText = "nouveau"; });
+  window->mnuAutor3_Click();
+  EXPECT_EQ(shared.AuthLevel, 3);
+  ASSERT_EQ(messages.boxes.size(), 2u);
+  EXPECT_EQ(messages.boxes[1].icon, MessageIcon::None);
+}
+
+TEST_F(MainWindow, SuperUserPathOnlyIdleWithShiftAndTheRightPassword) {
+  start();
+  window->show();
+  int prompts = 0, levelDialogs = 0;
+  std::string typed = "maldivore";
+  window->setPasswordPrompt([&] {
+    ++prompts;
+    shared.PasswordText = typed;
+  });
+  window->setSuperUserPrompt([&] { ++levelDialogs; });
+  auto* image2 = child<QWidget>("Image2");
+
+  QTest::mouseClick(image2, Qt::LeftButton, Qt::NoModifier);
+  EXPECT_EQ(prompts, 0);
+  shared.CommState = 2;  // connected
+  QTest::mouseClick(image2, Qt::LeftButton, Qt::ShiftModifier);
+  EXPECT_EQ(prompts, 0);
+  shared.CommState = kStateIdle;
+  QTest::mouseClick(image2, Qt::LeftButton, Qt::ShiftModifier);
+  EXPECT_EQ(prompts, 1);
+  EXPECT_EQ(levelDialogs, 1);
+  typed = "Maldivore";
+  QTest::mouseClick(image2, Qt::LeftButton, Qt::ShiftModifier);
+  EXPECT_EQ(prompts, 2);
+  EXPECT_EQ(levelDialogs, 1);
+  EXPECT_TRUE(messages.boxes.empty());  // a wrong super-user password says nothing
+}
+
+TEST_F(MainWindow, PasswordDialogHandsOverTheTextOnEnterOnly) {
+  start();
+  shared.PasswordText = "old";
+  {
+    frmPassWord dialog(shared);
+    EXPECT_TRUE(shared.PasswordText.empty());
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "  PassWord");
+    auto* box = dialog.findChild<QLineEdit*>("Text1");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->echoMode(), QLineEdit::Password);
+    dialog.show();
+    QTest::keyClicks(box, "pliant");
+    EXPECT_TRUE(shared.PasswordText.empty());
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(shared.PasswordText, "pliant");
+    EXPECT_FALSE(dialog.isVisible());
+  }
+  {
+    frmPassWord dialog(shared);
+    dialog.show();
+    QTest::keyClicks(dialog.findChild<QLineEdit*>("Text1"), "bemuto");
+    dialog.close();
+    EXPECT_TRUE(shared.PasswordText.empty());
+  }
+}
+
+TEST_F(MainWindow, SuperUserDialogReadsTheLevelLenientlyAndStoresItOnlyWhenAsked) {
+  start();
+  struct Row {
+    const char* typed;
+    bool onlyThisTime;
+    int level;        // -1: refused
+    const char* stored;
+  };
+  const Row rows[] = {
+      {"2.5", true, 2, "7"}, {"3.5", true, 4, "7"}, {"12abc", true, 12, "7"}, {"abc", true, 0, "7"},
+      {" 99", false, 99, "99"}, {"5", false, 5, "5"}, {"300", false, -1, "7"}, {"-1", false, -1, "7"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.typed);
+    settings->set("SupUseLev", "7");
+    shared.SuperUserLevel = 7;
+    messages.boxes.clear();
+    frmSuperUserChange dialog(shared, *settings, messages);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "  Super User Level");
+    auto* level = dialog.findChild<QLineEdit*>("txtLevel");
+    auto* check = dialog.findChild<QCheckBox*>("Check1");
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(check, nullptr);
+    EXPECT_EQ(level->text().toStdString(), "7");
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(check->text().toStdString(), "Only for this time");
+    dialog.show();
+    level->setText(QString::fromLatin1(r.typed));
+    check->setChecked(r.onlyThisTime);
+    QTest::mouseClick(dialog.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    if (r.level < 0) {
+      EXPECT_EQ(shared.SuperUserLevel, 7);
+      EXPECT_EQ(messages.boxes.size(), 1u);
+      EXPECT_TRUE(dialog.isVisible());
+    } else {
+      EXPECT_EQ(shared.SuperUserLevel, r.level);
+      EXPECT_TRUE(messages.boxes.empty());
+      EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_EQ(settings->get("SupUseLev"), r.stored);
+  }
+  // "&Annuler" changes nothing.
+  frmSuperUserChange dialog(shared, *settings, messages);
+  dialog.show();
+  dialog.findChild<QLineEdit*>("txtLevel")->setText("42");
+  dialog.findChild<QCheckBox*>("Check1")->setChecked(false);
+  QTest::mouseClick(dialog.findChild<QPushButton*>("cmmdAnnulla"), Qt::LeftButton);
+  EXPECT_EQ(shared.SuperUserLevel, 7);
+  EXPECT_EQ(settings->get("SupUseLev"), "7");
+}
+
+// A line that takes every frame and never answers.
+struct SilentLine : LinkPort {
+  int frames = 0;
+  bool write(std::string_view) override {
+    ++frames;
+    return true;
+  }
+};
+
+TEST_F(MainWindow, AConnectionFromTheRegistryIsFollowedByTheIdentification) {
+  start();
+  SilentLine line;
+  window->setFramePort(&line);
+  int opened = 0;
+  // Closed without connecting: nothing is asked.
+  window->setWindowOpener(frmPannello::MenuWindow::Registry, [&] { ++opened; });
+  window->menuItem("mnuNTarn")->trigger();
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(shared.InfoRequest, kIdle);
+
+  struct Row {
+    int generation;
+    std::uint8_t family;
+    QColor back;
+    const char* relance;
+    bool second;
+  };
+  const Row rows[] = {
+      {1, 8, QColor(0xE0, 0xE0, 0xE0), "Activation/D\xC3\xA9sactivation Circulateur solaire", false},
+      {2, 1, QColor(0xC0, 0xC0, 0xFF), "Activation de la relance", true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.generation);
+    window->setWindowOpener(frmPannello::MenuWindow::Registry, [&] {
+      shared.CommState = 2;
+      shared.ControllerVersion = static_cast<std::int16_t>(r.generation);
+      QTimer::singleShot(30, window.get(), [&] {
+        EXPECT_EQ(shared.InfoRequest, kPending);
+        shared.Info.InstallationFamily = r.family;
+        shared.InfoRequest = kIdle;
+        window->requestEvents().hook()(Request::Info, Outcome::Ok);
+      });
+    });
+    window->SetNoConnection();
+    window->menuItem("mnuNTarn")->trigger();
+    EXPECT_EQ(window->menuItem("mnuAttivaRelance")->text().toStdString(), r.relance);
+    EXPECT_EQ(window->menuItem("mnuDisattivaRelance")->isVisible(), r.second);
+    EXPECT_EQ(window->centralWidget()->palette().color(QPalette::Window), r.back);
+  }
+}
+
+TEST_F(MainWindow, EventDownloadAsksForTheFileAndPausesTheDisplayTimer) {
+  start();
+  window->SetConnectionOK();
+  int opened = 0;
+  bool timerDuring = true;
+  window->setWindowOpener(frmPannello::MenuWindow::EventDownload, [&] {
+    ++opened;
+    timerDuring = window->displayTimerActive();
+  });
+  dialogs.answers = {std::nullopt};
+  window->menuItem("mnuEvenement")->trigger();
+  EXPECT_EQ(opened, 0);
+  EXPECT_TRUE(window->displayTimerActive());
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].kind, FakeFileDialogs::Kind::Save);
+  EXPECT_EQ(dialogs.calls[0].filter.toStdString(), "Evenement Files (*.evn)|*.evn");
+
+  dialogs.answers = {QStringLiteral("/tmp/x/events.evn")};
+  window->menuItem("mnuEvenement")->trigger();
+  EXPECT_EQ(opened, 1);
+  EXPECT_FALSE(timerDuring);
+  EXPECT_TRUE(window->displayTimerActive());
+  EXPECT_EQ(shared.EventFileName, "/tmp/x/events.evn");
+}
+
+TEST_F(MainWindow, ALostPortIsReportedOnceAndDisconnects) {
+  start();
+  shared.CommState = 2;
+  shared.Connected = 1;
+  window->SetConnectionOK();
+  window->pollMachine().portLost("Le port de communication a disparu");
+  window->pollMachine().portLost("Le port de communication a disparu");
+  EXPECT_TRUE(messages.boxes.empty());  // never inside the link's own call
+  QTest::qWait(50);
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(messages.boxes[0].text.toStdString(), "Le port de communication a disparu");
+  EXPECT_EQ(shared.CommState, kStateIdle);
+  EXPECT_TRUE(enabled("mnuNTarn"));
+  EXPECT_FALSE(enabled("mnuSupervision"));
 }
 
 }  // namespace
