@@ -649,17 +649,13 @@ void frmPannello::mnuEvenement_Click() {
   const auto file = dialogs_.saveFile(QString(), QString(), QStringLiteral("Evenement Files (*.evn)|*.evn"), true);
   if (!file) return;
   shared_.EventFileName = file->toStdString();
-  setDisplayTimerActive(false);
-  it->second();
-  setDisplayTimerActive(true);
+  runWithoutDisplayTimer(it->second);
 }
 
 void frmPannello::mnuLog_Click() {
   const auto it = openers_.find(MenuWindow::HistoryDownload);
   if (it == openers_.end() || !it->second) return;
-  setDisplayTimerActive(false);
-  it->second();
-  setDisplayTimerActive(true);
+  runWithoutDisplayTimer(it->second);
 }
 
 void frmPannello::mnuCreation_Click() {
@@ -696,6 +692,17 @@ void frmPannello::mnuSortie_Click() {
 void frmPannello::mnuAbout_Click() {
   frmAbout about(this);
   about.exec();
+}
+
+void frmPannello::runWithoutDisplayTimer(const std::function<void()>& window) {
+  // The downloads use the link themselves; the display requests wait. The
+  // timer comes back on however the window ends.
+  struct Resume {
+    frmPannello& w;
+    ~Resume() { w.setDisplayTimerActive(true); }
+  } resume{*this};
+  setDisplayTimerActive(false);
+  window();
 }
 
 bool frmPannello::displayTimerActive() const { return tmrRefreshDisplay_->isActive(); }

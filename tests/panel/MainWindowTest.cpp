@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <memory>
 
+#include "link/Frame.h"
 #include "link/Shared.h"
 #include "panel/FrontPanelModel.h"
 #include "panel/KeyPicture.h"
@@ -623,6 +625,90 @@ TEST_F(MainWindow, ALostPortIsReportedOnceAndDisconnects) {
   EXPECT_EQ(shared.CommState, kStateIdle);
   EXPECT_TRUE(enabled("mnuNTarn"));
   EXPECT_FALSE(enabled("mnuSupervision"));
+}
+
+// A line that keeps every frame written to it.
+struct RecordingLine : LinkPort {
+  std::vector<std::string> frames;
+  bool write(std::string_view bytes) override {
+    frames.emplace_back(bytes);
+    return true;
+  }
+};
+
+TEST_F(MainWindow, AKeyPressGoesOnTheWireWithItsIndex) {
+  start();
+  window->show();
+  RecordingLine line;
+  window->setFramePort(&line);
+  shared.ControllerAddress = 1234;
+  shared.CommState = 2;  // polling
+  shared.Connected = 1;
+  shared.DisplayRequest = kIdle;
+  window->setDisplayTimerActive(false);
+  for (int index = 0; index < 4; ++index) {
+    SCOPED_TRACE(index);
+    line.frames.clear();
+    const std::string name = "ImgTasto" + std::to_string(index);
+    QTest::mousePress(child<KeyPicture>(name.c_str()), Qt::LeftButton);
+    QTest::mouseRelease(child<KeyPicture>(name.c_str()), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line.frames.empty(); }, 1000));
+    Shared expected;
+    expected.ControllerAddress = 1234;
+    expected.UseLRC = 1;
+    expected.KeyIndex = static_cast<std::uint8_t>(index);
+    EXPECT_EQ(line.frames.front(), BuildKeyRequest(expected));
+    // No answer comes: the key is dropped after its tries, then the next key works.
+    shared.KeyRequest = kIdle;
+    window->pollMachine().startPolling();
+  }
+}
+
+TEST_F(MainWindow, TheDisplayTimerComesBackOnWhenADownloadWindowFails) {
+  start();
+  window->SetConnectionOK();
+  window->setWindowOpener(frmPannello::MenuWindow::HistoryDownload, [] { throw std::runtime_error("x"); });
+  EXPECT_THROW(window->menuItem("mnuLog")->trigger(), std::runtime_error);
+  EXPECT_TRUE(window->displayTimerActive());
+}
+
+TEST_F(MainWindow, TheTrayBringsTheWindowBackToItsPlace) {
+  start();
+  window->show();
+  const QPoint home = window->pos();
+  auto* tray = window->findChild<QSystemTrayIcon*>("TrayIcon");
+  ASSERT_NE(tray, nullptr);
+  EXPECT_EQ(tray->toolTip().toStdString(), "VELMOR");
+  ASSERT_NE(tray->contextMenu(), nullptr);
+  EXPECT_EQ(tray->contextMenu()->objectName().toStdString(), "mPopupSys");
+
+  window->showMinimized();
+  QTest::qWait(20);
+  // Without a tray the window stays a minimised window, so it can come back.
+  EXPECT_EQ(window->isVisible(), !QSystemTrayIcon::isSystemTrayAvailable());
+  window->move(home + QPoint(40, 30));
+  emit tray->activated(QSystemTrayIcon::Trigger);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_EQ(window->pos(), home);
+  window->showMinimized();
+  emit tray->activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->isMinimized());
+}
+
+TEST_F(MainWindow, TheSolarPumpLampBlinksForFamilyEight) {
+  start();
+  shared.Info.InstallationFamily = 8;
+  shared.Display.PanelLeds = 0x02;
+  auto* pump = child<Lamp>("Shape2");
+  const std::uint32_t first = pump->colour();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pump->colour() != first; }, 1500));
+  const std::uint32_t second = pump->colour();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pump->colour() != second; }, 1500));
+  EXPECT_EQ(pump->colour(), first);
+  shared.Display.PanelLeds = 0;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pump->colour() == kGreenOff; }, 1500));
 }
 
 }  // namespace
