@@ -1,6 +1,8 @@
 // tarnscope: the supervision panel of Tarn Control boards.
 
 #include <QApplication>
+#include <QTimer>
+#include <utility>
 
 #include "link/Shared.h"
 #include "panel/ControllerDatabase.h"
@@ -26,13 +28,28 @@ int main(int argc, char** argv) {
   tarn::QtFileDialogs dialogs;
   tarn::frmPannello window(shared, settings, messages, dialogs);
 
+  // --connect: at start-up, connect to the last controller used, as
+  // "N° Tarn Control ..." then "C&onnecter" do; when that fails the registry
+  // stays open with its message (the demo starts the panel so).
+  bool connectAtStart = QApplication::arguments().contains(QStringLiteral("--connect"));
+
   window.setWindowOpener(tarn::frmPannello::MenuWindow::Registry, [&] {
     auto probe = [&window](int n) { return tarn::ProbePort(window.portCatalog(), n); };
     tarn::frmNTarnControl registry(shared, settings, messages, window.connectionLink(), probe,
                                    tarn::ProgramFolder() / tarn::kControllerDatabaseFile, &window);
+    if (std::exchange(connectAtStart, false)) {
+      registry.cmdConnetti_Click();
+      if (registry.result() == QDialog::Accepted) return;
+    }
     registry.exec();
   });
 
   window.show();
+  if (connectAtStart) {
+    // A timer, not a queued call: the connection waits in nested event loops.
+    QTimer::singleShot(100, &window, [&window] {
+      if (QAction* item = window.menuItem(QStringLiteral("mnuNTarn"))) item->trigger();
+    });
+  }
   return app.exec();
 }
