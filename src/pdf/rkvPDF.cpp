@@ -127,7 +127,12 @@ void rkvPDF::PDFFileName(const std::string& path) {
     failure_ = "Cannot create " + path + ": no file name.";
     return;
   }
-  tempPath_ = fullPath_.parent_path() / ("." + given.filename().string() + ".part");
+  // Hidden, beside the target, within the 255 bytes a file name may have.
+  constexpr std::size_t kNameMax = 255;
+  const std::string base = given.filename().string();
+  std::string temporary = "." + base + ".part";
+  if (temporary.size() > kNameMax) temporary = "." + base.substr(0, kNameMax - 6) + ".part";
+  tempPath_ = fullPath_.parent_path() / temporary;
   while (true) {
     int error = 0;
     // An existing file that may not be replaced (read-only, locked) counts like

@@ -617,6 +617,19 @@ TEST(rkvPDF, ConfirmationFollowsACompleteFileOnlyAndNoTemporaryFileStays) {
   EXPECT_EQ(d.notifier.messages.size(), 1u);
 }
 
+TEST(rkvPDF, ALongFileNameIsWrittenToo) {
+  RecordingNotifier n;
+  TempFolder folder;
+  const std::string name = std::string(251, 'r') + ".pdf";  // the longest name allowed
+  rkvPDF pdf(n, {}, fixedTime);
+  prepare(pdf, folder / name);
+  pdf.PDFBeginDoc();
+  pdf.PDFEndPage();
+  EXPECT_TRUE(pdf.PDFEndDoc());
+  EXPECT_TRUE(n.messages.empty());
+  EXPECT_TRUE(std::filesystem::exists(folder / name));
+}
+
 TEST(rkvPDF, AnAbandonedDocumentLeavesNoFile) {
   RecordingNotifier n;
   TempFolder folder;
