@@ -306,10 +306,8 @@ void rkvPDF::writePagesObject() {
   const int images = static_cast<int>(images_.size());
   const std::string dbg = "%DEBUT_OBJ/%\r\n";
   std::string obj = dbg + integer(pagesObject_) + " 0 obj\r\n<< /Type /Pages\r\n/Kids [\r\n";
-  contentObjects_.clear();
   for (int i = 1; i <= pageCount_; ++i) {
     obj += integer(pagesObject_ + 1 + images + i) + " 0 R\r\n";
-    contentObjects_.push_back(2 * i);
   }
   obj += "]\r\n/Count " + integer(pageCount_) + "\r\n>>\r\nendobj\r\n";
   writeObject(obj, dbg.size());

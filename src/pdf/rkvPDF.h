@@ -275,7 +275,6 @@ class rkvPDF {
   std::vector<long long> offsets_;  // by object number; entry 0 unused
   int pageCount_ = 0;
   std::vector<Slot> slots_;         // slot i - 1 is page i
-  std::vector<int> contentObjects_;
   int pagesObject_ = 0, resourcesObject_ = 0, catalogObject_ = 0, outlineRoot_ = 0;
   std::vector<int> fontObjects_;
 
