@@ -17,11 +17,15 @@
 #include "panel/PanelLink.h"
 #include "panel/WaitLoop.h"
 #include "panel/frmNTarnControl.h"
+#include "panel/frmPannello.h"
 #include "panel/frmWaitModemConnection.h"
 #include "platform/PortCatalog.h"
 #include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
+#include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include <QAction>
+#include <QPlainTextEdit>
 
 namespace tarn {
 namespace {
@@ -265,6 +269,60 @@ TEST_F(RegistrySimTest, StopThenASecondBoardGetsNothingOfTheFirstSession) {
   ASSERT_TRUE(waitFor([&] { return rig_->framesTo(second.device(), 'S') >= 2; }, 3000));
   EXPECT_EQ(rig_->framesTo(second.device(), 'B'), 0);
   EXPECT_EQ(rig_->framesTo(first.device(), 'B'), commandsToFirst);
+}
+
+// The whole road of the operator: "N° Tarn Control ...", pick the board,
+// "C&onnecter", and the main window shows the board's display.
+TEST(RegistryInTheMainWindow, ConnectsFromTheMenuAndShowsTheBoard) {
+  std::string pattern = (fs::temp_directory_path() / "tarn-regwin-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = pattern;
+  sim::SimProcess board;
+  std::string error;
+  ASSERT_TRUE(board.start(kSim, {"--number", "4321", "--freeze"}, &error)) << error;
+  {
+    Shared shared;
+    SettingsStore settings(folder / "settings.ini");
+    settings.set("PortDevice2", board.device());
+    FakeMessages messages;
+    FakeFileDialogs dialogs;
+    frmPannello window(shared, settings, messages, dialogs);
+    window.setQuitAction([] {});
+    window.show();
+    const fs::path db = ControllerDatabase::fileIn(folder);
+    int opened = 0;
+    window.setWindowOpener(frmPannello::MenuWindow::Registry, [&] {
+      ++opened;
+      frmNTarnControl registry(shared, settings, messages, window.connectionLink(),
+                               [&](int n) { return ProbePort(window.portCatalog(), n); }, db, &window);
+      auto* number = registry.findChild<QComboBox*>(QStringLiteral("cmbNTarnControl"));
+      number->setEditText(QStringLiteral("4321"));
+      registry.findChild<QRadioButton*>(QStringLiteral("optConnessione0"))->click();
+      auto* ports = registry.findChild<QComboBox*>(QStringLiteral("cmbPortCom"));
+      ports->setCurrentIndex(ports->findText(QStringLiteral("COM 2")));
+      ASSERT_GE(ports->currentIndex(), 0);
+      registry.cmdAggiungi_Click();
+      registry.cmdConnetti_Click();
+      EXPECT_EQ(registry.result(), QDialog::Accepted);
+    });
+    window.menuItem(QStringLiteral("mnuNTarn"))->trigger();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(shared.Connected, 1);
+    EXPECT_EQ(shared.ControllerAddress, 4321);
+    EXPECT_FALSE(window.menuItem(QStringLiteral("mnuNTarn"))->isEnabled());
+    EXPECT_EQ(shared.Info.InstallationFamily, 1);  // the identification followed
+    auto* text1 = window.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+    ASSERT_NE(text1, nullptr);
+    QElapsedTimer t;
+    t.start();
+    WaitUntil([&] { return text1->toPlainText().startsWith(QStringLiteral("TARN CONTROL")) || t.elapsed() > 3000; });
+    EXPECT_TRUE(text1->toPlainText().startsWith(QStringLiteral("TARN CONTROL"))) << text1->toPlainText().toStdString();
+    EXPECT_EQ(settings.get("LastMatricola"), "4321");
+    window.menuItem(QStringLiteral("mnuStop"))->trigger();
+    EXPECT_FALSE(window.serialPort().isOpen());
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace
