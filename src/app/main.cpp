@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
 
   window.setWindowOpener(tarn::frmPannello::MenuWindow::Registry, [&] {
     auto probe = [&window](int n) { return tarn::ProbePort(window.portCatalog(), n); };
-    tarn::frmNTarnControl registry(shared, settings, messages, window.connectionLink(), probe,
+    tarn::frmNTarnControl registry(shared, settings, messages, window.connectionLink(),
+                                   window.requestEvents(), probe,
                                    tarn::ProgramFolder() / tarn::kControllerDatabaseFile, &window);
     if (std::exchange(connectAtStart, false)) {
       registry.cmdConnetti_Click();

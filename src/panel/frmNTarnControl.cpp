@@ -18,6 +18,7 @@
 #include "panel/WaitLoop.h"
 #include "panel/frmWaitModemConnection.h"
 #include "platform/Messages.h"
+#include "platform/RequestWaiter.h"
 #include "platform/SettingsStore.h"
 
 namespace tarn {
@@ -33,7 +34,7 @@ QString q(const char* s) { return QString::fromUtf8(s); }
 }  // namespace
 
 frmNTarnControl::frmNTarnControl(Shared& shared, SettingsStore& settings, Messages& messages,
-                                 ConnectionLink& link, PortProbe probe,
+                                 ConnectionLink& link, RequestEvents& events, PortProbe probe,
                                  std::filesystem::path databaseFile, QWidget* parent)
     : QDialog(parent),
       shared_(shared),
@@ -45,6 +46,7 @@ frmNTarnControl::frmNTarnControl(Shared& shared, SettingsStore& settings, Messag
   setObjectName(QStringLiteral("frmNTarnControl"));
   setWindowTitle(QStringLiteral("  N\u00B0 Tarn Control"));
   setModal(true);
+  waiter_ = new RequestWaiter(events, this);
   registry_ = std::make_unique<Registry>(
       db_, [this](NoticeIcon icon, const std::string& text) { notify(icon, text); });
 
@@ -255,6 +257,7 @@ void frmNTarnControl::cmdAnnulla_Click() { reject(); }
 void frmNTarnControl::reject() {
   if (busy_) {
     abandoned_ = true;  // the running wait ends first, then its handler closes the window
+    waiter_->cancel();
     return;
   }
   QDialog::reject();
@@ -278,16 +281,20 @@ bool frmNTarnControl::eventFilter(QObject* watched, QEvent* e) {
   return QDialog::eventFilter(watched, e);
 }
 
+void frmNTarnControl::setBusy(bool busy) {
+  busy_ = busy;
+  for (auto* b : {cmdWrite_, cmdElimina_, cmdAggiungi_, cmdApplica_, cmdConnetti_}) b->setEnabled(!busy);
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
 bool frmNTarnControl::waitWhileBusy(const std::function<bool()>& done) {
-  busy_ = true;
-  const QList<QPushButton*> buttons = {cmdWrite_,   cmdElimina_, cmdAggiungi_,
-                                       cmdApplica_, cmdConnetti_};
-  for (auto* b : buttons) b->setEnabled(false);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  setBusy(true);
   WaitUntil([&] { return abandoned_ || done(); });
-  QApplication::restoreOverrideCursor();
-  for (auto* b : buttons) b->setEnabled(true);
-  busy_ = false;
+  setBusy(false);
   return !abandoned_;
 }
 
@@ -389,15 +396,16 @@ void frmNTarnControl::cmdWrite_Click() {
   // receiver, or the request would be reported failed after a good write.
   shared_.LinkMode = 2;
   link_.startPolling();
-  shared_.AddressRequest = kPending;
-  const bool stayed = waitWhileBusy([this] { return shared_.AddressRequest != kPending; });
-  const Outcome outcome = shared_.outcome(Request::Address);
-  link_.stopLink();
+  setBusy(true);
+  const Outcome outcome = waiter_->ask(shared_, Request::Address);
+  setBusy(false);
+  link_.stopLink();  // a request still pending never reaches the next board
   link_.closePort();
-  if (!stayed) {
+  if (abandoned_) {
     QDialog::reject();
     return;
   }
+  if (waiter_->closing()) return;  // closed meanwhile: the window closes now
   if (outcome == Outcome::Ok) {
     messages_.information(q(kMsgNumberWritten));
   } else {

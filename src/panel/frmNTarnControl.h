@@ -28,6 +28,8 @@ class QRadioButton;
 namespace tarn {
 
 class Messages;
+class RequestEvents;
+class RequestWaiter;
 class SettingsStore;
 
 class frmNTarnControl : public QDialog {
@@ -35,8 +37,11 @@ class frmNTarnControl : public QDialog {
  public:
   using PortProbe = std::function<PortState(int)>;
 
+  // `events` carries the poll machine's served requests (the number write
+  // waits for its request through them).
   frmNTarnControl(Shared& shared, SettingsStore& settings, Messages& messages, ConnectionLink& link,
-                  PortProbe probe, std::filesystem::path databaseFile, QWidget* parent = nullptr);
+                  RequestEvents& events, PortProbe probe, std::filesystem::path databaseFile,
+                  QWidget* parent = nullptr);
   ~frmNTarnControl() override;
 
   // How the modem wait dialog is shown; by default frmWaitModemConnection,
@@ -69,6 +74,7 @@ class frmNTarnControl : public QDialog {
   // Runs the interface until `done`, with the buttons disabled; false when the
   // window was closed meanwhile.
   bool waitWhileBusy(const std::function<bool()>& done);
+  void setBusy(bool busy);
   bool connectDirect();
   bool connectModem();
   bool openPort(std::uint8_t port);
@@ -82,6 +88,7 @@ class frmNTarnControl : public QDialog {
   ControllerDatabase db_;
   std::unique_ptr<Registry> registry_;
   std::function<void()> modemDialog_;
+  RequestWaiter* waiter_ = nullptr;  // child of the dialog
   bool busy_ = false;
   bool abandoned_ = false;  // closed while a wait ran
 

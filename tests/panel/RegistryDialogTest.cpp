@@ -19,6 +19,7 @@
 #include "panel/WaitLoop.h"
 #include "panel/frmNTarnControl.h"
 #include "panel/frmWaitModemConnection.h"
+#include "platform/RequestWaiter.h"
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeMessages.h"
 
@@ -69,6 +70,7 @@ class ScriptedLink : public ConnectionLink {
       s_.AddressRequest = 0;
       s_.outcome(Request::Address) = addressOutcome;
       writtenAddress = s_.NewAddress;
+      emit events.served(Request::Address, addressOutcome);
     });
   }
   void stopLink() override {
@@ -78,6 +80,7 @@ class ScriptedLink : public ConnectionLink {
     if (s_.AddressRequest == kPending) {
       s_.AddressRequest = 0;
       s_.outcome(Request::Address) = Outcome::Cancelled;
+      emit events.served(Request::Address, Outcome::Cancelled);
     }
   }
 
@@ -105,6 +108,7 @@ class ScriptedLink : public ConnectionLink {
   std::int16_t writtenAddress = 0;
   std::vector<std::string> calls;
   std::function<void(const std::string&)> onWrite;
+  RequestEvents events;  // what the poll machine reports of the requests it serves
 
  private:
   Shared& s_;
@@ -132,7 +136,8 @@ class RegistryDialogTest : public ::testing::Test {
       if (n == 3) return PortState::Busy;
       return PortState::Absent;
     };
-    return std::make_unique<frmNTarnControl>(shared_, *settings_, messages_, link_, probe, dbFile());
+    return std::make_unique<frmNTarnControl>(shared_, *settings_, messages_, link_, link_.events, probe,
+                                             dbFile());
   }
 
   void addRow(std::int32_t n, bool modem, const std::string& com, const std::string& tel = "",

@@ -21,6 +21,7 @@
 #include "panel/frmWaitModemConnection.h"
 #include "platform/PortCatalog.h"
 #include "platform/SerialPort.h"
+#include "platform/RequestWaiter.h"
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
@@ -46,6 +47,7 @@ class Rig : public LinkPort {
     port.onLost = [this](const QString& why) { machine.portLost(why.toStdString()); };
     machine.onConnectionOK = [this] { ++connectionOK; };
     machine.onDisplayDecoded = [this] { ++displays; };
+    machine.onServed = events.hook();
     QObject::connect(&comm, &QTimer::timeout, [this] { machine.tick(); });
     QObject::connect(&led, &QTimer::timeout, [this] { machine.ledTick(); });
     QObject::connect(&display, &QTimer::timeout, [this] { machine.displayTick(); });
@@ -80,6 +82,7 @@ class Rig : public LinkPort {
   SerialPort port;
   PollMachine machine{shared, *this};
   PanelLink link{port, machine, catalog};
+  RequestEvents events;
   FakeMessages messages;
   QTimer comm, led, display;
   int connectionOK = 0;
@@ -123,7 +126,7 @@ class RegistrySimTest : public ::testing::Test {
     rig_->messages.boxes.clear();
     const PortCatalog& catalog = rig_->catalog;
     return std::make_unique<frmNTarnControl>(
-        rig_->shared, rig_->settings, rig_->messages, rig_->link,
+        rig_->shared, rig_->settings, rig_->messages, rig_->link, rig_->events,
         [&catalog](int n) { return ProbePort(catalog, n); }, ControllerDatabase::fileIn(folder_));
   }
 
@@ -271,6 +274,28 @@ TEST_F(RegistrySimTest, StopThenASecondBoardGetsNothingOfTheFirstSession) {
   EXPECT_EQ(rig_->framesTo(first.device(), 'B'), commandsToFirst);
 }
 
+TEST_F(RegistrySimTest, FactoryLevelWritesANewNumberIntoTheBoard) {
+  sim::SimProcess sim;
+  startSim(sim, 8, {"--number", "7001", "--strict-address"});
+  rig_->shared.SuperUserLevel = kFactoryLevel;
+  auto dlg = openRegistry();
+  ASSERT_FALSE(dlg->findChild<QPushButton*>(QStringLiteral("cmdWrite"))->isHidden());
+  dlg->findChild<QComboBox*>(QStringLiteral("cmbNTarnControl"))->setEditText(QStringLiteral("7002"));
+  auto* ports = dlg->findChild<QComboBox*>(QStringLiteral("cmbPortCom"));
+  ports->setCurrentIndex(ports->findText(QStringLiteral("COM 8")));
+  dlg->cmdWrite_Click();
+  EXPECT_EQ(texts(), QStringList{QStringLiteral("Numero de Tarn Control écrit")});
+  EXPECT_EQ(rig_->framesTo(sim.device(), 'X'), 1);
+  EXPECT_FALSE(rig_->port.isOpen());
+  EXPECT_EQ(rig_->shared.CommState, kStateIdle);
+
+  // The board answers to its new number only.
+  addRow(7002, false, 8);
+  pick(*dlg, "7002");
+  dlg->cmdConnetti_Click();
+  EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
 // The whole road of the operator: "N° Tarn Control ...", pick the board,
 // "C&onnecter", and the main window shows the board's display.
 TEST(RegistryInTheMainWindow, ConnectsFromTheMenuAndShowsTheBoard) {
@@ -293,7 +318,7 @@ TEST(RegistryInTheMainWindow, ConnectsFromTheMenuAndShowsTheBoard) {
     int opened = 0;
     window.setWindowOpener(frmPannello::MenuWindow::Registry, [&] {
       ++opened;
-      frmNTarnControl registry(shared, settings, messages, window.connectionLink(),
+      frmNTarnControl registry(shared, settings, messages, window.connectionLink(), window.requestEvents(),
                                [&](int n) { return ProbePort(window.portCatalog(), n); }, db, &window);
       auto* number = registry.findChild<QComboBox*>(QStringLiteral("cmbNTarnControl"));
       number->setEditText(QStringLiteral("4321"));
