@@ -16,8 +16,9 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Message boxes without a title of their own show the application's name.
+  // No display name is set: Qt would append it to every window caption.
   QApplication::setApplicationName(QStringLiteral("TarnScope"));
-  QApplication::setApplicationDisplayName(QStringLiteral("TarnScope"));
   // The window hides in the tray when minimised; the program ends with the
   // main window, not with the last visible window.
   QApplication::setQuitOnLastWindowClosed(false);

@@ -32,7 +32,9 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
       "Production d'eau chaude sanitaire\r\n"
       "\r\n"
       "Service technique : voir la plaque du r\u00E9gulateur\r\n").arg(QStringLiteral(TARN_VERSION_TEXT)));
-  txtAbout->setMinimumSize(360, 120);
+  txtAbout->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  txtAbout->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  txtAbout->setMinimumSize(380, 110);
 
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
