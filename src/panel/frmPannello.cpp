@@ -609,16 +609,30 @@ void frmPannello::setWindowOpener(MenuWindow which, std::function<void()> opener
 
 void frmPannello::setCreationWindow(std::function<bool()> opener) { creation_ = std::move(opener); }
 
+bool frmPannello::runOpener(const std::function<void()>& opener) {
+  // An error of a window ends its menu handler with the error box; it never
+  // travels on through the menu's signal.
+  try {
+    opener();
+    return true;
+  } catch (const std::exception& ex) {
+    messages_.criticalAbortRetryIgnore(QString::fromStdString(ex.what()), QStringLiteral("Error Number"));
+  } catch (...) {
+    messages_.criticalAbortRetryIgnore(QStringLiteral("Erreur inconnue"), QStringLiteral("Error Number"));
+  }
+  unsetCursor();
+  return false;
+}
+
 void frmPannello::openWindow(MenuWindow which) {
   const auto it = openers_.find(which);
-  if (it != openers_.end() && it->second) it->second();
+  if (it != openers_.end() && it->second) runOpener(it->second);
 }
 
 void frmPannello::mnuNTarn_Click() {
   const auto it = openers_.find(MenuWindow::Registry);
   if (it == openers_.end() || !it->second) return;
-  it->second();
-  if (shared_.CommState == kStateIdle) return;
+  if (!runOpener(it->second) || shared_.CommState == kStateIdle) return;
   identifyController();
 }
 
@@ -661,13 +675,7 @@ void frmPannello::mnuLog_Click() {
 void frmPannello::mnuCreation_Click() {
   if (!creation_) return;
   bool fexit = false;
-  try {
-    fexit = creation_();
-  } catch (const std::exception& ex) {
-    messages_.criticalAbortRetryIgnore(QString::fromStdString(ex.what()), QStringLiteral("Error Number"));
-    unsetCursor();
-    return;
-  }
+  if (!runOpener([&] { fexit = creation_(); })) return;
   if (fexit) {
     QCoreApplication::processEvents();
     setCursor(Qt::WaitCursor);
@@ -680,7 +688,7 @@ void frmPannello::mnuSupervision_Click() {
   if (it == openers_.end() || !it->second) return;
   waiter_.ask(shared_, Request::Info);
   if (waiter_.closing()) return;
-  it->second();
+  runOpener(it->second);
 }
 
 void frmPannello::mnuSortie_Click() {
@@ -702,7 +710,7 @@ void frmPannello::runWithoutDisplayTimer(const std::function<void()>& window) {
     ~Resume() { w.setDisplayTimerActive(true); }
   } resume{*this};
   setDisplayTimerActive(false);
-  window();
+  runOpener(window);
 }
 
 bool frmPannello::displayTimerActive() const { return tmrRefreshDisplay_->isActive(); }

@@ -135,6 +135,7 @@ class frmPannello : public QMainWindow {
   void keyUp(int index);
   void sendCommand(const char* code);
   void openWindow(MenuWindow which);
+  bool runOpener(const std::function<void()>& opener);
   void runWithoutDisplayTimer(const std::function<void()>& window);
   void mnuNTarn_Click();
   void mnuEvenement_Click();

@@ -664,12 +664,17 @@ TEST_F(MainWindow, AKeyPressGoesOnTheWireWithItsIndex) {
   }
 }
 
-TEST_F(MainWindow, TheDisplayTimerComesBackOnWhenADownloadWindowFails) {
+TEST_F(MainWindow, AFailingDownloadWindowShowsItsErrorAndTheDisplayTimerComesBack) {
   start();
   window->SetConnectionOK();
-  window->setWindowOpener(frmPannello::MenuWindow::HistoryDownload, [] { throw std::runtime_error("x"); });
-  EXPECT_THROW(window->menuItem("mnuLog")->trigger(), std::runtime_error);
+  window->setWindowOpener(frmPannello::MenuWindow::HistoryDownload,
+                          [] { throw std::runtime_error("Fichier introuvable"); });
+  window->menuItem("mnuLog")->trigger();
   EXPECT_TRUE(window->displayTimerActive());
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(messages.boxes[0].text.toStdString(), "Fichier introuvable");
+  EXPECT_EQ(messages.boxes[0].title.toStdString(), "Error Number");
+  EXPECT_EQ(messages.boxes[0].buttons, MessageButtons::AbortRetryIgnore);
 }
 
 TEST_F(MainWindow, TheTrayBringsTheWindowBackToItsPlace) {
