@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,7 +12,9 @@
 #include "Board.h"
 #include "SimProcess.h"
 #include "link/Shared.h"
+#include "panel/FrontPanelModel.h"
 #include "panel/frmPannello.h"
+#include "platform/Lamp.h"
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
@@ -82,6 +85,21 @@ TEST_F(PanelWithSimulator, ShowsTheBoardsDisplayWithinOneSecondOfTheHandshake) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return text1->toPlainText() == expected; }, 1000))
       << text1->toPlainText().toStdString() << " instead of " << expected.toStdString();
   EXPECT_TRUE(window->menuItem("mnuAutor")->isEnabled());  // the board's display starts "TARN CONTROL"
+
+  // Lamps and cycle label follow the same reply; the send lamp shows the traffic.
+  sim::Board model(config, [] { return std::int64_t{0}; });
+  const sim::LiveValues live = model.live();
+  EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Label1"))->text().toStdString(), CycleText(live.cycleState));
+  const auto colours = OutputLampColours(live.outputs);
+  for (int i = 0; i < 8; ++i) {
+    auto* lamp = window->findChild<Lamp*>(QStringLiteral("shpOut%1").arg(i));
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_EQ(lamp->colour(), colours[i]) << i;
+  }
+  auto* tx = window->findChild<Lamp*>(QStringLiteral("shpTX"));
+  ASSERT_NE(tx, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tx->colour() == kGreenOn; }, 1000));
+  EXPECT_EQ(window->findChild<Lamp*>(QStringLiteral("shpCommErr"))->colour(), kAlarmOff);
 
   // The identification follows the connection; then Stop leaves the link idle.
   window->identifyController();
