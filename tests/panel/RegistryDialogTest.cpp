@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <cstdlib>
@@ -322,6 +323,28 @@ TEST_F(RegistryDialogTest, SecondConnectAfterAFailureStartsOverAndTypedNumbersSt
   EXPECT_EQ(link_.calls, (std::vector<std::string>{"open 1", "handshake", "close", "open 1",
                                                    "handshake", "polling"}));
   EXPECT_EQ(dlg->result(), QDialog::Accepted);
+}
+
+TEST_F(RegistryDialogTest, ClosingTheDialogDuringTheHandshakeEndsTheWaitFirst) {
+  addRow(2225, false, "COM 1");
+  link_.handshakeMs = 60000;  // a board that never answers
+  auto dlg = open();
+  dlg->show();
+  child<QComboBox>(dlg.get(), "cmbNTarnControl")->setEditText(QStringLiteral("2225"));
+  dlg->cmbNTarnControl_Click();
+  QTimer::singleShot(50, dlg.get(), [&] {
+    EXPECT_FALSE(child<QPushButton>(dlg.get(), "cmdConnetti")->isEnabled());  // nothing re-enters
+    dlg->close();
+  });
+  QElapsedTimer t;
+  t.start();
+  dlg->cmdConnetti_Click();
+  EXPECT_LT(t.elapsed(), 5000);
+  EXPECT_EQ(link_.calls, (std::vector<std::string>{"open 1", "handshake", "stop", "close"}));
+  EXPECT_FALSE(dlg->isVisible());
+  EXPECT_NE(dlg->result(), QDialog::Accepted);
+  EXPECT_EQ(shared_.CommState, kStateIdle);
+  EXPECT_TRUE(texts().isEmpty());
 }
 
 TEST_F(RegistryDialogTest, ModemConnectionChecksTheNumberAndReportsAFailedDialogue) {
