@@ -88,6 +88,13 @@ class Statement {
   int code_ = SQLITE_OK;
 };
 
+// Binds a row's columns to ?1..?8 in the order of the table.
+bool bindRow(Statement& q, const ControllerRow& row) {
+  return q.bind(1, std::int64_t{row.NTARN}) && q.bind(2, row.TELEFONO) && q.bind(3, row.COM) &&
+         q.bind(4, row.MODEM) && q.bind(5, row.VERSIONE) && q.bind(6, row.CAS) &&
+         q.bind(7, row.PICTURE) && q.bind(8, row.SINOTTICO);
+}
+
 }  // namespace
 
 std::string ErrorNumberText(int number, const std::string& description) {
@@ -233,11 +240,7 @@ bool ControllerDatabase::add(const ControllerRow& row) {
               "INSERT INTO TARN (NTARN,TELEFONO,COM,MODEM,VERSIONE,CAS,PICTURE,SINOTTICO) "
               "VALUES (?1,?2,?3,?4,?5,?6,?7,?8)");
   if (!q.ok()) return fail(q.code());
-  if (!q.bind(1, std::int64_t{row.NTARN}) || !q.bind(2, row.TELEFONO) || !q.bind(3, row.COM) ||
-      !q.bind(4, row.MODEM) || !q.bind(5, row.VERSIONE) || !q.bind(6, row.CAS) ||
-      !q.bind(7, row.PICTURE) || !q.bind(8, row.SINOTTICO)) {
-    return fail(q.code());
-  }
+  if (!bindRow(q, row)) return fail(q.code());
   const int rc = q.step();
   if (rc != SQLITE_DONE) return fail(rc);
   return true;
@@ -254,11 +257,7 @@ bool ControllerDatabase::update(const ControllerRow& row, bool& found) {
               "PICTURE=COALESCE(?7,PICTURE), SINOTTICO=COALESCE(?8,SINOTTICO) "
               "WHERE NTARN=?1");
   if (!q.ok()) return fail(q.code());
-  if (!q.bind(1, std::int64_t{row.NTARN}) || !q.bind(2, row.TELEFONO) || !q.bind(3, row.COM) ||
-      !q.bind(4, row.MODEM) || !q.bind(5, row.VERSIONE) || !q.bind(6, row.CAS) ||
-      !q.bind(7, row.PICTURE) || !q.bind(8, row.SINOTTICO)) {
-    return fail(q.code());
-  }
+  if (!bindRow(q, row)) return fail(q.code());
   const int rc = q.step();
   if (rc != SQLITE_DONE) return fail(rc);
   found = sqlite3_changes(db_.get()) > 0;

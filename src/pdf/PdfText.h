@@ -8,6 +8,9 @@
 
 namespace tarn::pdftext {
 
+// The writer's name and version, shown in the titles of its messages.
+inline constexpr const char* kVersionTitle = "rkvPDF 1.0";
+
 // Rounded to the given number of decimals, at least one digit before the point,
 // no thousands separator ("###0.00"); negative zero is written as zero.
 std::string formatReal(double value, int decimals);

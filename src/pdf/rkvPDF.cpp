@@ -16,10 +16,10 @@ namespace tarn {
 using pdftext::cint;
 using pdftext::formatReal;
 using pdftext::integer;
+using pdftext::kVersionTitle;
 
 namespace {
 
-constexpr const char* kVersionTitle = "rkvPDF 1.0";
 constexpr const char* kCrLf = "\r\n";
 
 struct PaperSize {

@@ -16,10 +16,9 @@ namespace tarn {
 using pdftext::cint;
 using pdftext::formatReal;
 using pdftext::integer;
+using pdftext::kVersionTitle;
 
 namespace {
-
-constexpr const char* kVersionTitle = "rkvPDF 1.0";
 
 bool containsLetter(const std::string& s, char letter) {
   const char lower = static_cast<char>(letter - 'A' + 'a');
