@@ -31,7 +31,7 @@ TEST(MessageTables, ItemFormat) {
       {"quoted comma", "\"01 a, b\"\r\n", 2, {"", "a, b"}},
       {"unquoted comma: two items", "01 a, 00 b\r\n", 2, {"b", "a"}},
       {"leading blanks", "   01 a\r\n", 2, {"", "a"}},
-      {"blank line: an empty item at index 0", "00 x\r\n\r\n01 y\r\n", 2, {"", "y"}},
+      {"blank line: an empty item at index 0", "00 x\r\n\r\n01 y\r\n", 3, {"", "y", ""}},
       {"one-digit index: the third character is the separator", "5 Texte\r\n", 6, {"", "", "", "", "", "exte"}},
       {"repeated index: the later one", "01 a\r\n01 b\r\n", 2, {"", "b"}},
       {"indices outside the table skipped", "09 x\r\n-1 y\r\nab z\r\n", 3, {"z", "", ""}},
