@@ -1,0 +1,31 @@
+#include "app/RecordsViewOpeners.h"
+
+#include <QPrinter>
+
+#include "panel/frmPannello.h"
+#include "platform/ProgramFolder.h"
+#include "records/EventPrint.h"
+#include "records/frmEvenement.h"
+#include "records/frmReadConfig.h"
+#include "records/frmShowDataFlash.h"
+
+namespace tarn {
+
+void InstallRecordsViewOpeners(frmPannello& window, std::function<std::unique_ptr<QPrinter>()> printer) {
+  if (!printer) printer = [] { return DefaultEventPrinter(); };
+  window.setWindowOpener(frmPannello::MenuWindow::EventViewer, [&window, printer] {
+    frmEvenement viewer(window.messages(), window.fileDialogs(), ProgramFolder(), printer, &window);
+    viewer.exec();
+  });
+  window.setWindowOpener(frmPannello::MenuWindow::DataFlash, [&window] {
+    frmShowDataFlash flash(window.shared(), window.requestEvents(), window.messages(), &window);
+    flash.exec();
+  });
+  window.setWindowOpener(frmPannello::MenuWindow::Configuration, [&window] {
+    frmReadConfig config(window.shared(), window.requestEvents(), window.messages(), ProgramFolder(), &window);
+    config.Form_Load();
+    config.exec();
+  });
+}
+
+}  // namespace tarn

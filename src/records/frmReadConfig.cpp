@@ -1,0 +1,79 @@
+#include "records/frmReadConfig.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <span>
+
+#include "platform/Messages.h"
+#include "platform/RequestWaiter.h"
+#include "records/ConfigDisplay.h"
+
+namespace tarn {
+namespace {
+
+QString PaneText(const std::string& s) {
+  return QString::fromStdString(s).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+}  // namespace
+
+frmReadConfig::frmReadConfig(Shared& shared, RequestEvents& events, Messages& messages,
+                             std::filesystem::path programFolder, QWidget* parent)
+    : QDialog(parent), shared_(shared), messages_(messages), programFolder_(std::move(programFolder)) {
+  setObjectName(QStringLiteral("frmReadConfig"));
+  setWindowTitle(QStringLiteral("  Read Configuration"));
+  setModal(true);
+  waiter_ = new RequestWaiter(events, this);
+
+  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  Text1_ = new QPlainTextEdit(this);
+  Text1_->setObjectName(QStringLiteral("Text1"));
+  Text1_->setReadOnly(true);
+  Text1_->setFont(fixed);
+  Text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  const QFontMetrics m(fixed);
+  Text1_->setMinimumSize(m.horizontalAdvance(QString(48, QLatin1Char('0'))) + 24, m.lineSpacing() * 24);
+
+  auto* cmdUscita = new QPushButton(QStringLiteral("&Terminer"), this);
+  cmdUscita->setObjectName(QStringLiteral("cmdUscita"));
+  cmdUscita->setAutoDefault(false);
+  connect(cmdUscita, &QPushButton::clicked, this, [this] { cmdUscita_Click(); });
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(cmdUscita);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Text1_, 1);
+  layout->addLayout(buttons);
+}
+
+frmReadConfig::~frmReadConfig() = default;
+
+void frmReadConfig::Form_Load() {
+  shared_.FlashAddress = 0;
+  shared_.FlashCount = kConfigByteCount;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const Outcome o = waiter_->ask(shared_, Request::FlashRead);
+  QApplication::restoreOverrideCursor();
+  if (waiter_->closing()) return;
+  if (o != Outcome::Ok) {
+    // Older bytes of the buffer are not the configuration: the header alone.
+    Text1_->setPlainText(PaneText(ConfigHeader(shared_.ControllerAddress)));
+    messages_.plain(QStringLiteral("Echec lecture Data Flash"));
+    return;
+  }
+  const QString point = locale().decimalPoint();
+  const char decimal = !point.isEmpty() && point.at(0).unicode() < 128 ? static_cast<char>(point.at(0).unicode()) : '.';
+  const ConfigResult r =
+      ShowConfiguration(shared_.ControllerAddress, programFolder_ / kParlistFile,
+                        std::span<const std::uint8_t>(shared_.FlashBuffer).first(kConfigByteCount), decimal);
+  Text1_->setPlainText(PaneText(r.text));
+  if (!r.error.empty()) messages_.information(QString::fromStdString(r.error));
+}
+
+void frmReadConfig::cmdUscita_Click() { reject(); }
+
+}  // namespace tarn
