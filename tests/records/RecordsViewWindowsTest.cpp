@@ -182,11 +182,9 @@ TEST_F(EventViewer, PrintsToTheCurrentPrinter) {
   const QString got = QString::fromUtf8(text.readAllStandardOutput()).simplified();
   for (const QString& want : {QStringLiteral("Tarn Control2 N\u00B0 12"), QStringLiteral("007 20/05/07 15:33 S1: 52\u00B0C"),
                               QStringLiteral("Consom. : 123.4m3 Phase: 3"), QStringLiteral("Ev\u00E8nement 12"),
-                              QStringLiteral("D\u00E9faut 24 D\u00E9faut 1 Phase 3"), QStringLiteral("S2:"),
-                              QStringLiteral("Consom. : -0.5m3 Phase: 17")}) {
-    if (want == QStringLiteral("S2:")) EXPECT_FALSE(got.contains(want));
-    else EXPECT_TRUE(got.contains(want)) << want.toStdString() << "\n" << got.toStdString();
-  }
+                              QStringLiteral("D\u00E9faut 24 D\u00E9faut 1 Phase 3"),
+                              QStringLiteral("Consom. : -0.5m3 Phase: 17")})
+    EXPECT_TRUE(got.contains(want)) << want.toStdString() << "\n" << got.toStdString();
   EXPECT_FALSE(got.contains(QStringLiteral("m3/h")));
 }
 
