@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <span>
 
@@ -76,7 +77,10 @@ frmShowDataFlash::frmShowDataFlash(Shared& shared, RequestEvents& events, Messag
   buttons->addWidget(cmdUscita);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(address);
-  layout->addWidget(label(QStringLiteral("Hex Adr  0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F")));
+  // The column heads stand over the dump's text, inside the box's frame and margin.
+  QLabel* heads = label(QStringLiteral("Hex Adr  0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F"));
+  heads->setContentsMargins(Text1_->frameWidth() + static_cast<int>(Text1_->document()->documentMargin()), 0, 0, 0);
+  layout->addWidget(heads);
   layout->addWidget(Text1_, 1);
   layout->addLayout(buttons);
 }
