@@ -1,6 +1,5 @@
 #include "records/FlashDump.h"
 
-#include <cmath>
 
 #include "common/Numbers.h"
 #include "link/Frame.h"

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <numeric>
-#include <sstream>
 
 namespace tarn {
 namespace {
