@@ -30,7 +30,8 @@ SynopticView SynopticModel::tick(Shared& shared, char separator) {
   const std::array<std::int16_t, 5> temps = {m.TempS1, m.TempSP, m.TempS3, m.TempS4, m.TempS5};
   for (std::size_t i = 0; i < temps.size(); ++i) view.Labels[i] = TemperatureText(temps[i]);
   view.Labels[5] = FlowText(m.Flow, separator);
-  view.Stale = shared.outcome(Request::Measure) != Outcome::Ok;
+  // A stopped or lost link serves nothing: the last good values are old too.
+  view.Stale = shared.outcome(Request::Measure) != Outcome::Ok || shared.CommState == kStateIdle;
 
   // Every element first, then the flag: the live curves read them without a lock.
   LiveSample& live = shared.LiveValues;

@@ -97,6 +97,7 @@ TEST(SynopticModel, RaisesTheMeasureRequestOnlyWhenIdle) {
 
 TEST(SynopticModel, ValuesAreStaleUnlessTheLastMeasureEndedWell) {
   Shared s;
+  s.CommState = 2;  // polling
   SynopticModel model;
   EXPECT_TRUE(model.tick(s, '.').Stale);  // no measure yet
   for (Outcome o : {Outcome::Failed, Outcome::Cancelled}) {
@@ -105,6 +106,9 @@ TEST(SynopticModel, ValuesAreStaleUnlessTheLastMeasureEndedWell) {
   }
   s.outcome(Request::Measure) = Outcome::Ok;
   EXPECT_FALSE(model.tick(s, '.').Stale);
+  // The link stopped or was lost after a good reply: nothing new will come.
+  s.CommState = kStateIdle;
+  EXPECT_TRUE(model.tick(s, '.').Stale);
 }
 
 TEST(SynopticModel, DesignCaptions) {

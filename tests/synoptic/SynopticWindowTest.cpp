@@ -29,6 +29,7 @@ class SynopticWindow : public ::testing::Test {
     fs::create_directories(folder / kSinotticoFolder);
     shared.ControllerAddress = 42;
     shared.ControllerVersion = 2;
+    shared.CommState = 2;  // polling
     shared.Info.InstallationFamily = 1;
     shared.Info.ProbeMask = 0x0C;  // flow meter and S1 only
     shared.Info.ControllerNumber = 1234;
