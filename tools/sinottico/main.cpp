@@ -58,7 +58,13 @@ QImage Picture(const SynopticRow& row) {
     const PixelSize size = SynopticControlSize(i);
     const QRect box(TwipsToPixels(at.Left), TwipsToPixels(at.Top), size.Width, size.Height);
     Outline(p, box);
-    p.drawText(QRect(box.right() + 4, box.top(), 60, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    // Lamps 0 and 6 carry the window's own captions beside them: their names
+    // stand after those.
+    int nameLeft = box.right() + 4;
+    if (i == LampSlot(0) || i == LampSlot(6)) {
+      nameLeft = TwipsToPixels(at.Left + kCaptionOffsetLeft) + kCaptionSize.Width + 4;
+    }
+    p.drawText(QRect(nameLeft, box.top(), 60, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
                QString::fromUtf8(kSynopticMarkerNames[i]));
   }
   // The name along the bottom edge, below every row's positions.
