@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/RecordsViewOpeners.h"
+#include "app/SynopticOpeners.h"
 #include "link/Shared.h"
 #include "platform/ControllerDatabase.h"
 #include "panel/PanelLink.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   });
 
   tarn::InstallRecordsViewOpeners(window);
+  tarn::InstallSynopticOpeners(window, tarn::ProgramFolder());
   window.show();
   if (connectAtStart) {
     // A timer, not a queued call: the connection waits in nested event loops.

@@ -1,0 +1,248 @@
+#include "synoptic/frmTemperatureCas1.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QLayout>
+#include <QLocale>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "common/NumberText.h"
+#include "platform/ControllerDatabase.h"
+#include "platform/Lamp.h"
+#include "platform/Messages.h"
+#include "synoptic/SynopticChoice.h"
+#include "synoptic/frmSelSinottico.h"
+
+namespace tarn {
+namespace {
+
+// The user's decimal separator, or "." when it is not a single ASCII character.
+char LocaleSeparator() {
+  const QString point = QLocale().decimalPoint();
+  if (point.size() == 1 && point.at(0).unicode() < 0x80) return static_cast<char>(point.at(0).unicode());
+  return '.';
+}
+
+QImage BuiltInPicture() {
+  QImage image(kPlaceholderPictureSize.Width, kPlaceholderPictureSize.Height, QImage::Format_RGB32);
+  image.fill(QColor(192, 192, 192));
+  return image;
+}
+
+// The names and captions of the hidden output labels nothing ever shows.
+constexpr std::array<const char*, kSynopticLamps> kOutputNames = {
+    "AL1", "C1", "T2", "T1", "Y6", "Y5", "CT1", "T3", "T1 cLONE", "Y5 Clone", "C1Clone",
+};
+
+}  // namespace
+
+frmTemperatureCas1::frmTemperatureCas1(Shared& shared, Messages& messages, std::filesystem::path programFolder,
+                                       QWidget* parent)
+    : QMainWindow(parent, Qt::Window),
+      shared_(shared),
+      messages_(messages),
+      programFolder_(std::move(programFolder)),
+      separator_(LocaleSeparator()) {
+  setObjectName(QStringLiteral("frmTemperatureCas1"));
+  setWindowTitle(QStringLiteral("Synoptique d'installation"));
+  buildMenus();
+  buildControls();
+  chooser_ = [this] {
+    frmSelSinottico chooser(shared_, messages_, programFolder_, this);
+    chooser.exec();
+  };
+  // The refresh runs from the creation of the window.
+  timer1_ = new QTimer(this);
+  timer1_->setObjectName(QStringLiteral("Timer1"));
+  timer1_->setInterval(kSynopticTickMs);
+  connect(timer1_, &QTimer::timeout, this, &frmTemperatureCas1::Timer1_Timer);
+  timer1_->start();
+}
+
+frmTemperatureCas1::~frmTemperatureCas1() = default;
+
+void frmTemperatureCas1::buildMenus() {
+  auto item = [this](QMenu* menu, const char* name, const QString& caption) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+  };
+  auto menu = [this](const char* name, const QString& caption) {
+    QMenu* m = menuBar()->addMenu(caption);
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    return m;
+  };
+  QMenu* file = menu("mnuFile", QStringLiteral("&Fichier"));
+  connect(item(file, "mnuUscita", QStringLiteral("&Quitter")), &QAction::triggered, this, [this] { close(); });
+  QMenu* conf = menu("mnuConfigurazione", QStringLiteral("&Installation"));
+  connect(item(conf, "mnuImpianto1", QStringLiteral("&Installation ...")), &QAction::triggered, this,
+          &frmTemperatureCas1::mnuImpianto1_Click);
+  QMenu* curves = menu("mnuCurve", QStringLiteral("&Courbes"));
+  connect(item(curves, "mnuA", QStringLiteral("&Afficher ...")), &QAction::triggered, this, [this] {
+    if (liveCurves_) liveCurves_();
+  });
+  item(curves, "mnuConf", QStringLiteral("&Configurer ..."))->setEnabled(false);
+}
+
+void frmTemperatureCas1::buildControls() {
+  area_ = new QWidget(this);
+  area_->setObjectName(QStringLiteral("picture"));
+  setCentralWidget(area_);
+  imgImpianto_ = new QLabel(area_);
+  imgImpianto_->setObjectName(QStringLiteral("imgImpianto"));
+  imgImpianto_->move(0, 0);
+
+  for (int i = 0; i < kSynopticLabels; ++i) {
+    auto* label = new QLabel(QString::fromUtf8(kSynopticDesignCaptions[i]), area_);
+    label->setTextFormat(Qt::PlainText);
+    labels_[i] = label;
+    controls_[i] = label;
+  }
+  for (int k = 0; k < kSynopticLamps; ++k) {
+    auto* lamp = new Lamp(area_, kSynopticLampDark);
+    lamps_[k] = lamp;
+    controls_[LampSlot(k)] = lamp;
+  }
+  auto caption = [this](int placement, const char* text) {
+    auto* label = new QLabel(QString::fromUtf8(text), area_);
+    label->setTextFormat(Qt::PlainText);
+    controls_[placement] = label;
+  };
+  caption(kPlaceDefaut, "d\xC3\xA9" "faut");
+  caption(kPlaceChoc, "choc thermique");
+  for (int i = 0; i < kSynopticPlacements; ++i) {
+    controls_[i]->setObjectName(QString::fromLatin1(kSynopticControlNames[i]));
+    const PixelSize size = SynopticControlSize(i);
+    controls_[i]->setFixedSize(size.Width, size.Height);
+  }
+  // Hidden labels of the design that nothing ever shows.
+  for (int k = 0; k < kSynopticLamps; ++k) {
+    auto* hidden = new QLabel(QString::fromLatin1(kOutputNames[k]), area_);
+    hidden->setObjectName(QStringLiteral("lblOut%1").arg(k));
+    hidden->hide();
+  }
+  auto* label1 = new QLabel(QStringLiteral("Contact by-pass thermostat"), area_);
+  label1->setObjectName(QStringLiteral("Label1"));
+  label1->hide();
+
+  // Until the first placement every control stands where row 8.4 puts it.
+  const SynopticRow& design = SynopticDesignRow();
+  for (int i = 0; i < kSynopticControls; ++i) placeAt(i, design.Places[i]);
+  const TwipPoint lamp0 = design.Places[LampSlot(0)], lamp6 = design.Places[LampSlot(6)];
+  placeAt(kPlaceDefaut, {lamp0.Left + kCaptionOffsetLeft, lamp0.Top + kCaptionOffsetTop});
+  placeAt(kPlaceChoc, {lamp6.Left + kCaptionOffsetLeft, lamp6.Top + kCaptionOffsetTop});
+  showPicture(BuiltInPicture());
+}
+
+void frmTemperatureCas1::placeAt(int placement, TwipPoint twips) {
+  controls_[placement]->move(TwipsToPixels(twips.Left), TwipsToPixels(twips.Top));
+}
+
+void frmTemperatureCas1::showPicture(const QImage& image) {
+  imgImpianto_->setPixmap(QPixmap::fromImage(image));
+  imgImpianto_->setFixedSize(image.size());
+  imgImpianto_->lower();
+  // The area below the menu bar is exactly the picture.
+  area_->setFixedSize(image.size());
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  adjustSize();
+}
+
+QAction* frmTemperatureCas1::menuItem(const QString& name) const { return findChild<QAction*>(name); }
+
+void frmTemperatureCas1::Form_Load() {
+  // 1. Probe labels from the identification; the placement decides when it runs.
+  const std::uint8_t mask = shared_.Info.ProbeMask;
+  for (int i = 0; i < 5; ++i) labels_[i]->setVisible((mask >> (3 + i) & 1) != 0);
+  labels_[5]->setVisible((mask >> 2 & 1) != 0);
+  // 2. Caption with the address of this creation.
+  setWindowTitle(QStringLiteral("Synoptique d'installation") + QStringLiteral("    TarnControl N\u00B0 ") +
+                 QString::fromStdString(PadZeros(shared_.ControllerAddress, 4)));
+  // 3, 4. The picture, and the chooser when it could not be loaded.
+  if (!LoadSynoptic()) mnuImpianto1_Click();
+}
+
+void frmTemperatureCas1::failed(const std::string& text) {
+  messages_.information(QString::fromStdString(text));
+  synopticLoaded_ = false;
+}
+
+bool frmTemperatureCas1::LoadSynoptic() {
+  synopticLoaded_ = true;
+  if (auto failure = ReadSynopticChoice(ControllerDatabase::fileIn(programFolder_),
+                                        shared_.Info.ControllerNumber, shared_)) {
+    failed(failure->text());
+    return false;
+  }
+  // The picture is read aside and shown only when it was read whole.
+  QImage picture = BuiltInPicture();
+  if (!shared_.SynopticPicture.empty()) {
+    const std::filesystem::path file(shared_.SynopticPicture);
+    const QString name = QString::fromStdString(shared_.SynopticPicture);
+    const QFileInfo info(name);
+    if (!info.exists() || !info.isFile()) {
+      failed(PictureMissing(file).text());
+      return false;
+    }
+    QImageReader reader(name);
+    picture = reader.read();
+    if (picture.isNull()) {
+      failed(PictureUnreadable(file).text());
+      return false;
+    }
+  }
+  showPicture(picture);
+
+  // The family comes from the identification, not from the row.
+  const auto places = PlaceSynopticControls(shared_.Info.InstallationFamily, shared_.SynopticNumber);
+  for (int i = 0; i < kSynopticPlacements; ++i) {
+    controls_[i]->move(places[i].x, places[i].y);
+    controls_[i]->setVisible(places[i].Visible);
+  }
+  return true;
+}
+
+void frmTemperatureCas1::mnuImpianto1_Click() {
+  if (chooser_) chooser_();
+  if (shared_.DialogResult) LoadSynoptic();
+}
+
+void frmTemperatureCas1::setRefreshTimerActive(bool on) {
+  if (on) {
+    timer1_->start();
+  } else {
+    timer1_->stop();
+    if (closeRequested_) close();
+  }
+}
+
+bool frmTemperatureCas1::refreshTimerActive() const { return timer1_->isActive(); }
+
+void frmTemperatureCas1::Timer1_Timer() {
+  const SynopticView view = model_.tick(shared_, separator_);
+  for (int i = 0; i < kSynopticLabels; ++i) {
+    labels_[i]->setText(QString::fromUtf8(view.Labels[i].c_str()));
+    // Old values are shown greyed, never as live ones.
+    labels_[i]->setEnabled(!view.Stale);
+  }
+  for (int k = 0; k < kSynopticLamps; ++k) lamps_[k]->setColour(view.Lamps[k] ? kSynopticLampLit : kSynopticLampDark);
+  if (closeRequested_) close();
+}
+
+void frmTemperatureCas1::closeEvent(QCloseEvent* event) {
+  // Before the end of the first tick the close waits for it; a pending measure
+  // request is left to the poll loop.
+  if (!model_.timerIdle() && timer1_->isActive()) {
+    closeRequested_ = true;
+    event->ignore();
+    return;
+  }
+  closeRequested_ = false;
+  QMainWindow::closeEvent(event);
+}
+
+}  // namespace tarn

@@ -1,0 +1,90 @@
+#pragma once
+// frmTemperatureCas1, the installation synoptic: the picture of the connected
+// controller's installation type with its live values laid over it (five probe
+// labels, the flow, one lamp per output), refreshed every 500 ms. Modeless; the
+// main window opens it once and only raises it afterwards.
+
+#include <QMainWindow>
+#include <array>
+#include <filesystem>
+#include <functional>
+
+#include "link/Shared.h"
+#include "synoptic/SynopticLayout.h"
+#include "synoptic/SynopticModel.h"
+
+class QAction;
+class QLabel;
+class QTimer;
+
+namespace tarn {
+
+class Lamp;
+class Messages;
+
+class frmTemperatureCas1 : public QMainWindow {
+  Q_OBJECT
+ public:
+  // `programFolder` holds the controller database and the folder Sinottico.
+  frmTemperatureCas1(Shared& shared, Messages& messages, std::filesystem::path programFolder,
+                     QWidget* parent = nullptr);
+  ~frmTemperatureCas1() override;
+
+  // The load steps, once, before the window is first shown: probe labels from
+  // the identification, caption, LoadSynoptic, and the chooser when that failed.
+  void Form_Load();
+  // Reads the controller's row, loads its picture, sizes the window and places
+  // the controls. False (with the failure box shown) leaves the picture and
+  // the places as they were.
+  bool LoadSynoptic();
+  bool synopticLoaded() const { return synopticLoaded_; }
+
+  // The refresh timer; the live curves switch it off while they preload.
+  void setRefreshTimerActive(bool on);
+  bool refreshTimerActive() const;
+  // What "&Courbes" > "&Afficher ..." opens (modally); nothing while unset.
+  void setLiveCurvesOpener(std::function<void()> opener) { liveCurves_ = std::move(opener); }
+  // How the installation chooser is shown; by default frmSelSinottico, modally.
+  // Tests replace it. The chooser leaves its answer in Shared::DialogResult.
+  void setChooser(std::function<void()> chooser) { chooser_ = std::move(chooser); }
+  // The decimal separator of the flow label; the user's locale by default.
+  void setDecimalSeparator(char separator) { separator_ = separator; }
+
+  // One refresh tick (also what the timer runs).
+  void Timer1_Timer();
+  // "&Installation ..." and load step 4: the chooser, then LoadSynoptic when confirmed.
+  void mnuImpianto1_Click();
+
+  QAction* menuItem(const QString& name) const;
+  // The picture area below the menu bar.
+  QWidget* pictureArea() const { return area_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void buildMenus();
+  void buildControls();
+  void placeAt(int placement, TwipPoint twips);
+  void showPicture(const QImage& image);
+  void failed(const std::string& text);
+
+  Shared& shared_;
+  Messages& messages_;
+  std::filesystem::path programFolder_;
+  SynopticModel model_;
+  char separator_;
+  bool synopticLoaded_ = false;
+  bool closeRequested_ = false;  // closed before a tick ended: close after it
+  std::function<void()> liveCurves_;
+  std::function<void()> chooser_;
+
+  QWidget* area_ = nullptr;
+  QLabel* imgImpianto_ = nullptr;
+  std::array<QWidget*, kSynopticPlacements> controls_{};  // in placement order
+  std::array<QLabel*, kSynopticLabels> labels_{};
+  std::array<Lamp*, kSynopticLamps> lamps_{};
+  QTimer* timer1_ = nullptr;
+};
+
+}  // namespace tarn

@@ -1,0 +1,167 @@
+// synoptic-shot: renders the synoptic's windows into PNG files as the user sees
+// them, with a caption bar drawn above, for scripts/screens.
+//
+//   synoptic-shot OUT.png --device PATH --family F --number K
+//       the synoptic of type K of family F over the board on PATH (a simulator
+//       whose family is F), opened from "&Supervision", on a tick with lit lamps
+//   synoptic-shot OUT.png --chooser --family F      the installation chooser
+//   synoptic-shot OUT.png --thresholds              the thresholds, SP's high one marked
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/SynopticOpeners.h"
+#include "link/Shared.h"
+#include "panel/frmPannello.h"
+#include "platform/Lamp.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SettingsStore.h"
+#include "platform/testing/FakeFileDialogs.h"
+#include "platform/testing/FakeMessages.h"
+#include "synoptic/SynopticChoice.h"
+#include "synoptic/SynopticModel.h"
+#include "synoptic/frmParam.h"
+#include "synoptic/frmSelSinottico.h"
+#include "synoptic/frmTemperatureCas1.h"
+
+namespace {
+
+void runFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool runUntil(const std::function<bool()>& done, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() > timeoutMs) return false;
+    runFor(20);
+  }
+  return true;
+}
+
+QImage withCaption(QWidget& w) {
+  const QPixmap body = w.grab();
+  constexpr int kBar = 26;
+  QImage image(body.width(), body.height() + kBar, QImage::Format_RGB32);
+  image.fill(QColor(60, 64, 72));
+  QPainter p(&image);
+  p.drawPixmap(0, kBar, body);
+  p.setPen(Qt::white);
+  QFont f = w.font();
+  f.setPixelSize(13);
+  p.setFont(f);
+  p.drawText(QRect(10, 0, body.width() - 20, kBar), Qt::AlignVCenter | Qt::AlignLeft, w.windowTitle());
+  return image;
+}
+
+int save(QWidget& w, const char* out) {
+  if (!withCaption(w).save(QString::fromLocal8Bit(out), "PNG")) {
+    std::fprintf(stderr, "synoptic-shot: cannot write %s\n", out);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationDisplayName(QStringLiteral("TarnScope"));
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: synoptic-shot OUT.png (--device PATH --family F --number K | --chooser --family F | --thresholds)\n");
+    return 2;
+  }
+  const char* out = argv[1];
+  QString device;
+  int family = 1, number = 1;
+  bool chooser = false, thresholds = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
+      device = QString::fromLocal8Bit(argv[++i]);
+    } else if (std::strcmp(argv[i], "--family") == 0 && i + 1 < argc) {
+      family = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--number") == 0 && i + 1 < argc) {
+      number = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--chooser") == 0) {
+      chooser = true;
+    } else if (std::strcmp(argv[i], "--thresholds") == 0) {
+      thresholds = true;
+    } else {
+      std::fprintf(stderr, "synoptic-shot: unknown argument %s\n", argv[i]);
+      return 2;
+    }
+  }
+
+  QTemporaryDir dir;  // settings and controller database of the shot only
+  const std::filesystem::path folder = dir.path().toStdString();
+  tarn::Shared shared;
+  tarn::SettingsStore settings(folder / "shot.ini");
+  tarn::FakeMessages messages;
+
+  if (thresholds) {
+    settings.set("AllSP", "2");
+    settings.set("NameHotel", "H\xC3\xB4tel du Lac");
+    tarn::frmParam w(settings, messages);
+    w.show();
+    runFor(300);
+    return save(w, out);
+  }
+  if (chooser) {
+    shared.Info.InstallationFamily = static_cast<std::uint8_t>(family);
+    tarn::frmSelSinottico w(shared, messages, tarn::ProgramFolder());
+    w.show();
+    runFor(300);
+    return save(w, out);
+  }
+
+  tarn::FakeFileDialogs dialogs;
+  tarn::frmPannello window(shared, settings, messages, dialogs);
+  window.setQuitAction([] {});
+  tarn::InstallSynopticOpeners(window, folder);
+  window.show();
+  if (!window.serialPort().open(device)) {
+    std::fprintf(stderr, "synoptic-shot: %s\n", window.serialPort().errorText().toLocal8Bit().constData());
+    return 1;
+  }
+  shared.ControllerAddress = 1234;
+  shared.LinkMode = 2;
+  // The choice the chooser would have stored: the placeholder of the type.
+  shared.SynopticPicture = tarn::PictureFile(tarn::ProgramFolder(), family, number).string();
+  shared.SynopticNumber = static_cast<std::uint8_t>(number);
+  window.pollMachine().startHandshake();
+  shared.Connected = 0;
+  runUntil([&] { return shared.Connected == 1 || shared.CommState == tarn::kStateIdle; }, 15000);
+  if (shared.Connected != 1) {
+    std::fprintf(stderr, "synoptic-shot: the board did not answer the handshake\n");
+    return 1;
+  }
+  window.pollMachine().startPolling();
+  window.menuItem(QStringLiteral("mnuSupervision"))->trigger();
+  tarn::frmTemperatureCas1* synoptic = tarn::OpenSynopticWindow();
+  if (synoptic == nullptr) {
+    std::fprintf(stderr, "synoptic-shot: no synoptic window\n");
+    return 1;
+  }
+  // A tick with the board's values and its active outputs lit.
+  auto lit = [&] {
+    if (shared.outcome(tarn::Request::Measure) != tarn::Outcome::Ok) return false;
+    for (auto* lamp : synoptic->findChildren<tarn::Lamp*>()) {
+      if (lamp->isVisible() && lamp->colour() == tarn::kSynopticLampLit) return true;
+    }
+    return false;
+  };
+  if (!runUntil(lit, 5000)) std::fprintf(stderr, "synoptic-shot: no lit lamp, shot taken as it is\n");
+  return save(*synoptic, out);
+}

@@ -1,0 +1,266 @@
+// The synoptic window offscreen, over a program folder and a controller
+// database of its own: each road of its load, the refresh tick on screen, the
+// caption, and the close before the first tick.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+#include "platform/ControllerDatabase.h"
+#include "platform/Lamp.h"
+#include "platform/testing/FakeMessages.h"
+#include "synoptic/SynopticChoice.h"
+#include "synoptic/frmTemperatureCas1.h"
+
+namespace tarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SynopticWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    folder = dir.path().toStdString();
+    fs::create_directories(folder / kSinotticoFolder);
+    shared.ControllerAddress = 42;
+    shared.ControllerVersion = 2;
+    shared.CommState = 2;  // polling
+    shared.Info.InstallationFamily = 1;
+    shared.Info.ProbeMask = 0x0C;  // flow meter and S1 only
+    shared.Info.ControllerNumber = 1234;
+  }
+
+  // A picture of its own size in the folder Sinottico.
+  std::string picture(const char* name, int width, int height) {
+    const fs::path file = folder / kSinotticoFolder / name;
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    EXPECT_TRUE(image.save(QString::fromStdString(file.string()), "PNG"));
+    return file.string();
+  }
+  void row(std::optional<std::string> pictureFile, std::optional<std::int32_t> number) {
+    ControllerDatabase db;
+    ASSERT_TRUE(db.open(ControllerDatabase::fileIn(folder)));
+    ControllerRow r;
+    r.NTARN = shared.Info.ControllerNumber;
+    r.TELEFONO = "0";
+    r.PICTURE = std::move(pictureFile);
+    r.SINOTTICO = number;
+    bool found = false;
+    ASSERT_TRUE(db.update(r, found));
+    if (!found) {
+      ASSERT_TRUE(db.add(r));
+    }
+  }
+
+  // The window as the opener makes it, with a chooser that answers `answer`.
+  void open() {
+    window = std::make_unique<frmTemperatureCas1>(shared, messages, folder);
+    window->setChooser([this] {
+      ++chooserRuns;
+      shared.DialogResult = false;
+      if (chooserAnswer) chooserAnswer();
+    });
+    window->Form_Load();
+  }
+
+  QWidget* control(const char* name) const { return window->findChild<QWidget*>(QString::fromLatin1(name)); }
+  QLabel* label(const char* name) const { return window->findChild<QLabel*>(QString::fromLatin1(name)); }
+  QPoint at(const char* name) const { return control(name)->pos(); }
+
+  QTemporaryDir dir;
+  fs::path folder;
+  Shared shared;
+  FakeMessages messages;
+  std::unique_ptr<frmTemperatureCas1> window;
+  int chooserRuns = 0;
+  std::function<void()> chooserAnswer;
+};
+
+TEST_F(SynopticWindow, ARowGivesThePictureTheSizeAndThePlaces) {
+  const std::string file = picture("1Cas 1_Alvero.jpg", 300, 200);
+  row(file, 1);
+  open();
+  EXPECT_TRUE(messages.boxes.empty());
+  EXPECT_EQ(chooserRuns, 0);
+  EXPECT_TRUE(window->synopticLoaded());
+  EXPECT_EQ(shared.SynopticPicture, file);
+  EXPECT_EQ(window->pictureArea()->size(), QSize(300, 200));
+  EXPECT_EQ(label("imgImpianto")->pos(), QPoint(0, 0));
+  // Row 1.1: lblS1 at (540, 2940) twips, lamp 4 unused, lamp 8 used.
+  EXPECT_EQ(at("lblS1"), QPoint(36, 196));
+  EXPECT_EQ(at("lblDefaut"), QPoint(24, 13));  // (360, 200) twips
+  EXPECT_FALSE(control("imgLedOUT4")->isVisibleTo(window.get()));
+  EXPECT_TRUE(control("imgLedOUT8")->isVisibleTo(window.get()));
+  // The row, not the probe mask, decides: SP is absent but placed.
+  EXPECT_TRUE(control("lblSP")->isVisibleTo(window.get()));
+  EXPECT_EQ(window->windowTitle().toStdString(), "Synoptique d'installation    TarnControl N\xC2\xB0 0042");
+}
+
+TEST_F(SynopticWindow, ARowThatHidesAPresentProbeHidesItsLabel) {
+  shared.Info.ProbeMask = 0xFC;
+  row(picture("9Cas 1_Irvelle.jpg", 50, 50), 9);
+  open();
+  EXPECT_FALSE(control("lblS5")->isVisibleTo(window.get()));
+  EXPECT_FALSE(control("lblChoc")->isVisibleTo(window.get()));
+}
+
+TEST_F(SynopticWindow, NoRowKeepsThePreviousChoiceSilently) {
+  shared.SynopticPicture = picture("2Cas 2_Kelvane.jpg", 120, 80);
+  shared.SynopticNumber = 2;
+  shared.Info.InstallationFamily = 2;
+  open();
+  EXPECT_TRUE(messages.boxes.empty());
+  EXPECT_EQ(chooserRuns, 0);
+  EXPECT_EQ(window->pictureArea()->size(), QSize(120, 80));
+  EXPECT_EQ(at("lblS1"), QPoint(688, 176));  // row 2.2: (10320, 2640)
+}
+
+TEST_F(SynopticWindow, ARegistryRowFailsAndTheConfirmedChooserLoadsAgain) {
+  row(std::nullopt, std::nullopt);  // as the registry makes it
+  const std::string file = picture("3Cas 1_Corvath.jpg", 90, 70);
+  chooserAnswer = [&] {
+    shared.DialogResult = true;
+    shared.SynopticPicture = file;
+    shared.SynopticNumber = 3;
+    ASSERT_FALSE(StoreSynopticChoice(ControllerDatabase::fileIn(folder), 1234, 1, file, 3));
+  };
+  open();
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(messages.boxes[0].icon, MessageIcon::Information);
+  EXPECT_EQ(messages.boxes[0].title, QString());
+  EXPECT_EQ(messages.boxes[0].text.toStdString(), "Error Number: 22; Description: Installation non choisie");
+  EXPECT_EQ(chooserRuns, 1);
+  EXPECT_TRUE(window->synopticLoaded());
+  EXPECT_EQ(window->pictureArea()->size(), QSize(90, 70));
+}
+
+TEST_F(SynopticWindow, AMissingPictureThenCancelKeepsTheBuiltInPicture) {
+  row("C:\\TarnControl\\Sinottico\\1Cas 1_Alvero.jpg", 1);  // an old Windows path
+  open();
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(messages.boxes[0].text.toStdString(),
+            "Error Number: 2; Description: Fichier introuvable : C:\\TarnControl\\Sinottico\\1Cas 1_Alvero.jpg");
+  EXPECT_EQ(chooserRuns, 1);
+  EXPECT_FALSE(window->synopticLoaded());
+  EXPECT_EQ(window->pictureArea()->size(), QSize(kPlaceholderPictureSize.Width, kPlaceholderPictureSize.Height));
+  // The placement did not run: the probe mask decides, at the design places (row 8.4).
+  EXPECT_TRUE(control("lblS1")->isVisibleTo(window.get()));
+  EXPECT_TRUE(control("lblDebit")->isVisibleTo(window.get()));
+  EXPECT_FALSE(control("lblSP")->isVisibleTo(window.get()));
+  EXPECT_EQ(at("lblS1"), QPoint(374, 206));  // (5610, 3090)
+}
+
+TEST_F(SynopticWindow, ABadPictureOrNumberKeepsTheOldPictureAndPlaces) {
+  row(picture("1Cas 2_Jostra.jpg", 400, 300), 1);
+  shared.Info.InstallationFamily = 2;
+  open();
+  ASSERT_TRUE(window->synopticLoaded());
+  const QPoint lamp3 = at("imgLedOUT3");
+
+  // A damaged JPEG.
+  const fs::path damaged = folder / kSinotticoFolder / "2Cas 2_Kelvane.jpg";
+  std::ofstream(damaged, std::ios::binary) << "\xFF\xD8\xFF\xE0 not a picture";
+  row(damaged.string(), 2);
+  EXPECT_FALSE(window->LoadSynoptic());
+  // SINOTTICO outside a byte.
+  row(picture("3Cas 2_Lumira.jpg", 10, 10), 300);
+  EXPECT_FALSE(window->LoadSynoptic());
+
+  ASSERT_EQ(messages.boxes.size(), 2u);
+  EXPECT_EQ(messages.boxes[0].text.toStdString(),
+            "Error Number: 5; Description: Image illisible : " + damaged.string());
+  EXPECT_EQ(messages.boxes[1].text.toStdString(),
+            "Error Number: 34; Description: Num\xC3\xA9ro de synoptique hors limites");
+  EXPECT_EQ(window->pictureArea()->size(), QSize(400, 300));
+  EXPECT_EQ(at("imgLedOUT3"), lamp3);
+  // The shared values read before a failing step stay read (the damaged row's 2).
+  EXPECT_EQ(shared.SynopticNumber, 2);
+  EXPECT_EQ(shared.SynopticPicture, (folder / kSinotticoFolder / "3Cas 2_Lumira.jpg").string());
+}
+
+TEST_F(SynopticWindow, ADamagedDatabaseShowsItsFailureAndTheWindowStays) {
+  std::ofstream(ControllerDatabase::fileIn(folder), std::ios::binary)
+      << "not a database, but long enough to be read as one's header .......................";
+  open();
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_TRUE(messages.boxes[0].text.startsWith(QStringLiteral("Error Number: 26; Description: ")));
+  EXPECT_EQ(chooserRuns, 1);
+}
+
+TEST_F(SynopticWindow, CaptionCarriesTheAddressOfItsCreation) {
+  shared.ControllerAddress = 11111;
+  open();
+  EXPECT_EQ(window->windowTitle().toStdString(), "Synoptique d'installation    TarnControl N\xC2\xB0 11111");
+  shared.ControllerAddress = 7;
+  window->LoadSynoptic();
+  EXPECT_TRUE(window->windowTitle().endsWith(QStringLiteral("11111")));
+}
+
+TEST_F(SynopticWindow, TheTickShowsValuesGreysOldOnesAndBlinks) {
+  row(picture("1Cas 1_Alvero.jpg", 300, 200), 1);
+  open();
+  window->setRefreshTimerActive(false);
+  window->setDecimalSeparator(',');
+  EXPECT_EQ(label("lblS1")->text(), QStringLiteral("S1\u00B0C"));
+  EXPECT_EQ(label("lblDebit")->text(), QStringLiteral("-----"));
+
+  shared.Measured = {52, -3, 999, 0, 990, 0, 0x09, 0, 123};
+  window->Timer1_Timer();
+  EXPECT_EQ(label("lblS1")->text(), QStringLiteral(" 52 \u00B0C"));
+  EXPECT_EQ(label("lblSP")->text(), QStringLiteral("-3 \u00B0C"));
+  EXPECT_EQ(label("lblS3")->text(), QStringLiteral(" 999 \u00B0C"));
+  EXPECT_EQ(label("lblDebit")->text(), QStringLiteral("12,3m3/h"));
+  EXPECT_FALSE(label("lblS1")->isEnabled());  // no measure answered yet
+  EXPECT_EQ(shared.MeasureRequest, kPending);
+  auto lamp = [&](int k) { return window->findChild<Lamp*>(QStringLiteral("imgLedOUT%1").arg(k))->colour(); };
+  EXPECT_EQ(lamp(0), kSynopticLampDark);
+
+  shared.outcome(Request::Measure) = Outcome::Ok;
+  window->Timer1_Timer();
+  EXPECT_TRUE(label("lblS1")->isEnabled());
+  for (int k = 0; k < kSynopticLamps; ++k) {
+    EXPECT_EQ(lamp(k), k == 0 || k == 3 || k == 8 ? kSynopticLampLit : kSynopticLampDark) << k;
+  }
+  shared.outcome(Request::Measure) = Outcome::Failed;
+  window->Timer1_Timer();
+  EXPECT_FALSE(label("lblDebit")->isEnabled());
+}
+
+TEST_F(SynopticWindow, MenusAndTheLiveCurvesHook) {
+  open();
+  EXPECT_FALSE(window->menuItem("mnuConf")->isEnabled());
+  window->menuItem("mnuA")->trigger();  // nothing while unset
+  int curves = 0;
+  window->setLiveCurvesOpener([&] { ++curves; });
+  window->menuItem("mnuA")->trigger();
+  EXPECT_EQ(curves, 1);
+  const int before = chooserRuns;
+  window->menuItem("mnuImpianto1")->trigger();
+  EXPECT_EQ(chooserRuns, before + 1);
+  EXPECT_EQ(window->menuItem("mnuUscita")->text(), QStringLiteral("&Quitter"));
+}
+
+TEST_F(SynopticWindow, AClosingBeforeTheFirstTickEndsRightAfterIt) {
+  open();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_TRUE(window->refreshTimerActive());
+  window->close();
+  EXPECT_TRUE(window->isVisible());  // waits for the first tick
+  EXPECT_EQ(shared.MeasureRequest, kIdle);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+  EXPECT_EQ(shared.MeasureRequest, kPending);  // the tick ran, then the window closed
+  // After the first tick a close is immediate.
+  window->show();
+  window->close();
+  EXPECT_FALSE(window->isVisible());
+}
+
+}  // namespace
+}  // namespace tarn
