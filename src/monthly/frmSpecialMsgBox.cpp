@@ -32,6 +32,9 @@ frmSpecialMsgBox::frmSpecialMsgBox(QWidget* parent) : QDialog(parent) {
   box_->setObjectName(QStringLiteral("RichTextBox1"));
   box_->setReadOnly(true);
   box_->setAcceptRichText(false);
+  // One line per message line (a path, nine blanks and its verdict), scrolled
+  // sideways rather than broken at a blank.
+  box_->setLineWrapMode(QTextEdit::NoWrap);
   box_->setGeometry(Twips(120, 120, 4575, 8535));
 
   save_ = new QPushButton(QStringLiteral("OK"), this);
