@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include "HistoryFixture.h"
 #include "common/HistoryFile.h"
@@ -212,11 +211,25 @@ struct TextRun {
   std::string text;
 };
 
+// The coloured text runs of the content: "q R G B rg", "BT", "/Fn size Tf",
+// "x y Td", "(text) Tj".
 std::vector<TextRun> Runs(const std::string& pdf) {
-  static const std::regex run(R"(q ([0-9.]+ [0-9.]+ [0-9.]+) rg \r\nBT\r\n/F\d+ \d+ Tf\r\n([0-9.-]+) ([0-9.-]+) Td\r\n\((.*?)\) Tj)");
   std::vector<TextRun> out;
-  for (auto it = std::sregex_iterator(pdf.begin(), pdf.end(), run); it != std::sregex_iterator(); ++it) {
-    out.push_back({(*it)[1].str(), std::stod((*it)[2].str()), std::stod((*it)[3].str()), (*it)[4].str()});
+  const std::string marker = " rg \r\nBT\r\n";
+  for (std::size_t at = pdf.find(marker); at != std::string::npos; at = pdf.find(marker, at + 1)) {
+    const std::size_t q = pdf.rfind("q ", at);
+    const std::size_t tf = pdf.find(" Tf\r\n", at);
+    const std::size_t td = pdf.find(" Td\r\n(", tf);
+    const std::size_t tj = pdf.find(") Tj", td);
+    if (q == std::string::npos || tf == std::string::npos || td == std::string::npos || tj == std::string::npos) break;
+    TextRun r;
+    r.colour = pdf.substr(q + 2, at - q - 2);
+    const std::string place = pdf.substr(tf + 5, td - tf - 5);  // "x y"
+    const std::size_t blank = place.find(' ');
+    r.x = std::stod(place.substr(0, blank));
+    r.y = std::stod(place.substr(blank + 1));
+    r.text = pdf.substr(td + 6, tj - td - 6);
+    out.push_back(r);
   }
   return out;
 }
