@@ -43,8 +43,9 @@ bool AddSampleLine(std::string_view line, int day, std::array<DayProbeStats*, kP
     if (!field) return false;
     values[p] = FieldValue(*field, inRange[p]);
   }
-  // At least one field more: the day stamp ends the line, after its last blank.
-  if (!LoadCampo(line, pos, CampoMode::Lenient)) return false;
+  // At least one field more (the fifth ended at a blank, so the cutter stands
+  // within the line): the day stamp ends the line, after its last blank.
+  if (pos > static_cast<int>(line.size()) + 1) return false;
   const std::size_t blank = line.rfind(' ');
   if (blank == std::string_view::npos) return false;
   int stamp = 0;
