@@ -6,6 +6,7 @@
 
 #include "app/RecordsViewOpeners.h"
 #include "app/SynopticOpeners.h"
+#include "app/MonthlyOpeners.h"
 #include "link/Shared.h"
 #include "platform/ControllerDatabase.h"
 #include "panel/PanelLink.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
 
   tarn::InstallRecordsViewOpeners(window);
   tarn::InstallSynopticOpeners(window, tarn::ProgramFolder());
+  tarn::InstallMonthlyOpeners(window);
   window.show();
   if (connectAtStart) {
     // A timer, not a queued call: the connection waits in nested event loops.
