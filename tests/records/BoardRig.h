@@ -74,6 +74,18 @@ class BoardRig : public LinkPort {
     return served_ ? outcome_ : Outcome::None;
   }
 
+  // One tick of the machine, with the reply of the last frame delivered first
+  // (what a window test's timer runs).
+  void pump() {
+    if (!pending_.empty()) {
+      const std::string bytes = std::move(pending_);
+      pending_.clear();
+      machine.onBytes(bytes);
+    }
+    machine.tick();
+    ++ticks;
+  }
+
   std::function<Outcome(Request)> asker() {
     return [this](Request r) { return ask(r); };
   }
