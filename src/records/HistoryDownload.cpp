@@ -185,6 +185,15 @@ HistoryDownload::End HistoryDownload::run(int from, int to, int itemCount, const
     s_.LogHeaderText = DayText(entry);
     s_.LogDay = entry.Day;
     const DayEnd day = LeggiLog(out, *first);
+    if (day == DayEnd::CommFailed && pagesWritten_ == 0) {
+      // Not one page came: an older file of that name is not replaced by a header.
+      file.abandon();
+      details_ += kCrLf;
+      show();
+      if (onFailure) onFailure(kCommFailedPrefix + PathText(path));
+      end = End::CommFailed;
+      break;
+    }
     // A stopped or failed day keeps the lines received so far; a file that could
     // not be written completely is dropped and an older one stays as it was.
     const bool written = day != DayEnd::WriteFailed && file.commit();
@@ -219,6 +228,7 @@ HistoryDownload::End HistoryDownload::run(int from, int to, int itemCount, const
 HistoryDownload::DayEnd HistoryDownload::LeggiLog(LineWriter& out, std::int32_t first) {
   fieldAt_ = details_.size();
   details_ += kFieldPattern;
+  pagesWritten_ = 0;
   const bool withConsumption = s_.ControllerVersion >= 2;  // the layout at download time
   if (!out.line(LogHeaderLine(s_.ControllerAddress, s_.LogHeaderText))) {
     replaceField(kFieldWriteFailed);
@@ -245,6 +255,7 @@ HistoryDownload::DayEnd HistoryDownload::LeggiLog(LineWriter& out, std::int32_t 
         return DayEnd::WriteFailed;
       }
     }
+    ++pagesWritten_;
   }
   overwriteField(fieldAt_ + 1, kFieldOk);
   details_.resize(fieldAt_ + 5);  // the field keeps its five characters

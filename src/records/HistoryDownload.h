@@ -115,7 +115,8 @@ class HistoryDownload {
   // Writes the header and the 72 pages of the day that LogHeaderText and LogDay
   // describe, from sample `first`, into `out`. Ends early after the page that
   // was asked for when a stop was requested, at a page that was not served Ok
-  // (not written), or at a failed write.
+  // (not written), or at a failed write. A day of which not one page came
+  // leaves no file (an older one of that name stays as it was).
   DayEnd LeggiLog(LineWriter& out, std::int32_t first);
 
   // "&Terminer": DownloadCancel. Cleared once, when a run starts.
@@ -135,6 +136,7 @@ class HistoryDownload {
   std::int16_t downloadCancel_ = 0;  // -1 when the user asked to stop
   std::string details_;
   std::size_t fieldAt_ = 0;          // where the progress field of the current day begins
+  int pagesWritten_ = 0;             // pages of the current day in its file
 };
 
 // The older one-day loader of frmRdLog: the header line holds only

@@ -187,6 +187,14 @@ TEST_F(HistoryDownloadTest, FailedPageEndsTheRunWithThePartialFile) {
   EXPECT_TRUE(run.details().ends_with(path.string() + "\r\n  \u00E9chec communication\r\n")) << run.details();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
   EXPECT_FALSE(run.busy());
+
+  // A failure at the first page keeps an older file of that name as it was.
+  rig.drop = [&](const sim::RequestFrame& f) { return f.function == 'L'; };
+  boxes.clear();
+  EXPECT_EQ(run.run(0, 0, 40, folder, true, kNow), HistoryDownload::End::CommFailed);
+  EXPECT_EQ(CrLfLines(ReadBytes(path)).size(), 31u);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Echec communication : " + path.string()}));
+  EXPECT_TRUE(run.details().ends_with("  \u00E9chec communication\r\n"));
 }
 
 TEST_F(HistoryDownloadTest, SlotsOutsideTheMemoryGetALineAndNoFile) {

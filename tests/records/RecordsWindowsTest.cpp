@@ -40,15 +40,16 @@ using test::ReadBytes;
 
 const ClockTime kNow{2027, 1, 5, 9, 8, 7};
 
-// The board model served by the real poll machine, one tick every millisecond
-// of the event loop; lowered flags reach the windows through RequestEvents.
+// The board model served by the real poll machine, ten ticks every
+// millisecond of the event loop; lowered flags reach the windows through
+// RequestEvents. `everyTick` runs before each batch of ticks.
 class TickingBoard {
  public:
   TickingBoard(Shared& s, RequestEvents& events) : rig(s, Config()) {
     rig.machine.onServed = events.hook();
     QObject::connect(&timer, &QTimer::timeout, [this] {
       if (everyTick) everyTick();
-      rig.pump();
+      for (int k = 0; k < 10 && timer.isActive(); ++k) rig.pump();
     });
     timer.start(1);
   }
@@ -281,7 +282,7 @@ TEST_F(RecordsWindows, DownloadWindowShowsAFailedPage) {
   EXPECT_EQ(w->lastEnd(), HistoryDownload::End::CommFailed);
   const auto path = folder / "0012_20270103.log";
   EXPECT_EQ(messages.texts().join("|").toStdString(), "Echec communication : " + path.string());
-  EXPECT_EQ(CrLfLines(ReadBytes(path)).size(), 1u);  // the header only: readers call it incomplete
+  EXPECT_FALSE(std::filesystem::exists(path));  // not one page came: no header-only file
   EXPECT_TRUE(Child<QPushButton>(*w, "cmdApplica")->isEnabled());
 }
 
