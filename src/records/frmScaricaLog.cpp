@@ -62,6 +62,7 @@ frmScaricaLog::frmScaricaLog(Shared& shared, RequestEvents& events, SettingsStor
   txtDirettorio_->setObjectName(QStringLiteral("txtDirettorio"));
   cmdSeleziona_ = new QPushButton(QStringLiteral("..."), this);
   cmdSeleziona_->setObjectName(QStringLiteral("cmdSeleziona"));
+  cmdSeleziona_->setFixedWidth(32);
   cmdApplica_ = new QPushButton(QStringLiteral("&T\u00E9l\u00E9charger"), this);
   cmdApplica_->setObjectName(QStringLiteral("cmdApplica"));
   cmdAnnulla_ = new QPushButton(QStringLiteral("&Terminer"), this);
