@@ -7,6 +7,7 @@
 #include "app/RecordsViewOpeners.h"
 #include "app/SynopticOpeners.h"
 #include "app/MonthlyOpeners.h"
+#include "app/RecordsDownloadOpeners.h"
 #include "link/Shared.h"
 #include "platform/ControllerDatabase.h"
 #include "panel/PanelLink.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   tarn::InstallRecordsViewOpeners(window);
   tarn::InstallSynopticOpeners(window, tarn::ProgramFolder());
   tarn::InstallMonthlyOpeners(window);
+  tarn::InstallRecordsDownloadOpeners(window);
   window.show();
   if (connectAtStart) {
     // A timer, not a queued call: the connection waits in nested event loops.

@@ -192,6 +192,14 @@ struct Shared {
   std::string EventFileName;
   LiveSample LiveValues;
   bool LiveValuesNew = false;
+
+  // --- history download: the day table and the day being downloaded ------
+  // Entries 0..39 are read from the board (entry 40 is never used); Day 99
+  // marks an empty entry.
+  std::array<DayEntry, 41> DayTable{};
+  std::string LogHeaderText;       // "dd/mm/yyyy" of the day being downloaded
+  std::int16_t LogDay = 0;         // its day of month
+  std::int32_t LogStartSample = 0; // first sample of the one-day loader
 };
 
 }  // namespace tarn

@@ -1,9 +1,12 @@
 // tarn-demo-setup: puts the simulated board into a demo settings file and a
 // demo controller database, so that the panel started on them connects to it.
-//   tarn-demo-setup SETTINGS.ini DATABASE.db NUMBER DEVICE
+//   tarn-demo-setup SETTINGS.ini DATABASE.db NUMBER DEVICE [HISTORY REPORTS]
 // COM 1 is pointed at DEVICE (PortDevice1), NUMBER becomes the last number used
 // (LastMatricola) and gets a direct-line row on COM 1. The user's own settings
 // and database are never touched: the script passes the demo's files.
+// HISTORY becomes the folder the history download writes to (DirSaveLog) and
+// the monthly windows read (LogFolderInput), REPORTS the folder of the monthly
+// chart (FolderGraph), so a download, a chart and a report work in one sitting.
 
 #include <cstdio>
 #include <string>
@@ -13,8 +16,8 @@
 #include "platform/SettingsStore.h"
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: tarn-demo-setup SETTINGS.ini DATABASE.db NUMBER DEVICE\n");
+  if (argc != 5 && argc != 7) {
+    std::fprintf(stderr, "usage: tarn-demo-setup SETTINGS.ini DATABASE.db NUMBER DEVICE [HISTORY REPORTS]\n");
     return 2;
   }
   const std::string number = argv[3];
@@ -27,6 +30,15 @@ int main(int argc, char** argv) {
   if (!settings.set("PortDevice1", argv[4]) || !settings.set("LastMatricola", number)) {
     std::fprintf(stderr, "tarn-demo-setup: cannot write %s\n", argv[1]);
     return 1;
+  }
+  if (argc == 7) {
+    // Folders are stored with their separator, as the folder choice stores them.
+    auto folder = [](std::string f) { return f.ends_with('/') ? f : f + "/"; };
+    if (!settings.set("DirSaveLog", folder(argv[5])) || !settings.set("LogFolderInput", folder(argv[5])) ||
+        !settings.set("FolderGraph", folder(argv[6]))) {
+      std::fprintf(stderr, "tarn-demo-setup: cannot write %s\n", argv[1]);
+      return 1;
+    }
   }
   tarn::ControllerDatabase db;
   if (!db.open(argv[2])) {

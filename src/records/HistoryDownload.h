@@ -1,0 +1,168 @@
+#pragma once
+// The history download without its windows: the board's 40-day table (read,
+// sorted, turned into date lists), the history file (.log) of one day, and the
+// run that downloads a range of days into files. frmTabLog and frmScaricaLog
+// only show what happens here. Qt-free.
+//
+// The board is asked through a DownloadAsker: it writes nothing itself but the
+// request parameters, and reads every request's outcome (a failed request is
+// never written as fresh data).
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/Shared.h"
+#include "records/DownloadClock.h"
+
+namespace tarn {
+
+class LineWriter;
+
+// Raises the flag of a request (its parameters already in Shared), waits until
+// it is served and returns its outcome.
+using DownloadAsker = std::function<Outcome(Request)>;
+
+inline constexpr int kDayTableEntries = 40;    // entries 0..39 of Shared::DayTable
+inline constexpr int kDaySamples = 720;        // one sample every two minutes
+inline constexpr int kPageSamples = 10;        // samples of one history page
+inline constexpr int kLastPageOffset = 710;    // first sample of the 72nd page, from the day's first
+inline constexpr std::int16_t kHighestSlot = 44;  // Slot * 720 + 710 must fit in 16 bits
+inline constexpr std::uint8_t kEmptyDay = 99;  // Day of an empty entry
+
+// Texts of the history download, as the user sees them (UTF-8).
+inline constexpr const char* kDayTableFailedText = "Echec lecture tableau jours historique";
+inline constexpr const char* kNoStoredDayText = "Aucun jour enregistr\u00E9";
+inline constexpr const char* kCommFailedPrefix = "Echec communication : ";
+inline constexpr const char* kCannotCreatePrefix = "Impossible de cr\u00E9er le fichier ";
+inline constexpr const char* kStoppedText = "annul\u00E9 !";
+
+// An empty entry: Slot 0, Day, Month and Year 99.
+DayEntry EmptyDayEntry();
+// An entry names a stored day only with Day 1..31 and Month 1..12.
+bool IsStoredDay(const DayEntry& e);
+// True when `a` is strictly earlier than `b`: by Year, then Month, then Day, as
+// unsigned bytes.
+bool IsDayBefore(const DayEntry& a, const DayEntry& b);
+// Stable bubble sort of entries 0..39 (entry 40 stays where it is): oldest first,
+// equal dates keep their order, empty entries end up after the real dates.
+void SortDayTable(std::array<DayEntry, 41>& table);
+// "dd/mm/yyyy" (Year + 2000).
+std::string DayText(const DayEntry& e);
+
+// The two date lists of the download window; item n stands for DayTable(n).
+struct DateLists {
+  std::vector<std::string> items;  // up to the first entry that is not a stored day
+  int fromIndex = -1;              // selection of cmbDal (-1: none)
+  int toIndex = -1;                // selection of cmbAl: the last item
+};
+DateLists BuildDateLists(const std::array<DayEntry, 41>& table);
+
+// Reads entries 0..39 of the board's day table into Shared::DayTable, every
+// entry preset empty. `progress` gets the entry number before its request. Stops
+// at the first request that is not served Ok (the unread entries stay empty)
+// and returns false then.
+bool ReadDayTable(Shared& s, const DownloadAsker& ask, const std::function<void(int)>& progress = {});
+
+// Line 1 of a history file: the address in four digits, four blanks, the date.
+std::string LogHeaderLine(std::int16_t address, std::string_view dateText);
+// One sample line: S1 SP S3 S4 S5 Flow [Consumption] Extra1 Extra2 Day, each in
+// the VB Str form, joined by one blank. A sample of another day than `logDay` is
+// written with every value but its day marker as 0.
+std::string LogSampleLine(const LogSample& x, int logDay, bool withConsumption);
+// The first sample of a slot's day (Slot * 720), or nothing for a slot outside
+// 0..44 whose pages could not be asked for.
+std::optional<std::int16_t> FirstSampleOfSlot(std::int16_t slot);
+// The percentage shown after the page at `offset` samples from the day's first
+// (0, 10, ..., 710): the nearest whole number to offset * 100 / 710.
+int PagePercent(int offset);
+
+// The download run of frmScaricaLog and its day transfer LeggiLog.
+class HistoryDownload {
+ public:
+  enum class End {
+    Done,        // every chosen day written
+    Stopped,     // "&Terminer" during the run
+    CommFailed,  // a page was not served
+    FileFailed,  // a file could not be created or written completely
+    NoDays,      // the lists are empty: nothing to download
+    BadRange,    // the end lies before the start: the lists blink
+  };
+  enum class DayEnd { Complete, Stopped, CommFailed, WriteFailed };
+
+  HistoryDownload(Shared& shared, DownloadAsker ask);
+
+  // The details text changed (CR LF line ends).
+  std::function<void(const std::string&)> onDetails;
+  // The percentage of the current day, after each page.
+  std::function<void(int)> onPercent;
+  // Once after each day: lets pending interface events run.
+  std::function<void()> betweenDays;
+  // A failure to show in a box.
+  std::function<void(const std::string&)> onFailure;
+
+  // Downloads the days of list items from..to (Shared::DayTable(from..to)) into
+  // `folder`. An existing file is replaced only when `overwrite`; otherwise it
+  // is kept and its line reads "  existe déjà". `now` stamps the details.
+  End run(int from, int to, int itemCount, const std::filesystem::path& folder, bool overwrite,
+          const ClockTime& now);
+
+  // Writes the header and the 72 pages of the day that LogHeaderText and LogDay
+  // describe, from sample `first`, into `out`. Ends early after the page that
+  // was asked for when a stop was requested, at a page that was not served Ok
+  // (not written), or at a failed write. A day of which not one page came
+  // leaves no file (an older one of that name stays as it was).
+  DayEnd LeggiLog(LineWriter& out, std::int32_t first);
+
+  // "&Terminer": DownloadCancel. Cleared once, when a run starts.
+  void requestStop() { downloadCancel_ = -1; }
+  bool stopRequested() const { return downloadCancel_ != 0; }
+  bool busy() const { return downloadBusy_ != 0; }
+  const std::string& details() const { return details_; }
+
+ private:
+  void show();
+  void overwriteField(std::size_t at, std::string_view text);
+  void replaceField(std::string_view text);
+
+  Shared& s_;
+  DownloadAsker ask_;
+  std::int16_t downloadBusy_ = 0;    // -1 while a run is in progress
+  std::int16_t downloadCancel_ = 0;  // -1 when the user asked to stop
+  std::string details_;
+  std::size_t fieldAt_ = 0;          // where the progress field of the current day begins
+  int pagesWritten_ = 0;             // pages of the current day in its file
+};
+
+// The older one-day loader of frmRdLog: the header line holds only
+// LogHeaderText, the samples are written without consumption, from
+// LogStartSample for 72 pages; a stop ends it after the current page.
+class OneDayLoader {
+ public:
+  enum class End { Done, Stopped, CommFailed, FileFailed, BadStart };
+  OneDayLoader(Shared& shared, DownloadAsker ask);
+
+  std::function<void(const std::string&)> onLine;  // every line written, echoed
+  std::function<void(int)> onPage;                 // page number 0..71 after it was written
+  std::function<void(const std::string&)> onFailure;
+
+  End run(const std::filesystem::path& file);
+  void requestStop() { cancel_ = -1; }
+
+ private:
+  Shared& s_;
+  DownloadAsker ask_;
+  std::int16_t cancel_ = 0;
+};
+
+// frmRecuperoLog's search: reads entries 0..39 one by one until the one of
+// `today`. Its index, -1 when none is today's; nullopt when a request was not
+// served Ok.
+std::optional<int> FindEntryOfDay(Shared& s, const DownloadAsker& ask, const ClockTime& today);
+
+}  // namespace tarn

@@ -1,0 +1,196 @@
+// The downloads against tarn-sim over a pseudo-terminal, through the serial
+// port and the poll machine ticking every 25 ms: a history ending in early
+// January (40 days across a new year, the newest in slot 13 of the board's
+// ring), bad check bytes, a hang-up in the middle of a day, and the event
+// window stopped after the last stored event.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "LinkRig.h"
+#include "TestFiles.h"
+#include "common/HistoryFile.h"
+#include "platform/RequestWaiter.h"
+#include "platform/testing/FakeMessages.h"
+#include "records/EventDownload.h"
+#include "records/HistoryDownload.h"
+#include "records/frmDownLEvenement.h"
+
+namespace tarn {
+namespace {
+
+using test::CrLfLines;
+using test::ReadBytes;
+
+constexpr std::int16_t kNumber = 1234;
+const ClockTime kNow{2027, 1, 5, 9, 8, 7};
+
+sim::BoardConfig Config() {
+  sim::BoardConfig c;
+  c.number = kNumber;
+  c.historyEnd = {2027, 1, 5};
+  return c;
+}
+
+class RecordsAgainstSim : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    folder = std::filesystem::path(dir.path().toStdString());
+  }
+
+  bool start(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"--number", std::to_string(kNumber), "--history-end", "2027-01-05"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string error;
+    if (!rig.start(args, &error)) {
+      ADD_FAILURE() << error;
+      return false;
+    }
+    rig.shared.ControllerAddress = kNumber;
+    rig.shared.ControllerVersion = 2;
+    return rig.connect();
+  }
+
+  // Waits for one request as a window's RequestWaiter does; on a dead link
+  // (lost port, idle machine) it fails at once without raising the flag.
+  Outcome ask(Request r) {
+    if (rig.machine.linkFailed() || rig.shared.CommState == kStateIdle) return Outcome::Failed;
+    bool done = false;
+    Outcome got = Outcome::None;
+    rig.served = [&](Request x, Outcome o) {
+      if (x != r) return;
+      done = true;
+      got = o;
+    };
+    rig.shared.outcome(r) = Outcome::None;
+    rig.shared.flag(r) = kPending;
+    rig.run([&] { return done || rig.machine.linkFailed(); }, 2000);
+    rig.served = nullptr;
+    return done ? got : Outcome::Failed;
+  }
+  DownloadAsker asker() {
+    return [this](Request r) { return ask(r); };
+  }
+
+  // The day of list item `item` as the board's model gives it.
+  std::string modelFile(int item) const {
+    const sim::Board model(Config(), [] { return std::int64_t{0}; });
+    const DayEntry& e = rig.shared.DayTable[static_cast<std::size_t>(item)];
+    return test::ModelLogFile(model, kNumber, e.Day, e.Month, e.Year + 2000, e.Slot, 2);
+  }
+  std::filesystem::path fileOf(int item) const {
+    const DayEntry& e = rig.shared.DayTable[static_cast<std::size_t>(item)];
+    return HistoryFileName(folder, kNumber, e.Year + 2000, e.Month, e.Day);
+  }
+
+  QTemporaryDir dir;
+  std::filesystem::path folder;
+  sim::LinkRig rig;
+};
+
+TEST_F(RecordsAgainstSim, FirstMiddleAndLastDaysEqualTheBoardsModel) {
+  ASSERT_TRUE(start());
+  Shared& s = rig.shared;
+  ASSERT_TRUE(ReadDayTable(s, asker()));
+  SortDayTable(s.DayTable);
+  const DateLists lists = BuildDateLists(s.DayTable);
+  ASSERT_EQ(lists.items.size(), 40u);
+  EXPECT_EQ(lists.items.front(), "27/11/2026");
+  EXPECT_EQ(lists.items[35], "01/01/2027");
+  EXPECT_EQ(lists.items.back(), "05/01/2027");
+  EXPECT_EQ(s.DayTable[39].Slot, 13);  // the newest day is not in slot 39 nor 0
+
+  HistoryDownload run(s, asker());
+  for (int item : {0, 20, 39}) {
+    ASSERT_EQ(run.run(item, item, 40, folder, true, kNow), HistoryDownload::End::Done) << run.details();
+    EXPECT_EQ(ReadBytes(fileOf(item)), modelFile(item)) << "item " << item;
+  }
+}
+
+TEST_F(RecordsAgainstSim, BadCheckBytesGiveTheSameFile) {
+  ASSERT_TRUE(start({"--bad-lrc", "5"}));
+  Shared& s = rig.shared;
+  s.DayTable.fill(EmptyDayEntry());
+  s.DayTable[0] = DayEntry{13, 5, 1, 27, 0};  // the board's newest day
+  HistoryDownload run(s, asker());
+  ASSERT_EQ(run.run(0, 0, 1, folder, true, kNow), HistoryDownload::End::Done) << run.details();
+  EXPECT_EQ(ReadBytes(fileOf(0)), modelFile(0));
+  // Every fifth reply was refused and asked again.
+  EXPECT_GE(rig.written.size(), 72u + 72u / 5);
+}
+
+TEST_F(RecordsAgainstSim, HangUpMidDayLeavesAShortFileAndASecondRunFailsAtOnce) {
+  ASSERT_TRUE(start({"--hangup", "4"}));
+  Shared& s = rig.shared;
+  s.DayTable.fill(EmptyDayEntry());
+  s.DayTable[0] = DayEntry{13, 5, 1, 27, 0};
+  HistoryDownload run(s, asker());
+  std::vector<std::string> boxes;
+  run.onFailure = [&](const std::string& t) { boxes.push_back(t); };
+  EXPECT_EQ(run.run(0, 0, 1, folder, true, kNow), HistoryDownload::End::CommFailed);
+  const std::string bytes = ReadBytes(fileOf(0));
+  const auto lines = CrLfLines(bytes);
+  EXPECT_GT(lines.size(), 1u);
+  EXPECT_LT(lines.size(), 721u);
+  EXPECT_EQ((lines.size() - 1) % 10, 0u);
+  EXPECT_EQ(bytes, modelFile(0).substr(0, bytes.size()));  // what came is right
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Echec communication : " + fileOf(0).string()}));
+
+  const std::size_t written = rig.written.size();
+  const int ticks = rig.ticks;
+  EXPECT_EQ(run.run(0, 0, 1, folder, true, kNow), HistoryDownload::End::CommFailed);
+  EXPECT_EQ(rig.written.size(), written);
+  EXPECT_EQ(rig.ticks, ticks);
+  EXPECT_EQ(ReadBytes(fileOf(0)), bytes);  // the short file of the first run stays
+  EXPECT_EQ(boxes.size(), 2u);
+}
+
+TEST_F(RecordsAgainstSim, EventWindowStoppedAfterTheLastStoredEvent) {
+  ASSERT_TRUE(start());
+  Shared& s = rig.shared;
+  RequestEvents events;
+  rig.served = [&](Request r, Outcome o) { emit events.served(r, o); };
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    rig.machine.tick();
+    ++rig.ticks;
+  });
+  tick.start(sim::LinkRig::kTickMs);
+  FakeMessages messages;
+  s.EventFileName = (folder / "board.evn").string();
+  frmDownLEvenement w(s, events, messages, nullptr, [] { return kNow; });
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (s.EventRequest == kPending && s.EventIndex == sim::kStoredEvents + 1)
+      QTest::mouseClick(w.findChild<QPushButton*>("cmdAnnulla"), Qt::LeftButton);
+  });
+  watch.start(5);
+  w.exec();
+  EXPECT_EQ(w.lastEnd(), EventDownload::End::Stopped);
+  EXPECT_TRUE(messages.boxes.empty());
+  const auto lines = CrLfLines(ReadBytes(folder / "board.evn"));
+  ASSERT_EQ(lines.size(), 1u + sim::kStoredEvents);
+  EXPECT_EQ(lines[0], "05/01/2027  09.08.07  Tarn Control2 N\xB0 1234");
+  const sim::Board model(Config(), [] { return std::int64_t{0}; });
+  for (int n = 0; n < sim::kStoredEvents; ++n) {
+    const sim::Bytes d = model.eventData(n);
+    auto w16 = [&](std::size_t at) { return static_cast<std::int16_t>(d[at] | d[at + 1] << 8); };
+    EventRecord e;
+    e.S1 = w16(0); e.SP = w16(2); e.S3 = w16(4); e.S4 = w16(6); e.S5 = w16(8);
+    e.Consumption = w16(10);
+    e.Phase = d[12]; e.Day = d[13]; e.Month = d[14]; e.Year = d[15]; e.Hour = d[16]; e.Minute = d[17];
+    e.Fault1 = d[18]; e.Fault2 = d[19]; e.Fault3 = d[20]; e.Code = d[21];
+    EXPECT_EQ(lines[static_cast<std::size_t>(n) + 1], EventLine(n, e)) << n;
+  }
+  EXPECT_EQ(w.findChild<QLabel*>("Label2")->text().left(4).toStdString(), "047 ");
+}
+
+}  // namespace
+}  // namespace tarn
