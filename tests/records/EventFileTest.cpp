@@ -1,6 +1,8 @@
 #include "records/EventFile.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -93,7 +95,7 @@ TEST(EventFile, AtMost1001Records) {
 }
 
 TEST(EventFile, UnreadableFiles) {
-  const fs::path dir = fs::path(testing::TempDir()) / "evn-bad";
+  const fs::path dir = (fs::path(testing::TempDir()) / ("tarn-" + std::to_string(::getpid()))) / "evn-bad";
   fs::remove_all(dir);
   fs::create_directories(dir / "folder.evn");
   {

@@ -1,6 +1,8 @@
 #include "records/MessageTables.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -67,7 +69,7 @@ TEST(MessageTables, ShippedTablesReadBack) {
 }
 
 TEST(MessageTables, MissingTablesAreReportedOnceEachAndStayEmpty) {
-  const fs::path dir = fs::path(testing::TempDir()) / "imt-missing";
+  const fs::path dir = (fs::path(testing::TempDir()) / ("tarn-" + std::to_string(::getpid()))) / "imt-missing";
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / kPhaseTableFile, std::ios::binary) << "03 Chauffe\r\n";

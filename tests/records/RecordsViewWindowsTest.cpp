@@ -3,6 +3,8 @@
 // machine whose frames a simulated board answers in the same process.
 
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path TempDir(const char* name) {
-  const fs::path dir = fs::path(testing::TempDir()) / name;
+  const fs::path dir = (fs::path(testing::TempDir()) / ("tarn-" + std::to_string(::getpid()))) / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
