@@ -41,6 +41,11 @@ std::unique_ptr<PrintJob> StartPrintJob(std::unique_ptr<QPrinter> printer) {
   return job;
 }
 
+PrinterService& ProgramPrinters() {
+  static SystemPrinterService printers;
+  return printers;
+}
+
 SystemPrinterService::SystemPrinterService() {
   current_ = QPrinterInfo::defaultPrinterName();
   if (current_.isEmpty()) {

@@ -66,6 +66,10 @@ class SystemPrinterService : public PrinterService {
   QString current_;
 };
 
+// The program's one printer service (the system's printers): its current
+// printer and orientation hold for every window that prints.
+PrinterService& ProgramPrinters();
+
 // A job over a prepared QPrinter (a system printer or a PDF file): starts
 // painting on it; nullptr when QPainter cannot begin.
 std::unique_ptr<PrintJob> StartPrintJob(std::unique_ptr<QPrinter> printer);
