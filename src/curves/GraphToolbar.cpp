@@ -34,7 +34,7 @@ GraphToolbar::GraphToolbar(plot::PlotWidget& graph, PadRelease release, const st
                            int lampsLeft, QWidget* parent)
     : QFrame(parent), graph_(graph), release_(release) {
   setObjectName(QStringLiteral("Frame1"));
-  static constexpr const char* kPadTexts[6] = {"P", "L", "X", "Y", "", ""};
+  static constexpr const char* kPadTexts[6] = {"P", "L", "\u2194", "\u2195", "", ""};
   static constexpr const char* kPadTips[6] = {"Déplacer", "Loupe", "Zoom horizontal", "Zoom vertical", "", ""};
   for (int n = 0; n < 6; ++n) {
     auto* b = new QPushButton(QString::fromUtf8(kPadTexts[n]), this);
@@ -50,16 +50,20 @@ GraphToolbar::GraphToolbar(plot::PlotWidget& graph, PadRelease release, const st
   grid_->setCheckable(true);
   grid_->setGeometry(74, 3, 72, 22);
   connect(grid_, &QPushButton::clicked, this, [this](bool on) { ToggleGrid(on); });
-  auto* scaleY = new QPushButton(QStringLiteral("Y"), this);
+  auto* scaleY = new QPushButton(QStringLiteral("auto Y"), this);
   scaleY->setObjectName(QStringLiteral("CWButton2"));
   scaleY->setToolTip(QStringLiteral("Echelle automatique des valeurs"));
   scaleY->setGeometry(74, 27, 35, 22);
   connect(scaleY, &QPushButton::clicked, this, [this] { AutoScaleYAxes(); });
-  auto* scaleX = new QPushButton(QStringLiteral("X"), this);
+  auto* scaleX = new QPushButton(QStringLiteral("auto X"), this);
   scaleX->setObjectName(QStringLiteral("CWButton3"));
   scaleX->setToolTip(QStringLiteral("Echelle automatique du temps"));
   scaleX->setGeometry(111, 27, 35, 22);
   connect(scaleX, &QPushButton::clicked, this, [this] { AutoScaleXAxis(); });
+  QFont small = font();
+  small.setPointSize(7);
+  scaleY->setFont(small);
+  scaleX->setFont(small);
   for (int i = 0; i < 7; ++i) {
     auto* lamp = new ColourButton(this);
     lamp->setObjectName(QStringLiteral("CWButton4_%1").arg(i));
@@ -73,7 +77,8 @@ GraphToolbar::GraphToolbar(plot::PlotWidget& graph, PadRelease release, const st
     auto* label = new QLabel(QString::fromLatin1(captions[static_cast<std::size_t>(i)]), this);
     label->setObjectName(QStringLiteral("Label1_%1").arg(i));
     label->setTextFormat(Qt::PlainText);
-    label->setGeometry(lampsLeft + i * 40 + 15, 3, 25, 17);
+    label->setGeometry(lampsLeft + i * 40 + 15, 3, 26, 17);
+    label->setFont(small);
     captions_[static_cast<std::size_t>(i)] = label;
   }
 }

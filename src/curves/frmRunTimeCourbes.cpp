@@ -96,6 +96,9 @@ frmRunTimeCourbes::frmRunTimeCourbes(Shared& shared, RequestEvents& events,
     v->setObjectName(QStringLiteral("lblMisura_%1").arg(i));
     v->setTextFormat(Qt::PlainText);
     v->setGeometry(205 + i * 40, 27, 40, 20);
+    QFont small = v->font();
+    small.setPointSize(7);
+    v->setFont(small);
     values_[static_cast<std::size_t>(i)] = v;
   }
 
@@ -111,6 +114,7 @@ frmRunTimeCourbes::frmRunTimeCourbes(Shared& shared, RequestEvents& events,
     e->setDisplayFormat(QStringLiteral("H:mm"));
     e->setGeometry(1, 1, 46, 23);
     e->setKeyboardTracking(false);
+    e->setButtonSymbols(QAbstractSpinBox::NoButtons);
     return e;
   };
   limitMin_ = timeEdit(frame2_, "CWNumEdit2");
