@@ -58,6 +58,9 @@ TEST(frmCourbes2, LoadsTheFileAskedOnceAtFirstShow) {
   EXPECT_TRUE(t.messages.boxes.empty());
   EXPECT_EQ(t.model().title, "VELMOR -  Tarn Control n\xC2\xB0" "0012    13/05/2010");
   EXPECT_EQ(t.w->curvesPresent(), 7u);
+  // Curve colours from the buttons' mask colours: S1 red 128, green 255, blue 255.
+  EXPECT_EQ(t.model().curve(0).colour, 0x00FFFF80u);
+  EXPECT_EQ(t.model().curve(5).colour, 0x000080FFu);
   ASSERT_EQ(t.model().curve(0).points.size(), 720u);
   // Sample 360 is drawn at 12:00, the last at 23:58.
   EXPECT_DOUBLE_EQ(t.model().curve(0).points[360].x, 12.0);
