@@ -1,18 +1,23 @@
 // tarnscope: the supervision panel of Tarn Control boards.
 
 #include <QApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QTimer>
+#include <memory>
 #include <utility>
 
 #include "app/RecordsViewOpeners.h"
 #include "app/SynopticOpeners.h"
 #include "app/MonthlyOpeners.h"
 #include "app/RecordsDownloadOpeners.h"
+#include "app/CurvesOpeners.h"
 #include "link/Shared.h"
 #include "platform/ControllerDatabase.h"
 #include "panel/PanelLink.h"
 #include "panel/frmNTarnControl.h"
 #include "panel/frmPannello.h"
+#include "synoptic/frmTemperatureCas1.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtFileDialogs.h"
 #include "platform/QtMessages.h"
@@ -50,10 +55,23 @@ int main(int argc, char** argv) {
     registry.exec();
   });
 
-  tarn::InstallRecordsViewOpeners(window);
-  tarn::InstallSynopticOpeners(window, tarn::ProgramFolder());
+  // The event printout goes to the program's current printer.
+  tarn::InstallRecordsViewOpeners(window, []() -> std::unique_ptr<QPrinter> {
+    tarn::PrinterService& printers = tarn::ProgramPrinters();
+    const QString name = printers.currentPrinter();
+    if (name.isEmpty()) return nullptr;
+    auto printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name));
+    printer->setPageOrientation(printers.orientation());
+    return printer;
+  });
+  // The synoptic's "&Afficher ..." opens the live curves, which pause its refresh.
+  tarn::InstallSynopticOpeners(window, tarn::ProgramFolder(), [&window](tarn::frmTemperatureCas1& synoptic) {
+    synoptic.setLiveCurvesOpener(tarn::MakeLiveCurvesOpener(
+        window, [&synoptic](bool on) { synoptic.setRefreshTimerActive(on); }, &synoptic));
+  });
   tarn::InstallMonthlyOpeners(window);
   tarn::InstallRecordsDownloadOpeners(window);
+  tarn::InstallCurvesOpeners(window, tarn::ProgramPrinters());
   window.show();
   if (connectAtStart) {
     // A timer, not a queued call: the connection waits in nested event loops.
