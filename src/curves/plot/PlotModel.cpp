@@ -1,0 +1,122 @@
+#include "curves/plot/PlotModel.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+namespace tarn::plot {
+
+std::size_t PlotModel::addCurve(Curve curve) {
+  curves_.push_back(std::move(curve));
+  return curves_.size() - 1;
+}
+
+void PlotModel::setPoints(std::size_t i, std::vector<Point> points) {
+  Curve& c = curves_.at(i);
+  c.points.assign(points.begin(), points.end());
+  if (c.capacity > 0)
+    while (c.points.size() > c.capacity) c.points.pop_front();
+}
+
+void PlotModel::append(std::size_t i, Point p) {
+  Curve& c = curves_.at(i);
+  if (c.capacity > 0 && c.points.size() >= c.capacity) c.points.pop_front();
+  c.points.push_back(p);
+}
+
+void PlotModel::setCapacity(std::size_t capacity) {
+  for (Curve& c : curves_) {
+    c.capacity = capacity;
+    if (capacity > 0)
+      while (c.points.size() > capacity) c.points.pop_front();
+  }
+}
+
+void PlotModel::setRange(AxisId id, double min, double max) {
+  Axis& a = axis(id);
+  a.min = min;
+  a.max = max;
+}
+
+bool PlotModel::rescale(AxisId id) {
+  double lo = std::numeric_limits<double>::infinity();
+  double hi = -lo;
+  for (const Curve& c : curves_) {
+    if (!c.visible) continue;
+    if (id != AxisId::X && c.axis != id) continue;
+    for (const Point& p : c.points) {
+      if (IsGap(p.y) || !std::isfinite(p.x)) continue;
+      double v = id == AxisId::X ? p.x : p.y;
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  }
+  if (!(lo <= hi)) return false;
+  if (lo == hi) {
+    lo -= 1;
+    hi += 1;
+  }
+  setRange(id, lo, hi);
+  return true;
+}
+
+double NiceStep(double span, int wanted) {
+  if (!(span > 0) || !std::isfinite(span) || wanted < 1) return 1;
+  double raw = span / wanted;
+  double power = std::pow(10.0, std::floor(std::log10(raw)));
+  double f = raw / power;
+  double nice = f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10;
+  return nice * power;
+}
+
+double NiceTimeStep(double spanDays, int wanted) {
+  // Candidate steps in minutes, then whole days beyond.
+  static constexpr double kMinutes[] = {1, 2, 5, 10, 15, 20, 30, 60, 120, 180, 240, 360, 720, 1440};
+  if (!(spanDays > 0) || !std::isfinite(spanDays) || wanted < 1) return 1.0 / 24;
+  double rawMinutes = spanDays * 1440 / wanted;
+  for (double m : kMinutes)
+    if (m >= rawMinutes) return m / 1440;
+  return NiceStep(spanDays, wanted);
+}
+
+std::vector<double> PlotModel::ticks(AxisId id) const {
+  const Axis& a = axis(id);
+  std::vector<double> out;
+  double lo = std::min(a.min, a.max), hi = std::max(a.min, a.max);
+  if (!std::isfinite(lo) || !std::isfinite(hi) || hi <= lo) return out;
+  double step = a.tickStep > 0 ? a.tickStep
+                : a.format == LabelFormat::HourMinute ? NiceTimeStep(hi - lo, 8)
+                                                      : NiceStep(hi - lo, 8);
+  // A step far too small for the range would give millions of ticks.
+  if ((hi - lo) / step > 2000) step = NiceStep(hi - lo, 8);
+  double first = std::ceil(lo / step - 1e-9) * step;
+  for (double v = first; v <= hi + step * 1e-9; v += step) {
+    out.push_back(std::abs(v) < step * 1e-9 ? 0.0 : v);
+    if (out.size() > 4000) break;
+  }
+  return out;
+}
+
+std::string DecimalText(double v, int decimals) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::clamp(decimals, 0, 10));
+  std::string s(buf, r.ptr);
+  if (s.rfind("-", 0) == 0 && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  return s;
+}
+
+std::string HourMinuteText(double days) {
+  long long minutes = std::llround(days * 1440);
+  bool negative = minutes < 0;
+  if (negative) minutes = -minutes;
+  std::string mm = std::to_string(minutes % 60);
+  if (mm.size() < 2) mm.insert(0, "0");
+  return (negative ? "-" : "") + std::to_string(minutes / 60) + ":" + mm;
+}
+
+std::string PlotModel::label(AxisId id, double v) const {
+  const Axis& a = axis(id);
+  return a.format == LabelFormat::HourMinute ? HourMinuteText(v) : DecimalText(v, a.decimals);
+}
+
+}  // namespace tarn::plot

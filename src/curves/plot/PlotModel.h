@@ -1,0 +1,115 @@
+#pragma once
+// What a chart shows, without any drawing: curves of (x, y) points, three axes
+// (x, a left and a right value axis), their ranges, captions, grid and label
+// forms, the title and the colours. The widget (PlotWidget.h) only paints a
+// model; charts and their tests set and read the model directly.
+// Qt-free, so the arithmetic of ranges and rescales is tested without a display.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace tarn::plot {
+
+// A y value that marks a point not read (a gap): the line breaks there.
+inline constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
+inline bool IsGap(double y) { return std::isnan(y); }
+
+struct Point {
+  double x = 0;
+  double y = 0;
+};
+
+enum class AxisId : std::uint8_t { X, Left, Right };
+
+enum class LabelFormat : std::uint8_t {
+  Numeric,     // the value with `decimals` decimals
+  HourMinute,  // the value is a time in days (0 = midnight), shown "h:nn"
+};
+
+struct Axis {
+  std::string caption;
+  double min = 0;
+  double max = 1;
+  double tickStep = 0;   // distance between labelled ticks; 0 = chosen from the range
+  LabelFormat format = LabelFormat::Numeric;
+  int decimals = 0;
+  bool grid = false;
+  bool visible = true;   // labels and caption drawn
+};
+
+struct Curve {
+  std::string name;
+  std::uint32_t colour = 0xFFFFFF;  // 0x00BBGGRR
+  bool visible = true;
+  bool markers = false;             // a small square on every point
+  AxisId axis = AxisId::Left;       // Left or Right
+  std::size_t capacity = 0;         // ring length: oldest points dropped; 0 = no limit
+  std::deque<Point> points;
+};
+
+class PlotModel {
+ public:
+  // Curves --------------------------------------------------------------
+  // Adds a curve and returns its index (0-based).
+  std::size_t addCurve(Curve curve);
+  std::size_t curveCount() const { return curves_.size(); }
+  // Removes every curve.
+  void clearCurves() { curves_.clear(); }
+  Curve& curve(std::size_t i) { return curves_.at(i); }
+  const Curve& curve(std::size_t i) const { return curves_.at(i); }
+
+  // Replaces the points of curve i (a gap is a point with y = kGap).
+  void setPoints(std::size_t i, std::vector<Point> points);
+  // Appends one point to curve i; a full ring drops its oldest point first.
+  void append(std::size_t i, Point p);
+  // Sets the fixed ring length of every curve (the live chart's 86400 points).
+  void setCapacity(std::size_t capacity);
+
+  // Axes ----------------------------------------------------------------
+  Axis& axis(AxisId id) { return axes_[Index(id)]; }
+  const Axis& axis(AxisId id) const { return axes_[Index(id)]; }
+  // Sets the range as given; min and max read back exactly as set.
+  void setRange(AxisId id, double min, double max);
+  double min(AxisId id) const { return axis(id).min; }
+  double max(AxisId id) const { return axis(id).max; }
+
+  // One-time rescale: the range becomes the exact minimum..maximum of the
+  // visible data on that axis (x: of every visible curve; Left/Right: of the
+  // visible curves on that side). A flat set gets +-1 around its value; no
+  // data leaves the range as it is. Returns false when nothing was rescaled.
+  bool rescale(AxisId id);
+
+  // Chart ---------------------------------------------------------------
+  std::string title;
+  std::uint32_t plotAreaColour = 0x000000;    // inside the axes, 0x00BBGGRR
+  std::uint32_t backgroundColour = 0xC0C0C0;  // around the plot area
+  std::uint32_t foregroundColour = 0x000000;  // axes, labels, captions
+  std::uint32_t gridColour = 0x808080;
+
+  // Labelled ticks of an axis: multiples of the tick step inside the range.
+  std::vector<double> ticks(AxisId id) const;
+  // The text of a label for value v on that axis.
+  std::string label(AxisId id, double v) const;
+
+ private:
+  static std::size_t Index(AxisId id) { return static_cast<std::size_t>(id); }
+  std::vector<Curve> curves_;
+  Axis axes_[3];
+};
+
+// A "nice" tick step (1, 2 or 5 times a power of ten) giving about `wanted` ticks.
+double NiceStep(double span, int wanted);
+// Steps for "h:nn" axes, in days: whole minutes and hours.
+double NiceTimeStep(double spanDays, int wanted);
+// "h:nn" of a time in days, rounded to the minute; hours run past 24 for
+// values beyond a day and carry a minus sign for negative values.
+std::string HourMinuteText(double days);
+// Value with `decimals` decimals, "." separator.
+std::string DecimalText(double v, int decimals);
+
+}  // namespace tarn::plot

@@ -1,0 +1,104 @@
+#include "curves/ChartZoom.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace tarn {
+namespace {
+
+// The history chart's design place: 120, 120, 10695 x 5775 twips, 15 twips a pixel.
+const ChartGeometry kDesign{120, 120, 10695, 5775, 15, 15};
+const ChartRanges kFull{0, 24, 0, 200};
+
+TEST(ChartZoom, WorkedExample) {
+  auto box = PickBoxAt(3000, 3500);
+  ASSERT_TRUE(box);
+  EXPECT_EQ(*box, (ZoomBox{3000, 4000, 2500, 3500}));
+  ZoomResult r = ZoomIn(kDesign, kFull, *box);
+  ASSERT_EQ(r.status, ZoomResult::Status::Applied);
+  EXPECT_NEAR(r.ranges.Ymin, 40.23, 0.005);
+  EXPECT_NEAR(r.ranges.Ymax, 196.91, 0.005);
+  EXPECT_NEAR(r.ranges.Xmin, 3.27, 0.005);
+  EXPECT_NEAR(r.ranges.Xmax, 11.45, 0.005);
+  // The box stays: a second press zooms again from the new ranges.
+  ZoomResult again = ZoomIn(kDesign, r.ranges, *box);
+  ASSERT_EQ(again.status, ZoomResult::Status::Applied);
+  EXPECT_NE(again.ranges.Xmin, r.ranges.Xmin);
+}
+
+TEST(ChartZoom, ClampsNeverLeaveTheFullScale) {
+  // A box near the top right corner would go beyond 200 and 24.
+  ZoomBox box = *PickBoxAt(9500, 1200);
+  ZoomResult r = ZoomIn(kDesign, kFull, box);
+  ASSERT_EQ(r.status, ZoomResult::Status::Applied);
+  EXPECT_EQ(r.ranges.Ymax, 200);
+  EXPECT_EQ(r.ranges.Xmax, 24);
+  EXPECT_GE(r.ranges.Ymin, 0);
+  EXPECT_GE(r.ranges.Xmin, 0);
+  // Zoom out: every bound from its own value.
+  ZoomResult out = ZoomOut(kDesign, {4, 10, 40, 100}, box);
+  ASSERT_EQ(out.status, ZoomResult::Status::Applied);
+  EXPECT_EQ(out.ranges.Xmin, 2);
+  EXPECT_EQ(out.ranges.Xmax, 15);
+  EXPECT_EQ(out.ranges.Ymin, 20);
+  EXPECT_EQ(out.ranges.Ymax, 150);
+  out = ZoomOut(kDesign, kFull, box);
+  EXPECT_EQ(out.ranges.Xmax, 24);
+  EXPECT_EQ(out.ranges.Ymax, 200);
+  EXPECT_EQ(out.ranges.Xmin, 0);
+}
+
+TEST(ChartZoom, NoBoxChangesNothing) {
+  struct Case { ZoomBox box; } cases[] = {{ZoomBox{}}, {ZoomBox{3000, 4000, -500, 500}}, {ZoomBox{-1, 999, 0, 0}}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ZoomIn(kDesign, kFull, c.box).status, ZoomResult::Status::NoBox);
+    EXPECT_EQ(ZoomOut(kDesign, kFull, c.box).status, ZoomResult::Status::NoBox);
+  }
+  // A click 500 twips below the top edge gives a box with a negative Y1.
+  EXPECT_FALSE(PickBoxAt(3000, 500)->usable());
+}
+
+TEST(ChartZoom, HeightEqualToTopFailsWithoutNaN) {
+  ChartGeometry flat = kDesign;
+  flat.Height = flat.Top;
+  ZoomBox box = *PickBoxAt(3000, 3500);
+  for (auto f : {&ZoomIn, &ZoomOut}) {
+    ZoomResult r = f(flat, kFull, box);
+    EXPECT_EQ(r.status, ZoomResult::Status::Failed);
+    EXPECT_EQ(r.errorNumber, 11);
+    EXPECT_EQ(r.errorText, "Division by zero");
+    EXPECT_EQ(r.ranges.Ymax, 200);
+    EXPECT_FALSE(std::isnan(r.ranges.Ymin));
+  }
+  // Even without a box the failure comes first.
+  EXPECT_EQ(ZoomIn(flat, kFull, ZoomBox{}).status, ZoomResult::Status::Failed);
+}
+
+TEST(ChartZoom, InsideTestAndSquare) {
+  struct Case { double x, y; bool inside; } cases[] = {
+      {3000, 3500, true},   {120, 3000, false},  {121, 3000, true},  {3000, 120, false},
+      {9745.5, 3000, false}, {9745, 3000, true},  {3000, 5317.5, false}, {3000, 5317, true}};
+  for (const Case& c : cases) EXPECT_EQ(InsideChart(kDesign, c.x, c.y), c.inside) << c.x << "," << c.y;
+  PickSquare s = PickSquareAt(kDesign, 3000, 3500);
+  EXPECT_EQ(s.left, 133);    // 2000 / 15 = 133.3
+  EXPECT_EQ(s.right, 267);   // 4000 / 15 = 266.7
+  EXPECT_EQ(s.top, 167);     // 2500 / 15 = 166.7
+  EXPECT_EQ(s.bottom, 300);
+  // Rounding of the box halves to even.
+  EXPECT_EQ(PickBoxAt(2.5, 1500.5)->X1, 2);
+  EXPECT_EQ(PickBoxAt(3.5, 1500.5)->X1, 4);
+  EXPECT_EQ(PickBoxAt(3.5, 1500.5)->Y2, 1500);
+  EXPECT_FALSE(PickBoxAt(32000, 1500));
+}
+
+TEST(ChartZoom, NoZoomResetsValuesOnly) {
+  ChartRanges r = NoZoom({3.27, 11.45, 40.23, 196.91});
+  EXPECT_EQ(r.Ymin, 0);
+  EXPECT_EQ(r.Ymax, 200);
+  EXPECT_EQ(r.Xmin, 3.27);
+  EXPECT_EQ(r.Xmax, 11.45);
+}
+
+}  // namespace
+}  // namespace tarn

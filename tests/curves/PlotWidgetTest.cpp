@@ -1,0 +1,156 @@
+#include "curves/plot/PlotWidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace tarn::plot {
+namespace {
+
+// A widget of fixed size with one red curve across the chart and a gap.
+struct Chart {
+  PlotWidget w;
+  Chart() {
+    w.resize(400, 300);
+    PlotModel& m = w.model();
+    m.setRange(AxisId::X, 0, 10);
+    m.setRange(AxisId::Left, 0, 10);
+    Curve c;
+    c.colour = 0x0000FF;  // red
+    c.points = {{0, 5}, {4, 5}, {5, kGap}, {6, 5}, {10, 5}};
+    m.addCurve(c);
+  }
+  QImage shot() { return w.picture(); }
+  QPoint at(double x, double y) {
+    return w.toPixel(QRectF(w.rect()), x, y).toPoint();
+  }
+};
+
+bool RedNear(const QImage& img, QPoint p) {
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx) {
+      QColor c = img.pixelColor(p + QPoint(dx, dy));
+      if (c.red() > 200 && c.green() < 60 && c.blue() < 60) return true;
+    }
+  return false;
+}
+
+TEST(PlotWidget, DrawsCurvesBreaksAtGapsAndHonoursVisibility) {
+  Chart c;
+  QImage img = c.shot();
+  EXPECT_TRUE(RedNear(img, c.at(2, 5)));
+  EXPECT_TRUE(RedNear(img, c.at(8, 5)));
+  EXPECT_FALSE(RedNear(img, c.at(5, 5)));  // the gap
+  // The plot area is black by default, and takes its colour.
+  EXPECT_EQ(img.pixelColor(c.at(2, 8)), QColor(Qt::black));
+  c.w.model().plotAreaColour = 0xFFFFFF;
+  EXPECT_EQ(c.shot().pixelColor(c.at(2, 8)), QColor(Qt::white));
+  c.w.model().curve(0).visible = false;
+  EXPECT_FALSE(RedNear(c.shot(), c.at(2, 5)));
+}
+
+TEST(PlotWidget, RangeAndRightAxisMapping) {
+  Chart c;
+  Curve r;
+  r.axis = AxisId::Right;
+  r.colour = 0x00FF00;
+  r.points = {{0, 50}, {10, 50}};
+  c.w.model().addCurve(r);
+  c.w.model().setRange(AxisId::Right, 0, 100);
+  c.w.model().axis(AxisId::Right).visible = true;
+  QRectF area = c.w.plotArea(QRectF(c.w.rect()));
+  QPointF mid = c.w.toPixel(QRectF(c.w.rect()), 5, 50, AxisId::Right);
+  EXPECT_NEAR(mid.y(), area.center().y(), 0.5);
+  Point v = c.w.valueAt(area.center(), AxisId::Right);
+  EXPECT_NEAR(v.x, 5, 1e-9);
+  EXPECT_NEAR(v.y, 50, 1e-9);
+  QImage img = c.shot();
+  QPoint g = mid.toPoint();
+  EXPECT_GT(img.pixelColor(g).green(), 200);
+}
+
+TEST(PlotWidget, RenderIntoAnyTargetStretches) {
+  Chart c;
+  QImage big(1200, 500, QImage::Format_RGB32);
+  big.fill(Qt::white);
+  {
+    QPainter p(&big);
+    c.w.render(p, QRectF(100, 50, 1000, 400));
+  }
+  QPointF inside = c.w.toPixel(QRectF(100, 50, 1000, 400), 2, 5);
+  EXPECT_TRUE(RedNear(big, inside.toPoint()));
+  EXPECT_EQ(big.pixelColor(20, 20), QColor(Qt::white));  // outside the target untouched
+}
+
+TEST(PlotWidget, OverlaySquareStaysUntilRefresh) {
+  Chart c;
+  c.w.show();
+  c.w.setOverlaySquare(QRect(QPoint(100, 100), QPoint(150, 150)));
+  QImage img = c.w.grab().toImage();
+  EXPECT_EQ(img.pixelColor(100, 125), QColor(Qt::black));
+  c.w.model().plotAreaColour = 0xFFFFFF;
+  c.w.repaint();
+  img = c.w.grab().toImage();
+  EXPECT_EQ(img.pixelColor(100, 125), QColor(Qt::black));  // repaint keeps it
+  EXPECT_EQ(img.pixelColor(125, 125), QColor(Qt::white));
+  c.w.refresh();
+  EXPECT_FALSE(c.w.overlaySquare());
+  img = c.w.grab().toImage();
+  EXPECT_EQ(img.pixelColor(100, 125), QColor(Qt::white));
+  // picture() never holds the square.
+  c.w.setOverlaySquare(QRect(QPoint(100, 100), QPoint(150, 150)));
+  EXPECT_EQ(c.w.picture().pixelColor(100, 125), QColor(Qt::white));
+}
+
+TEST(PlotWidget, PressIsReportedAndModesChangeRanges) {
+  Chart c;
+  c.w.show();
+  QSignalSpy pressed(&c.w, &PlotWidget::pressed);
+  QTest::mouseClick(&c.w, Qt::RightButton, {}, QPoint(120, 90));
+  ASSERT_EQ(pressed.count(), 1);
+  EXPECT_EQ(pressed.at(0).at(0).value<Qt::MouseButton>(), Qt::RightButton);
+  EXPECT_EQ(pressed.at(0).at(1).toPointF(), QPointF(120, 90));
+
+  // Mode None: a drag changes nothing.
+  QTest::mousePress(&c.w, Qt::LeftButton, {}, c.at(2, 2));
+  QTest::mouseMove(&c.w, c.at(6, 6));
+  QTest::mouseRelease(&c.w, Qt::LeftButton, {}, c.at(6, 6));
+  EXPECT_EQ(c.w.model().max(AxisId::X), 10);
+
+  // X zoom: only the x range follows the box.
+  c.w.setMouseMode(MouseMode::ZoomX);
+  QPoint a = c.at(2, 2), b = c.at(6, 6);
+  QTest::mousePress(&c.w, Qt::LeftButton, {}, a);
+  QTest::mouseMove(&c.w, b);
+  QTest::mouseRelease(&c.w, Qt::LeftButton, {}, b);
+  EXPECT_NEAR(c.w.model().min(AxisId::X), 2, 0.1);
+  EXPECT_NEAR(c.w.model().max(AxisId::X), 6, 0.1);
+  EXPECT_EQ(c.w.model().max(AxisId::Left), 10);
+
+  // Pan: a drag to the right moves the range to the left.
+  c.w.setMouseMode(MouseMode::Pan);
+  double before = c.w.model().min(AxisId::X);
+  QTest::mousePress(&c.w, Qt::LeftButton, {}, QPoint(200, 150));
+  QTest::mouseMove(&c.w, QPoint(250, 150));
+  QTest::mouseRelease(&c.w, Qt::LeftButton, {}, QPoint(250, 150));
+  EXPECT_LT(c.w.model().min(AxisId::X), before);
+  EXPECT_EQ(c.w.model().max(AxisId::Left), 10);
+}
+
+TEST(PlotWidget, LongCurvesAreThinnedToTheSamePicture) {
+  // A zigzag of 86400 points across 400 pixels covers each column top to bottom.
+  Chart c;
+  std::vector<Point> pts;
+  for (int i = 0; i < 86400; ++i) pts.push_back({i * 10.0 / 86400, (i % 2) ? 9.0 : 1.0});
+  c.w.model().setPoints(0, pts);
+  QImage img = c.shot();
+  EXPECT_TRUE(RedNear(img, c.at(5, 1)));
+  EXPECT_TRUE(RedNear(img, c.at(5, 5)));
+  EXPECT_TRUE(RedNear(img, c.at(5, 9)));
+}
+
+}  // namespace
+}  // namespace tarn::plot
