@@ -8,15 +8,15 @@
 namespace tarn {
 
 enum class MessageIcon { None, Information, Warning, Critical, Question };
-enum class MessageButtons { Ok, AbortRetryIgnore, YesNo };
-enum class MessageAnswer { Ok, Abort, Retry, Ignore, Yes, No };
+enum class MessageButtons { Ok, AbortRetryIgnore, YesNo, RetryCancel };
+enum class MessageAnswer { Ok, Abort, Retry, Ignore, Yes, No, Cancel };
 
 class Messages {
  public:
   virtual ~Messages() = default;
 
   // Shows one modal box and returns the button pressed. A box closed without a
-  // button (Escape, the close box) answers Ok, Ignore or No.
+  // button (Escape, the close box) answers Ok, Ignore, No or Cancel.
   virtual MessageAnswer show(MessageIcon icon, MessageButtons buttons, const QString& text,
                              const QString& title) = 0;
 
@@ -32,6 +32,10 @@ class Messages {
   }
   MessageAnswer criticalAbortRetryIgnore(const QString& text, const QString& title) {
     return show(MessageIcon::Critical, MessageButtons::AbortRetryIgnore, text, title);
+  }
+  // True when the user answers Retry.
+  bool criticalRetryCancel(const QString& text, const QString& title = {}) {
+    return show(MessageIcon::Critical, MessageButtons::RetryCancel, text, title) == MessageAnswer::Retry;
   }
   // True when the user answers Yes.
   bool question(const QString& text, const QString& title = {}) {

@@ -44,6 +44,12 @@ MessageAnswer QtMessages::show(MessageIcon icon, MessageButtons buttons, const Q
       box.setEscapeButton(QMessageBox::No);
       closed = MessageAnswer::No;
       break;
+    case MessageButtons::RetryCancel:
+      box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Retry);
+      box.setEscapeButton(QMessageBox::Cancel);
+      closed = MessageAnswer::Cancel;
+      break;
   }
   box.exec();
   switch (box.standardButton(box.clickedButton())) {
@@ -53,6 +59,7 @@ MessageAnswer QtMessages::show(MessageIcon icon, MessageButtons buttons, const Q
     case QMessageBox::Ignore: return MessageAnswer::Ignore;
     case QMessageBox::Yes: return MessageAnswer::Yes;
     case QMessageBox::No: return MessageAnswer::No;
+    case QMessageBox::Cancel: return MessageAnswer::Cancel;
     default: break;
   }
   return closed;

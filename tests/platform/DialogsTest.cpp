@@ -49,6 +49,12 @@ TEST(QtMessagesTest, ShowsPlainTextWithTitleIconAndAnswers) {
       {MessageIcon::Question, MessageButtons::YesNo, QMessageBox::Yes, MessageAnswer::Yes, QMessageBox::Question},
       {MessageIcon::Question, MessageButtons::YesNo, QMessageBox::NoButton, MessageAnswer::No,
        QMessageBox::Question},
+      {MessageIcon::Critical, MessageButtons::RetryCancel, QMessageBox::Retry, MessageAnswer::Retry,
+       QMessageBox::Critical},
+      {MessageIcon::Critical, MessageButtons::RetryCancel, QMessageBox::Cancel, MessageAnswer::Cancel,
+       QMessageBox::Critical},
+      {MessageIcon::Critical, MessageButtons::RetryCancel, QMessageBox::NoButton, MessageAnswer::Cancel,
+       QMessageBox::Critical},
   };
   const QString text = QStringLiteral("<b>Error Number: 8002</b>; Description: <i>x</i>");
   for (const Case& c : cases) {

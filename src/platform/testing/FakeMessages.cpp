@@ -15,6 +15,7 @@ MessageAnswer FakeMessages::show(MessageIcon icon, MessageButtons buttons, const
   switch (buttons) {
     case MessageButtons::AbortRetryIgnore: return MessageAnswer::Abort;
     case MessageButtons::YesNo: return MessageAnswer::Yes;
+    case MessageButtons::RetryCancel: return MessageAnswer::Retry;
     case MessageButtons::Ok: break;
   }
   return MessageAnswer::Ok;

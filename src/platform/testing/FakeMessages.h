@@ -18,7 +18,7 @@ class FakeMessages : public Messages {
   };
 
   // Answers given in order; when none is left a box answers its first button
-  // (Ok, Abort, Yes).
+  // (Ok, Abort, Yes, Retry).
   std::deque<MessageAnswer> answers;
   std::vector<Box> boxes;
 

@@ -1,0 +1,85 @@
+#pragma once
+// One month of daily history files reduced to the minimum, maximum, sum and
+// count of the valid samples of each probe and day, with one verdict per file.
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "monthly/MonthSettings.h"
+
+namespace tarn {
+
+inline constexpr int kMaxDays = 31;
+inline constexpr int kDaySamples = 720;  // one every two minutes
+// A sample is valid strictly between these bounds (whole degrees).
+inline constexpr int kValidLow = -30;
+inline constexpr int kValidHigh = 200;
+
+// The valid samples of one probe on one day. min and max mean something only
+// when count > 0.
+struct DayProbeStats {
+  int min = kValidHigh;
+  int max = 0;
+  long long sum = 0;
+  int count = 0;
+};
+
+enum class FileVerdict {
+  Ok,          // all 720 sample lines read
+  Incomplete,  // the file ends early (a download that was cancelled) or holds an unreadable line
+  Failed,      // no file for that day
+};
+
+struct HistoryFileEntry {
+  int day = 0;
+  std::filesystem::path path;
+  FileVerdict verdict = FileVerdict::Failed;
+};
+
+struct MonthStats {
+  int year = 0;
+  int month = 0;
+  int days = 0;  // of the month, 28..31
+  // [probe 0..4][day - 1]
+  std::array<std::array<DayProbeStats, kMaxDays>, kProbeCount> probes{};
+  std::vector<HistoryFileEntry> files;  // one per day, in day order
+
+  const DayProbeStats& at(int probe, int day) const {
+    return probes.at(static_cast<std::size_t>(probe)).at(static_cast<std::size_t>(day - 1));
+  }
+  DayProbeStats& at(int probe, int day) {
+    return probes.at(static_cast<std::size_t>(probe)).at(static_cast<std::size_t>(day - 1));
+  }
+};
+
+// A file that exists but could not be read: the month is not reported.
+struct MonthLoadError {
+  std::filesystem::path file;
+  int number = 0;           // in the numbering of the original run-time errors
+  std::string description;  // names the file
+};
+
+struct MonthLoad {
+  MonthStats stats;
+  std::optional<MonthLoadError> error;
+};
+
+// Adds the probe values of one sample line of day `day` to `stats`. The line
+// counts only when it holds the five probe fields and at least one more, and
+// its last field (the day stamp) is the whole number `day`: another day's
+// placeholder lines and damaged lines are skipped. A probe value outside
+// -30 < v < 200, or outside 16 bits, is an invalid sample of that probe.
+// True when the line counted.
+bool AddSampleLine(std::string_view line, int day, std::array<DayProbeStats*, kProbeCount> stats);
+
+// Reads folder/<address>_<yyyymmdd>.log for every day of the month. onFile is
+// told each file's verdict once the file has been read.
+MonthLoad LoadMonthStats(const std::filesystem::path& folder, int address, int year, int month,
+                         const std::function<void(const HistoryFileEntry&)>& onFile = {});
+
+}  // namespace tarn

@@ -1,0 +1,43 @@
+#include "monthly/ReportFileBox.h"
+
+#include <system_error>
+
+namespace tarn {
+
+namespace {
+
+QString Text(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+bool EndsWithPdf(const QString& name) { return name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive); }
+
+}  // namespace
+
+std::optional<std::filesystem::path> AskReportFile(FileDialogs& dialogs, Messages& messages,
+                                                   const std::filesystem::path& proposal, const QString& title) {
+  QString start = Text(proposal);
+  while (true) {
+    const std::optional<QString> chosen =
+        dialogs.saveFile(title, start, QString::fromUtf8(kPdfFilter), /*confirmOverwrite=*/true);
+    if (!chosen || chosen->isEmpty()) return std::nullopt;
+    if (EndsWithPdf(*chosen)) return std::filesystem::path(chosen->toStdString());
+    // The box confirmed the name without the suffix; the file written is another one.
+    const QString withSuffix = *chosen + QStringLiteral(".pdf");
+    const std::filesystem::path path(withSuffix.toStdString());
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return path;
+    if (messages.question(QStringLiteral("%1 existe déjà.\nVoulez-vous le remplacer ?").arg(withSuffix))) {
+      return path;
+    }
+    start = withSuffix;
+  }
+}
+
+bool OpenFinishedReport(DocumentOpener& opener, Messages& messages, const std::filesystem::path& file) {
+  if (opener.open(file)) return true;
+  messages.show(MessageIcon::Warning, MessageButtons::Ok,
+                QStringLiteral("Le fichier %1 est écrit, mais aucun lecteur PDF n'a pu l'ouvrir.").arg(Text(file)),
+                QString());
+  return false;
+}
+
+}  // namespace tarn

@@ -1,0 +1,56 @@
+#pragma once
+// Daily history files (.log) for the tests of the monthly windows, written as
+// the history download writes them: a header line, then one line per
+// two-minute sample, numbers in the Str form (a blank before a number that is
+// not negative), fields joined by one blank, CR LF after every line.
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tarn::monthlytest {
+
+inline constexpr int kSamplesPerDay = 720;
+
+struct Sample {
+  std::array<int, 5> probes{};  // S1, SP, S3, S4, S5 in whole degrees
+  int flow = 0;                 // tenths of m3/h
+  int consumption = 0;          // tenths of m3; written for generation 2 only
+  int spare1 = 0;
+  int spare2 = 0;
+};
+
+// "1234    07/03/2011"
+std::string HeaderLine(int address, int year, int month, int day);
+// " 52  61 -3  48  199  12  345  0  0  7" (generation 2: ten fields, generation 1: nine)
+std::string SampleLine(const Sample& sample, int day, int generation = 2);
+// The line of a sample the board marks with another day: 0 in every field but the day.
+std::string PlaceholderLine(int otherDay, int generation = 2);
+// `count` sample lines of day `day`, sample k from sampleOf(k).
+std::vector<std::string> DayLines(int day, const std::function<Sample(int k)>& sampleOf,
+                                  int count = kSamplesPerDay, int generation = 2);
+// Writes the header and the lines as given into folder/<address>_<yyyymmdd>.log; the path.
+std::filesystem::path WriteDayFile(const std::filesystem::path& folder, int address, int year, int month, int day,
+                                   const std::vector<std::string>& sampleLines);
+// Every day of the month but `missingDays`, 720 samples each from sampleOf(day, k).
+void WriteMonth(const std::filesystem::path& folder, int address, int year, int month,
+                const std::function<Sample(int day, int k)>& sampleOf, const std::set<int>& missingDays = {});
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace tarn::monthlytest
