@@ -2,6 +2,7 @@
 
 #include "common/Numbers.h"
 #include "monthly/MonthChart.h"
+#include "monthly/MonthSettings.h"
 #include "pdf/rkvPDF.h"
 
 namespace tarn {
@@ -35,13 +36,8 @@ std::filesystem::path ChartPdfFolder(const std::string& folderGraph,
 std::filesystem::path ChartPdfProposal(const std::filesystem::path& folder,
                                        std::int32_t controllerNumber, int month,
                                        const std::string& hotel) {
-  std::string safeHotel = hotel;
-  for (char& c : safeHotel) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) c = '_';
-  }
   const std::string name = "Graphique_Mensuel_" + std::to_string(controllerNumber) + "_" +
-                           MonthName(month) + "_" + safeHotel + ".pdf";
+                           MonthName(month) + "_" + FileNamePart(hotel) + ".pdf";
   return folder / name;
 }
 

@@ -27,8 +27,8 @@ std::filesystem::path ChartPdfFolder(const std::string& folderGraph,
                                      const std::filesystem::path& home);
 
 // folder / ("Graphique_Mensuel_" + number + "_" + month name + "_" + hotel + ".pdf").
-// Path separators and control characters of the hotel name become "_", so the
-// typed name can only name a file in that folder.
+// "/" and control characters of the hotel name become "_", so the typed name
+// can only name a file in that folder.
 std::filesystem::path ChartPdfProposal(const std::filesystem::path& folder,
                                        std::int32_t controllerNumber, int month,
                                        const std::string& hotel);

@@ -8,7 +8,7 @@
 #include <iterator>
 
 #include "monthly/MonthChartPdf.h"
-#include "MonthChartFixture.h"
+#include "HistoryFixture.h"
 #include "pdf/DIBSection.h"
 #include "pdf/IntelJPEGLibrary.h"
 #include "pdf/PdfNotifier.h"
@@ -16,7 +16,7 @@
 namespace tarn {
 namespace {
 
-using chartfixture::TempFolder;
+using monthlytest::TempFolder;
 
 struct RecordingNotifier : PdfNotifier {
   std::vector<PdfMessage> messages;

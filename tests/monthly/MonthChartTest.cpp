@@ -6,16 +6,35 @@
 #include <cmath>
 #include <fstream>
 
+#include "HistoryFixture.h"
+#include "common/HistoryFile.h"
 #include "monthly/MonthChart.h"
-#include "MonthChartFixture.h"
 
 namespace tarn {
 namespace {
 
-using chartfixture::Readings;
-using chartfixture::TempFolder;
-using chartfixture::WriteDay;
-using chartfixture::WriteDayLines;
+using monthlytest::TempFolder;
+using Readings = std::array<int, 5>;
+
+// The day file of (year, month, day) with `lines` sample lines, the line of
+// sample j from lineOf.
+std::filesystem::path WriteDayLines(const std::filesystem::path& folder, int address, int year,
+                                    int month, int day, int lines,
+                                    const std::function<std::string(int j)>& lineOf) {
+  std::vector<std::string> text;
+  for (int j = 0; j < lines; ++j) text.push_back(lineOf(j));
+  return monthlytest::WriteDayFile(folder, address, year, month, day, text);
+}
+
+// The same with the readings of sample j (by default S1 = 40 + day, SP 50..56,
+// S3 -3, S4 0, S5 60), stamped with the file's day.
+std::filesystem::path WriteDay(const std::filesystem::path& folder, int address, int year, int month,
+                               int day, int lines = 720, std::function<Readings(int j)> readings = {}) {
+  if (!readings) readings = [day](int j) { return Readings{40 + day, 50 + j % 7, -3, 0, 60}; };
+  return monthlytest::WriteDayFile(
+      folder, address, year, month, day,
+      monthlytest::DayLines(day, [&](int j) { return monthlytest::Sample{readings(j), 12, 345}; }, lines));
+}
 
 constexpr int kAddress = 11111;
 
@@ -132,8 +151,8 @@ TEST(BuildMonthChart, LinesStampedWithAnotherDayAreGapsNotZero) {
   TempFolder folder;
   // Samples 0..299 belong to another day: written as zeros with that day.
   WriteDayLines(folder.path(), kAddress, 2026, 11, 5, 720, [](int j) {
-    return j < 300 ? chartfixture::SampleLine({0, 0, 0, 0, 0}, 4)
-                   : chartfixture::SampleLine({55, 56, 57, 58, 59}, 5);
+    return j < 300 ? monthlytest::PlaceholderLine(4)
+                   : monthlytest::SampleLine({{55, 56, 57, 58, 59}}, 5);
   });
   const MonthChart chart = BuildMonthChart(Request(folder, 2026, 11));
   ASSERT_TRUE(chart.loaded);
