@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "app/MonthChartOpeners.h"
 #include "link/Shared.h"
 #include "platform/ControllerDatabase.h"
 #include "panel/PanelLink.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     registry.exec();
   });
 
+  tarn::InstallMonthChartOpeners(window);
   window.show();
   if (connectAtStart) {
     // A timer, not a queued call: the connection waits in nested event loops.
