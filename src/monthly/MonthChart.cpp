@@ -198,4 +198,11 @@ double FitYMaximum(const std::array<double, kChartProbes>& probeMax,
   return (std::floor(overallMax / 10) + 1) * 10;
 }
 
+double DayLabelStep(double span, double width, double labelWidth) {
+  for (double step : {1.0, 2.0, 5.0}) {
+    if (labelWidth <= 0 || span / step * labelWidth <= width) return step;
+  }
+  return 10;
+}
+
 }  // namespace tarn

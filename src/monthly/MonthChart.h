@@ -92,4 +92,8 @@ double LoadYMaximum(const std::array<double, kChartProbes>& probeMax, double& ov
 double FitYMaximum(const std::array<double, kChartProbes>& probeMax,
                    const std::array<bool, kChartProbes>& shown, double& overallMax);
 
+// The step of the day labels: one a day while `width` pixels hold every label
+// of `labelWidth` pixels over `span` days, else 2, 5 or 10 days.
+double DayLabelStep(double span, double width, double labelWidth);
+
 }  // namespace tarn

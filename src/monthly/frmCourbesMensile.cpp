@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -354,6 +355,21 @@ void frmCourbesMensile::applyRanges() {
   const auto y = monthchart::DrawnRangeOf(ranges_.Ymin, ranges_.Ymax);
   m.setRange(plot::AxisId::X, x.min, x.max);
   m.setRange(plot::AxisId::Left, y.min, y.max);
+  fitDayLabels();
+}
+
+void frmCourbesMensile::fitDayLabels() {
+  plot::PlotModel& m = plot_->model();
+  const QFontMetrics fm(plot_->font());
+  const double labelWidth = fm.horizontalAdvance(QStringLiteral("00.0")) + 6;
+  const double width = plot_->plotArea(QRectF(plot_->rect())).width();
+  m.axis(plot::AxisId::X).tickStep =
+      DayLabelStep(m.max(plot::AxisId::X) - m.min(plot::AxisId::X), width, labelWidth);
+}
+
+void frmCourbesMensile::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (plot_ != nullptr) fitDayLabels();
 }
 
 void frmCourbesMensile::applyFit() { ranges_.Ymax = FitYMaximum(probeMax_, shown_, overallMax_); }

@@ -80,6 +80,7 @@ class frmCourbesMensile : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void Form_Load();
@@ -88,6 +89,7 @@ class frmCourbesMensile : public QDialog {
   void applyMonth();
   void applyRanges();
   void applyFit();
+  void fitDayLabels();  // one label a day while they fit
   void setButtonColour(int p, std::uint32_t colour);
   void showLoadMessages(const MonthChart& chart);
   void errorBox(int number, const QString& text);

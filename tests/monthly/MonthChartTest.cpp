@@ -265,5 +265,13 @@ TEST(YMaximum, LoadRoundsHalvesToEvenOverAllProbesAndFitTakesTheLowerWholeOverSh
   }
 }
 
+TEST(DayLabelStep, OneADayWhileTheLabelsFit) {
+  EXPECT_EQ(DayLabelStep(32, 1800, 34), 1);  // a maximised window
+  EXPECT_EQ(DayLabelStep(32, 400, 34), 5);
+  EXPECT_EQ(DayLabelStep(32, 1000, 34), 2);
+  EXPECT_EQ(DayLabelStep(32, 100, 34), 10);
+  EXPECT_EQ(DayLabelStep(5, 300, 34), 1);    // zoomed in
+}
+
 }  // namespace
 }  // namespace tarn
