@@ -485,10 +485,13 @@ void frmCourbesMensile::errorBox(int number, const QString& text) {
 
 void frmCourbesMensile::CmdPDF_Click() {
   if (!cmdPDF_->isEnabled()) return;
+  // The window draws itself before anything changes on it: what covers it on
+  // the screen is not captured, and the button shows as the user pressed it.
+  const QImage window = grab().toImage();
   cmdPDF_->setEnabled(false);
   WaitCursor wait;
   try {
-    writePdf();
+    writePdf(window);
   } catch (const JpegSaveError& e) {
     errorBox(e.Number(), Text(e.Description()));
   } catch (const std::filesystem::filesystem_error& e) {
@@ -501,9 +504,7 @@ void frmCourbesMensile::CmdPDF_Click() {
   cmdPDF_->setEnabled(true);
 }
 
-bool frmCourbesMensile::writePdf() {
-  // The window draws itself: what covers it on the screen is not captured.
-  const QImage window = grab().toImage();
+bool frmCourbesMensile::writePdf(const QImage& window) {
   const int height = static_cast<int>(RoundHalfEven(window.height() * kCaptureHeight));
   const QImage picture = window.copy(0, 0, window.width(), std::max(1, height));
   cDIBSection dib;

@@ -16,6 +16,7 @@
 #include "pdf/IntelJPEGLibrary.h"
 
 class QAction;
+class QImage;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -93,7 +94,7 @@ class frmCourbesMensile : public QDialog {
   void setButtonColour(int p, std::uint32_t colour);
   void showLoadMessages(const MonthChart& chart);
   void errorBox(int number, const QString& text);
-  bool writePdf();
+  bool writePdf(const QImage& window);  // the window's rendering
 
   Shared& shared_;
   SettingsStore& settings_;

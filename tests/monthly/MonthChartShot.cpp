@@ -4,6 +4,7 @@
 //   monthchart-shot OUT.png [--zoom] [--names]
 //     --zoom   after a pick in the middle of the chart and one zoom in
 //     --names  with names of their own for every probe (the strip shows them)
+//     --pdf F  then the PDF button, saving the chart PDF as F
 
 #include <QApplication>
 #include <QTest>
@@ -27,7 +28,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("TarnScope"));
   bool zoom = false, names = false;
+  QString pdf;
   for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--pdf") == 0 && i + 1 < argc) pdf = QString::fromLocal8Bit(argv[++i]);
     zoom = zoom || std::strcmp(argv[i], "--zoom") == 0;
     names = names || std::strcmp(argv[i], "--names") == 0;
   }
@@ -73,6 +76,10 @@ int main(int argc, char** argv) {
     QTest::qWait(100);
   }
   const bool ok = w.grab().save(QString::fromLocal8Bit(argv[1]));
+  if (!pdf.isEmpty()) {
+    dialogs.answers.push_back(pdf);
+    w.CmdPDF_Click();
+  }
   for (const QString& t : messages.texts()) std::fprintf(stderr, "box: %s\n", t.toUtf8().constData());
   return ok ? 0 : 1;
 }
