@@ -386,6 +386,20 @@ TEST_F(ChartPdf, AJpegFailureShowsTheErrorBoxBeforeTheSaveBoxAndLeavesNothing) {
   EXPECT_TRUE(Button(*w, "CmdPDF")->isEnabled());
 }
 
+TEST_F(ChartPdf, AFileThatCannotBeMadeIsReportedAndNothingIsOpened) {
+  auto w = Open();
+  const auto pdf = out_.path() / "missing" / "chart.pdf";  // a folder that is not there
+  dialogs_.answers.push_back(QString::fromStdString(pdf.string()));
+  w->CmdPDF_Click();
+  ASSERT_FALSE(messages_.boxes.empty());
+  EXPECT_NE(messages_.texts().join("|").indexOf("PDF file not generated."), -1)
+      << messages_.texts().join("|").toStdString();
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_TRUE(opener_.opened.empty());
+  EXPECT_EQ(Entries(temp_.path()), 0);
+  EXPECT_EQ(Entries(out_.path()), 0);
+}
+
 TEST_F(ChartPdf, AnExistingNameAsksFirstAndAnEmptyFolderGraphProposesTheHomeFolder) {
   settings_->set("FolderGraph", "");
   auto w = Open();
