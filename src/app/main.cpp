@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/MonthChartOpeners.h"
+#include "app/MonthlyOpeners.h"
 #include "link/Shared.h"
 #include "platform/ControllerDatabase.h"
 #include "panel/PanelLink.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
   });
 
   tarn::InstallMonthChartOpeners(window);
+  tarn::InstallMonthlyOpeners(window);
   window.show();
   if (connectAtStart) {
     // A timer, not a queued call: the connection waits in nested event loops.

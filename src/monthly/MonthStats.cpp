@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <system_error>
 
 #include "common/Fields.h"
@@ -19,26 +20,36 @@ constexpr int kErrorDeviceIo = 57;    // "Device I/O error"
 
 std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
 
+// A probe field read the lenient way (leading number, halves to even, 16 bits).
+// Nearly every field is a plain whole number: that case is read without the
+// general reader's floating-point path, with the same result.
+std::int16_t FieldValue(std::string_view field, bool& inRange) {
+  int v = 0;
+  if (ParseWholeNumber(field, v)) {
+    inRange = v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max();
+    return inRange ? static_cast<std::int16_t>(v) : std::int16_t{0};
+  }
+  return LeadingInt16(field, inRange);
+}
+
 }  // namespace
 
 bool AddSampleLine(std::string_view line, int day, std::array<DayProbeStats*, kProbeCount> stats) {
   std::array<std::int16_t, kProbeCount> values{};
   std::array<bool, kProbeCount> inRange{};
   int pos = 1;
-  int fields = 0;
-  std::string last;
-  while (auto field = LoadCampo(line, pos, CampoMode::Lenient)) {
-    if (fields < kProbeCount) {
-      bool ok = false;
-      values[static_cast<std::size_t>(fields)] = LeadingInt16(*field, ok);
-      inRange[static_cast<std::size_t>(fields)] = ok;
-    }
-    ++fields;
-    last = std::move(*field);
+  for (std::size_t p = 0; p < kProbeCount; ++p) {
+    const auto field = LoadCampo(line, pos, CampoMode::Lenient);
+    if (!field) return false;
+    values[p] = FieldValue(*field, inRange[p]);
   }
-  if (fields <= kProbeCount) return false;
+  // At least one field more (the fifth ended at a blank, so the cutter stands
+  // within the line): the day stamp ends the line, after its last blank.
+  if (pos > static_cast<int>(line.size()) + 1) return false;
+  const std::size_t blank = line.rfind(' ');
+  if (blank == std::string_view::npos) return false;
   int stamp = 0;
-  if (!ParseWholeNumber(last, stamp) || stamp != day) return false;
+  if (!ParseWholeNumber(line.substr(blank + 1), stamp) || stamp != day) return false;
   for (std::size_t p = 0; p < kProbeCount; ++p) {
     const int v = values[p];
     if (!inRange[p] || v <= kValidLow || v >= kValidHigh) continue;

@@ -1,0 +1,21 @@
+#include "app/MonthlyOpeners.h"
+
+#include <memory>
+
+#include "monthly/frmSelectMese.h"
+#include "panel/frmPannello.h"
+#include "platform/DocumentOpener.h"
+
+namespace tarn {
+
+void InstallMonthlyOpeners(frmPannello& window) {
+  auto opener = std::make_shared<QtDocumentOpener>();
+  window.setCreationWindow([&window, opener] {
+    frmSelectMese dialog(window.shared(), window.settings(), window.messages(), window.fileDialogs(), *opener,
+                         &window);
+    dialog.exec();
+    return dialog.fexit();
+  });
+}
+
+}  // namespace tarn

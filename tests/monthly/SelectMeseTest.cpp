@@ -1,0 +1,433 @@
+// The month selection dialog and the message list, offscreen, with recording
+// boxes and a settings file of their own.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
+
+#include "HistoryFixture.h"
+#include "monthly/frmSelectMese.h"
+#include "monthly/frmSpecialMsgBox.h"
+#include "platform/SettingsStore.h"
+#include "platform/testing/FakeDocumentOpener.h"
+#include "platform/testing/FakeFileDialogs.h"
+#include "platform/testing/FakeMessages.h"
+
+namespace tarn {
+namespace {
+
+using monthlytest::Sample;
+using monthlytest::TempFolder;
+
+// Runs `act` on the first visible modal dialog of type T that opens.
+template <typename T>
+void WhenModal(std::function<void(T*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w != nullptr && w->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      act(w);
+    }
+  });
+  timer->start();
+}
+
+QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
+
+class SelectMeseTest : public ::testing::Test {
+ protected:
+  SelectMeseTest() : settings(dir / "settings.ini") {
+    std::filesystem::create_directory(logs);
+    std::filesystem::create_directory(reports);
+    shared.ControllerAddress = 1234;
+  }
+
+  std::unique_ptr<frmSelectMese> open() {
+    auto d = std::make_unique<frmSelectMese>(shared, settings, messages, dialogs, opener);
+    d->setPdfClock([] { return PdfDateTime{2024, 3, 7, 9, 5, 2}; });
+    d->setDecimalSeparator(",");
+    return d;
+  }
+  // February 2012 in the log folder, with S1 above 60 on day 3 and day 10 missing.
+  void writeFebruary() {
+    monthlytest::WriteMonth(
+        logs, 1234, 2012, 2,
+        [](int day, int) {
+          Sample s;
+          s.probes = {day == 3 ? 65 : 50, 40, 30, 20, 10};
+          return s;
+        },
+        {10});
+  }
+  // Settings as a user leaves them for a report of February 2012.
+  void prepareFebruary() {
+    settings.set("Anno", "2012");
+    settings.set("Mese", "2");
+    settings.set("MaxS1", "60");
+    settings.set("MinS1", "-200");
+    settings.set("MinS5", "-200");
+    settings.set("MaxS5", "200");
+    settings.set("NameHotel", "Hôtel (Lac)/Nord");
+    settings.set("LogFolder", reports.string() + "/");
+    shared.Info.ControllerNumber = 4321;
+    writeFebruary();
+  }
+  static void pressInList(int exitButton) {
+    WhenModal<frmSpecialMsgBox>([exitButton](frmSpecialMsgBox* box) {
+      if (exitButton == frmSpecialMsgBox::kOk) {
+        box->findChild<QPushButton*>(QStringLiteral("cmdSave"))->click();
+      } else if (exitButton == frmSpecialMsgBox::kCancel) {
+        box->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+      } else {
+        box->close();  // the close box
+      }
+    });
+  }
+
+  TempFolder dir;
+  std::filesystem::path logs = dir / "logs";
+  std::filesystem::path reports = dir / "reports";
+  SettingsStore settings;
+  Shared shared;
+  FakeMessages messages;
+  FakeFileDialogs dialogs;
+  FakeDocumentOpener opener;
+};
+
+TEST_F(SelectMeseTest, LoadWithEmptySettingsShowsTheCurrentMonthAndDefaults) {
+  auto d = open();
+  const QDate today = QDate::currentDate();
+  auto* anno = d->findChild<QComboBox*>(QStringLiteral("cmbAnno"));
+  auto* mese = d->findChild<QComboBox*>(QStringLiteral("cmbMese"));
+  ASSERT_NE(anno, nullptr);
+  ASSERT_NE(mese, nullptr);
+  EXPECT_EQ(d->windowTitle(), QStringLiteral("Sélectionnez le mois et ANNÉE"));
+  EXPECT_EQ(anno->itemText(0), QStringLiteral("2011"));
+  EXPECT_EQ(anno->count(), today.year() - 2011 + 1);
+  EXPECT_EQ(anno->currentText(), QString::number(today.year()));
+  EXPECT_TRUE(anno->isEditable());
+  EXPECT_FALSE(mese->isEditable());
+  EXPECT_EQ(mese->count(), 12);
+  EXPECT_EQ(mese->itemText(1), QStringLiteral("Février"));
+  EXPECT_EQ(mese->currentIndex(), today.month() - 1);
+  EXPECT_EQ(d->NameHotel(), "Hotel");
+  EXPECT_EQ(d->thresholdTexts().low[1], "0");
+  EXPECT_EQ(d->probeNames()[1], " ");
+  EXPECT_EQ(shared.Info.ControllerNumber, 0);  // LastMatricola missing: no number, no box
+  EXPECT_TRUE(messages.boxes.empty());
+  EXPECT_FALSE(d->fexit());
+}
+
+TEST_F(SelectMeseTest, LoadReadsMonthNamesAndTheLastControllerNumber) {
+  struct Case {
+    const char* mese;
+    int index;  // -1: the current month
+  } cases[] = {{"07", 6}, {"12", 11}, {"13", -1}, {"x", -1}};
+  settings.set("NomS1", "Ballon principal du sous-sol");  // 28 characters
+  settings.set("NomS2", "SP");
+  settings.set("NomS3", " Départ ");
+  settings.set("LastMatricola", "4321");
+  for (const Case& c : cases) {
+    settings.set("Mese", c.mese);
+    shared.Info.ControllerNumber = 0;
+    auto d = open();
+    const int expected = c.index >= 0 ? c.index : QDate::currentDate().month() - 1;
+    EXPECT_EQ(d->findChild<QComboBox*>(QStringLiteral("cmbMese"))->currentIndex(), expected) << c.mese;
+    EXPECT_EQ(d->SelectedMonth(), std::to_string(expected + 1));
+    EXPECT_EQ(shared.Info.ControllerNumber, 4321);
+    EXPECT_EQ(d->probeNames()[0], "Ballon principal d");
+    EXPECT_EQ(d->probeNames()[1], " ");
+    EXPECT_EQ(d->probeNames()[2], " Départ ");
+  }
+  shared.Info.ControllerNumber = 77;  // a connected controller's number stands
+  auto d = open();
+  EXPECT_EQ(shared.Info.ControllerNumber, 77);
+}
+
+TEST_F(SelectMeseTest, AnnulerAndTheCloseBoxEndWithFexitFalse) {
+  auto d = open();
+  d->show();
+  QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_FALSE(d->fexit());
+  auto e = open();
+  e->show();
+  QTest::keyClick(e.get(), Qt::Key_Escape);
+  EXPECT_FALSE(e->isVisible());
+  EXPECT_FALSE(e->fexit());
+}
+
+TEST_F(SelectMeseTest, BadYearAndBadThresholdStopBeforeAnythingIsAsked) {
+  {
+    auto d = open();
+    d->findChild<QComboBox*>(QStringLiteral("cmbAnno"))->setEditText(QStringLiteral("20x1"));
+    d->cmdOK_Click();
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text, QStringLiteral("Année non valide: \"20x1\""));
+    EXPECT_EQ(messages.boxes[0].icon, MessageIcon::Critical);
+  }
+  messages.boxes.clear();
+  settings.set("MinSP", "1-2");
+  settings.set("MaxS1", "12,5");
+  auto d = open();
+  d->cmdOK_Click();
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(messages.boxes[0].text, QStringLiteral("Seuil non valide: MinSP = \"1-2\""));
+  EXPECT_EQ(messages.boxes[0].icon, MessageIcon::Critical);
+  EXPECT_TRUE(dialogs.calls.empty());
+  EXPECT_FALSE(settings.contains("Anno"));
+  EXPECT_EQ(d->result(), 0);  // the dialog stays
+}
+
+TEST_F(SelectMeseTest, FolderCancelledKeepsTheDialogWithYearAndMonthSaved) {
+  settings.set("Anno", "2012");
+  auto d = open();
+  d->findChild<QComboBox*>(QStringLiteral("cmbMese"))->setCurrentIndex(1);
+  dialogs.answers.push_back(std::nullopt);
+  d->cmdOK_Click();
+  EXPECT_EQ(settings.get("Anno"), "2012");
+  EXPECT_EQ(settings.get("Mese"), "2");  // list index + 1
+  ASSERT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].kind, FakeFileDialogs::Kind::Folder);
+  EXPECT_EQ(dialogs.calls[0].title, QStringLiteral("Select Log Folder"));
+  EXPECT_EQ(dialogs.calls[0].start, QString());  // nothing stored yet: no preselection...
+  EXPECT_FALSE(settings.get("LogFolderInput").empty());  // ...and the home folder for the next time
+  EXPECT_EQ(d->result(), 0);
+  EXPECT_TRUE(d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->isEnabled());
+}
+
+TEST_F(SelectMeseTest, CancelOrCloseBoxOfTheListStopsTheReport) {
+  prepareFebruary();
+  for (const int press : {int{frmSpecialMsgBox::kCancel}, int{frmSpecialMsgBox::kNotClosed}}) {
+    dialogs.calls.clear();
+    auto d = open();
+    dialogs.answers.push_back(Q(logs) + QStringLiteral("/ "));
+    pressInList(press);
+    d->cmdOK_Click();
+    EXPECT_EQ(dialogs.calls.size(), 1u);  // no save box
+    EXPECT_FALSE(d->fexit());
+    EXPECT_EQ(d->result(), 0);
+    EXPECT_EQ(settings.get("LogFolderInput"), logs.string());  // trimmed, no trailing "/"
+    EXPECT_EQ(d->dayStats().days, 29);
+  }
+  EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST_F(SelectMeseTest, TheListShowsEachFileWithItsVerdict) {
+  prepareFebruary();
+  // Day 5 cut short.
+  monthlytest::WriteDayFile(logs, 1234, 2012, 2, 5, monthlytest::DayLines(5, [](int) { return Sample{}; }, 100));
+  auto d = open();
+  dialogs.answers.push_back(Q(logs));
+  QString listed;
+  QString title;
+  WhenModal<frmSpecialMsgBox>([&](frmSpecialMsgBox* box) {
+    listed = box->findChild<QTextEdit*>(QStringLiteral("RichTextBox1"))->toPlainText();
+    title = box->windowTitle();
+    EXPECT_EQ(box->SizeMsg(), 58);
+    box->cmdCancel_Click();
+  });
+  d->cmdOK_Click();
+  EXPECT_EQ(title, QStringLiteral("Files traités:"));
+  EXPECT_TRUE(listed.contains(Q(logs / "1234_20120201.log") + QStringLiteral("         OK\n")));
+  EXPECT_TRUE(listed.contains(Q(logs / "1234_20120205.log") + QStringLiteral("         INCOMPLET\n")));
+  EXPECT_TRUE(listed.contains(Q(logs / "1234_20120210.log") + QStringLiteral("         FAILED\n")));
+  EXPECT_TRUE(listed.contains(QStringLiteral("1234_20120229.log")));
+  EXPECT_FALSE(listed.contains(QStringLiteral("1234_20120230.log")));
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(messages.boxes[0].text, QStringLiteral("     fichier incomplet !    "));
+}
+
+TEST_F(SelectMeseTest, AFileThatCannotBeReadIsReportedAndTheDialogComesBack) {
+  prepareFebruary();
+  std::filesystem::remove(logs / "1234_20120202.log");
+  std::filesystem::create_directory(logs / "1234_20120202.log");
+  auto d = open();
+  dialogs.answers.push_back(Q(logs));
+  d->cmdOK_Click();
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_TRUE(messages.boxes[0].text.startsWith(QStringLiteral("Error Number: ")));
+  EXPECT_TRUE(messages.boxes[0].text.contains(QStringLiteral("1234_20120202.log")));
+  EXPECT_EQ(messages.boxes[0].icon, MessageIcon::Information);
+  EXPECT_EQ(d->result(), 0);
+  EXPECT_TRUE(d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->isEnabled());
+}
+
+TEST_F(SelectMeseTest, SaveBoxCancelledEndsTheDialogWithoutReport) {
+  prepareFebruary();
+  settings.set("AllS1", "0");
+  auto d = open();
+  d->show();
+  dialogs.answers.push_back(Q(logs));
+  dialogs.answers.push_back(std::nullopt);
+  pressInList(frmSpecialMsgBox::kOk);
+  d->cmdOK_Click();
+  ASSERT_EQ(dialogs.calls.size(), 2u);
+  EXPECT_EQ(dialogs.calls[1].kind, FakeFileDialogs::Kind::Save);
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_FALSE(d->fexit());
+  EXPECT_EQ(settings.get("LogFolder"), reports.string() + "/");
+  EXPECT_EQ(settings.get("AllS1"), "0");
+  EXPECT_TRUE(std::filesystem::is_empty(reports));
+  EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST_F(SelectMeseTest, TheWrittenReportSavesFlagsOpensOnceAndEndsWithFexit) {
+  prepareFebruary();
+  auto d = open();
+  d->show();
+  const auto target = reports / "Fevrier";  // without the suffix
+  dialogs.answers.push_back(Q(logs));
+  dialogs.answers.push_back(Q(target));
+  pressInList(frmSpecialMsgBox::kOk);
+  d->cmdOK_Click();
+  ASSERT_EQ(dialogs.calls.size(), 2u);
+  EXPECT_EQ(dialogs.calls[1].start, Q(reports / "Velmor_Mensuel_4321_Février_2012_Hôtel (Lac)_Nord.pdf"));
+  EXPECT_EQ(dialogs.calls[1].filter, QStringLiteral("Fichiers PDF (*.pdf)|*.pdf"));
+  EXPECT_TRUE(dialogs.calls[1].confirmOverwrite);
+  const auto written = reports / "Fevrier.pdf";
+  EXPECT_TRUE(std::filesystem::exists(written));
+  EXPECT_EQ(d->ReportFile(), written);
+  ASSERT_EQ(opener.opened.size(), 1u);
+  EXPECT_EQ(opener.opened[0], written);
+  EXPECT_TRUE(d->fexit());
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(d->result(), QDialog::Accepted);
+  EXPECT_EQ(settings.get("AllS1"), "2");  // day 3 above 60
+  EXPECT_EQ(settings.get("AllSP"), "2");  // empty high threshold reads as 0: 40 is above it
+  EXPECT_EQ(settings.get("AllS3"), "2");
+  EXPECT_EQ(settings.get("AllS5"), "0");  // 10 within -200..200
+  EXPECT_EQ(settings.get("LogFolder"), reports.string() + "/");
+  EXPECT_EQ(settings.get("Anno"), "2012");
+  EXPECT_EQ(settings.get("Mese"), "2");
+  EXPECT_TRUE(messages.boxes.empty()) << messages.texts().join(QStringLiteral(" | ")).toStdString();
+  // The same month again gives the same flags.
+  auto again = open();
+  dialogs.answers.push_back(Q(logs));
+  dialogs.answers.push_back(Q(written));
+  pressInList(frmSpecialMsgBox::kOk);
+  again->cmdOK_Click();
+  EXPECT_EQ(settings.get("AllS1"), "2");
+  EXPECT_EQ(opener.opened.size(), 2u);
+}
+
+TEST_F(SelectMeseTest, AWriteFailureFlagsNothingOpensNothingAndTheDialogStays) {
+  prepareFebruary();
+  settings.set("AllS1", "0");
+  auto d = open();
+  d->show();
+  dialogs.answers.push_back(Q(logs));
+  dialogs.answers.push_back(Q(dir / "gone" / "r.pdf"));
+  pressInList(frmSpecialMsgBox::kOk);
+  d->cmdOK_Click();
+  EXPECT_FALSE(d->fexit());
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_TRUE(opener.opened.empty());
+  EXPECT_EQ(settings.get("AllS1"), "0");
+  ASSERT_FALSE(messages.boxes.empty());
+  EXPECT_TRUE(messages.boxes.back().text.startsWith(QStringLiteral("PDF file not generated.")));
+  EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+}
+
+TEST_F(SelectMeseTest, AFailedOpenSaysSoNamingTheFile) {
+  prepareFebruary();
+  opener.result = false;
+  auto d = open();
+  dialogs.answers.push_back(Q(logs));
+  dialogs.answers.push_back(Q(reports / "r.pdf"));
+  pressInList(frmSpecialMsgBox::kOk);
+  d->cmdOK_Click();
+  EXPECT_TRUE(d->fexit());
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_TRUE(messages.boxes[0].text.contains(Q(reports / "r.pdf")));
+}
+
+// --- the message list
+
+struct Run {
+  QString text;
+  QColor colour;
+  bool bold;
+};
+
+std::vector<Run> Runs(QTextEdit* box) {
+  std::vector<Run> out;
+  for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      out.push_back({f.text(), f.charFormat().foreground().color(), f.charFormat().fontWeight() == QFont::Bold});
+    }
+  }
+  return out;
+}
+
+TEST(SpecialMsgBoxTest, MessagesKeepTheirColourAndWeightOnOneLine) {
+  frmSpecialMsgBox box;
+  box.ClearMsg();
+  box.setTitleMsg(QStringLiteral("Files traités:"));
+  box.setSizeMsg(2);
+  box.setIndexMsg(1);
+  box.AddMsg(QStringLiteral("C:\\a.log"), 0, false);
+  box.AddMsg(QStringLiteral("         OK\r\n"), 65280, true);
+  box.RefreshRich();
+  auto* rich = box.findChild<QTextEdit*>(QStringLiteral("RichTextBox1"));
+  ASSERT_NE(rich, nullptr);
+  EXPECT_TRUE(rich->isReadOnly());
+  EXPECT_EQ(rich->document()->firstBlock().text(), QStringLiteral("C:\\a.log         OK"));
+  const auto runs = Runs(rich);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].text, QStringLiteral("C:\\a.log"));  // no red second character
+  EXPECT_EQ(runs[0].colour, rich->palette().text().color());
+  EXPECT_FALSE(runs[0].bold);
+  EXPECT_EQ(runs[1].text, QStringLiteral("         OK"));
+  EXPECT_EQ(runs[1].colour, QColor(0, 255, 0));
+  EXPECT_TRUE(runs[1].bold);
+  EXPECT_EQ(box.windowTitle(), QStringLiteral("Files traités:"));
+  EXPECT_EQ(box.IndexMsg(), 3);
+
+  // Beyond SizeMsg: an error, nothing changed.
+  EXPECT_THROW(box.AddMsg(QStringLiteral("x"), 255, true), std::out_of_range);
+  EXPECT_EQ(box.IndexMsg(), 3);
+  EXPECT_EQ(Runs(rich).size(), 2u);
+  box.ClearMsg();
+  EXPECT_THROW(box.AddMsg(QStringLiteral("x"), 255, true), std::out_of_range);  // IndexMsg 0
+  EXPECT_TRUE(rich->toPlainText().isEmpty());
+
+  box.setSizeMsg(1);
+  box.setIndexMsg(1);
+  box.AddMsg(QStringLiteral("         FAILED\r\n"), 255, true);
+  EXPECT_EQ(Runs(rich)[0].colour, QColor(255, 0, 0));
+}
+
+TEST(SpecialMsgBoxTest, ButtonsEscapeAndTheCloseBoxSetExitPush) {
+  struct Case {
+    std::function<void(frmSpecialMsgBox&)> act;
+    int exit;
+  } cases[] = {
+      {[](frmSpecialMsgBox& b) { b.findChild<QPushButton*>(QStringLiteral("cmdSave"))->click(); }, 2},
+      {[](frmSpecialMsgBox& b) { b.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click(); }, 1},
+      {[](frmSpecialMsgBox& b) { QTest::keyClick(&b, Qt::Key_Escape); }, 1},
+      {[](frmSpecialMsgBox& b) { b.close(); }, 1},
+  };
+  for (const Case& c : cases) {
+    frmSpecialMsgBox box;
+    EXPECT_EQ(box.ExitPush(), 0);
+    box.show();
+    c.act(box);
+    EXPECT_EQ(box.ExitPush(), c.exit);
+    EXPECT_FALSE(box.isVisible());
+  }
+}
+
+}  // namespace
+}  // namespace tarn
