@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <utility>
 
+#include "app/CurvesOpeners.h"
 #include "app/MonthChartOpeners.h"
 #include "app/MonthlyOpeners.h"
 #include "link/Shared.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     registry.exec();
   });
 
+  tarn::InstallCurvesOpeners(window, tarn::ProgramPrinters());
   tarn::InstallMonthChartOpeners(window);
   tarn::InstallMonthlyOpeners(window);
   window.show();

@@ -28,6 +28,25 @@ int FieldCount(const std::string& line) {
   return n;
 }
 
+// The field's leading number as a 16-bit integer: the usual form (blanks, an
+// optional minus sign, up to five digits and nothing else) directly, any other
+// through LeadingInt16 (fractions, signs, trailing text).
+std::int16_t FieldInt16(std::string_view field, bool& inRange) {
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  const bool negative = i < field.size() && field[i] == '-';
+  if (negative) ++i;
+  const std::size_t digits = i;
+  int v = 0;
+  while (i < field.size() && field[i] >= '0' && field[i] <= '9' && i - digits < 5) v = v * 10 + (field[i++] - '0');
+  if (i == field.size() && i > digits) {
+    v = negative ? -v : v;
+    inRange = v >= -32768 && v <= 32767;
+    if (inRange) return static_cast<std::int16_t>(v);
+  }
+  return LeadingInt16(field, inRange);
+}
+
 DayFileResult Fail(const DayFileError& e) {
   DayFileResult r;
   r.error = e;
@@ -69,7 +88,7 @@ DayFileResult ReadDayFile(std::istream& in, int controllerVersion) {
       std::optional<std::string> field = LoadCampo(text, pos, CampoMode::Strict);
       if (!field) return Fail(kBadArgument);
       bool inRange = true;
-      std::int16_t v = LeadingInt16(*field, inRange);
+      std::int16_t v = FieldInt16(*field, inRange);
       if (!inRange) return Fail(kOverflow);
       if (k < 5) row[k] = (v > kDayTempAbove && v < kDayTempBelow) ? v : 0;
       else row[k] = (v >= 0 && v < kDayFlowBelow) ? v / 10.0 : 0;

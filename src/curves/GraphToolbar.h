@@ -1,0 +1,62 @@
+#pragma once
+// The toolbar under the graph of the live curves and of the day graph: the
+// mode pad (pan, magnifier, horizontal zoom, vertical zoom, two without a
+// mode), the grid button, the two one-time rescales and a lamp per curve that
+// shows or hides it. Every button acts on `clicked`, never on a programmatic
+// change of its state.
+
+#include <QFrame>
+#include <array>
+#include <cstdint>
+
+class QLabel;
+class QPushButton;
+
+namespace tarn {
+
+class ColourButton;
+namespace plot {
+class PlotWidget;
+class PlotModel;
+}
+
+// Lamp on-colours of the seven curves, 0x00BBGGRR.
+inline constexpr std::array<std::uint32_t, 7> kGraphCurveColours = {
+    0x00FFFF00, 0x000000FF, 0x0000FF00, 0x0000FFFF, 0x00FF00FF, 0x000080FF, 0x00FF8080};
+
+// The seven curves on a graph: temperatures on the left axis, flow and
+// consumption on the right one, time of day ("h:nn") along x.
+void SetupGraph(plot::PlotModel& model, const char* temperatureCaption, const char* flowCaption);
+
+class GraphToolbar : public QFrame {
+  Q_OBJECT
+ public:
+  // What releasing a pad button does: keep that button's mode (live curves)
+  // or end every mouse interaction (day graph).
+  enum class PadRelease { KeepMode, NoInteraction };
+
+  GraphToolbar(plot::PlotWidget& graph, PadRelease release, const std::array<const char*, 7>& captions,
+               int lampsLeft, QWidget* parent = nullptr);
+
+  void SelectTrackMode(int n, bool pressed);
+  void ToggleGrid(bool on);
+  void AutoScaleYAxes();
+  void AutoScaleXAxis();
+  void TogglePlot(int i, bool lit);
+  // Shows or hides the consumption's lamp and caption (generation 1 has none).
+  void setConsumptionShown(bool shown);
+
+  ColourButton* lamp(int i) const { return lamps_.at(static_cast<std::size_t>(i)); }
+  QLabel* caption(int i) const { return captions_.at(static_cast<std::size_t>(i)); }
+  QPushButton* pad(int n) const { return pad_.at(static_cast<std::size_t>(n)); }
+
+ private:
+  plot::PlotWidget& graph_;
+  PadRelease release_;
+  std::array<QPushButton*, 6> pad_{};
+  std::array<ColourButton*, 7> lamps_{};
+  std::array<QLabel*, 7> captions_{};
+  QPushButton* grid_;
+};
+
+}  // namespace tarn

@@ -1,0 +1,293 @@
+#include "curves/frmCourbes2.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/Fields.h"
+#include "curves/CurveWindows.h"
+#include "curves/frmPrinter.h"
+#include "curves/plot/PlotWidget.h"
+#include "link/Shared.h"
+#include "platform/Lamp.h"
+#include "platform/Messages.h"
+#include "platform/Twips.h"
+
+namespace tarn {
+
+const std::array<HistoryCurve, 7> kHistoryCurves = {{
+    {"cmdS1", "S1", 0x00FFFF00, 0x00FFFF80, 600},
+    {"cmdSP", "SP", 0x000000FF, 0x000000FF, 1080},
+    {"cmdS3", "S3", 0x0000FF00, 0x0000FF00, 1560},
+    {"cmdS4", "S4", 0x0000FFFF, 0x0000FFFF, 2040},
+    {"cmdS5", "S5", 0x00FF00FF, 0x00FF00FF, 2520},
+    {"cmdD", "D", 0x000080FF, 0x000080FF, 2880},
+    {"cmdCONS", "CONS", 0x00FF8080, 0x00FF8080, 3240},
+}};
+
+namespace {
+
+QRect TwipsRect(int left, int top, int width, int height) {
+  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
+}
+
+// Design sizes, twips.
+constexpr int kInnerWidth = 10965, kInnerHeight = 7185;
+constexpr int kChartLeft = 120, kChartTop = 120, kChartWidth = 10695, kChartHeight = 5775;
+constexpr int kFrameLeft = 45, kFrameTop = 6000, kFrameWidth = 10875, kFrameHeight = 1125;
+constexpr std::uint32_t kBackColour = 0x00FFC0C0;  // red 192, green 192, blue 255
+
+// The colour of a curve as the chart takes it: the button's mask colour split
+// from its decimal text.
+std::uint32_t CurveColour(std::uint32_t mask) {
+  std::int16_t r = 0, g = 0, b = 0;
+  ColorToRGB(r, g, b, std::to_string(mask));
+  if (r < 0) return mask;
+  return static_cast<std::uint32_t>(r) | (static_cast<std::uint32_t>(g) << 8) |
+         (static_cast<std::uint32_t>(b) << 16);
+}
+
+}  // namespace
+
+frmCourbes2::frmCourbes2(Shared& shared, Messages& messages, FileDialogs& dialogs, PrinterService& printers,
+                         QWidget* parent)
+    : QDialog(parent), shared_(shared), messages_(messages), dialogs_(dialogs), printers_(printers) {
+  setObjectName(QStringLiteral("frmCourbes2"));
+  setWindowTitle(QStringLiteral("  Historique"));
+  choosePrinter_ = [this] { return frmPrinter::Choose(shared_, printers_, messages_, this); };
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* menus = new QMenuBar(this);
+  layout->setMenuBar(menus);
+  QMenu* file = menus->addMenu(QStringLiteral("&Fichier"));
+  file->setObjectName(QStringLiteral("mnuFile"));
+  QAction* open = file->addAction(QStringLiteral("&Ouvrir ..."));
+  open->setObjectName(QStringLiteral("mnuApri"));
+  file->addSeparator();
+  QAction* print = file->addAction(QStringLiteral("&Imprimer ..."));
+  print->setObjectName(QStringLiteral("mnuStampa"));
+  file->addSeparator();
+  QAction* quit = file->addAction(QStringLiteral("&Quitter"));
+  quit->setObjectName(QStringLiteral("mnuUscita"));
+  QAction* config = menus->addAction(QStringLiteral("&Configuration ..."));
+  config->setObjectName(QStringLiteral("mnuConfigurazione"));
+  config->setEnabled(false);
+  connect(open, &QAction::triggered, this, [this] { mnuApri_Click(); });
+  connect(print, &QAction::triggered, this, [this] { mnuStampa_Click(); });
+  connect(quit, &QAction::triggered, this, [this] { mnuUscita_Click(); });
+
+  client_ = new QWidget(this);
+  client_->setAutoFillBackground(true);
+  QPalette pal = client_->palette();
+  pal.setColor(QPalette::Window, ColourFromBgr(kBackColour));
+  client_->setPalette(pal);
+  client_->setMinimumSize(TwipsToPixels(kInnerWidth), TwipsToPixels(kInnerHeight));
+  layout->addWidget(client_);
+
+  chart_ = new plot::PlotWidget(client_);
+  chart_->setObjectName(QStringLiteral("MSChart1"));
+  chart_->setGeometry(TwipsRect(kChartLeft, kChartTop, kChartWidth, kChartHeight));
+  plot::PlotModel& m = chart_->model();
+  m.axis(plot::AxisId::X).caption = "Heures";
+  m.axis(plot::AxisId::X).tickStep = 1;
+  m.axis(plot::AxisId::Left).caption = "Temperatures";
+  m.axis(plot::AxisId::Left).tickStep = 20;
+  m.setRange(plot::AxisId::X, 0, 24);
+  m.setRange(plot::AxisId::Left, 0, 200);
+  m.backgroundColour = 0xFFFFFF;
+  for (const HistoryCurve& c : kHistoryCurves) {
+    plot::Curve curve;
+    curve.name = c.caption;
+    curve.colour = CurveColour(c.mask);
+    m.addCurve(std::move(curve));
+  }
+  QFont small = chart_->font();
+  small.setPointSize(8);
+  chart_->setFont(small);
+  connect(chart_, &plot::PlotWidget::pressed, this, [this](Qt::MouseButton b, QPointF pos) {
+    SelectZoomArea(b, pos.x() * kTwipsPerPixel, pos.y() * kTwipsPerPixel);
+  });
+
+  frame1_ = new QFrame(client_);
+  frame1_->setObjectName(QStringLiteral("Frame1"));
+  frame1_->setGeometry(TwipsRect(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight));
+  for (std::size_t k = 0; k < kHistoryCurves.size(); ++k) {
+    const HistoryCurve& c = kHistoryCurves[k];
+    auto* b = new ColourButton(frame1_);
+    b->setObjectName(QString::fromLatin1(c.button));
+    b->setGeometry(TwipsRect(c.leftTwips, 240, 135, 195));
+    b->setBackColour(c.back);
+    b->setMaskColour(c.mask);
+    connect(b, &QAbstractButton::clicked, this, [this, k] { toggleCurve(static_cast<int>(k)); });
+    buttons_[k] = b;
+    auto* label = new QLabel(QString::fromLatin1(c.caption), frame1_);
+    label->setObjectName(QStringLiteral("Label1_%1").arg(k));
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(TwipsRect(c.leftTwips + 120, 240, 480, 195));
+  }
+  struct Zoom { const char* name; const char* text; int left; void (frmCourbes2::*slot)(); };
+  const Zoom zooms[] = {{"cmdnozoom", "1:1", 4560, &frmCourbes2::cmdnozoom_Click},
+                        {"cmdzoomin", "+", 5400, &frmCourbes2::cmdzoomin_Click},
+                        {"cmdzoomout", "\u2212", 6240, &frmCourbes2::cmdzoomout_Click}};
+  for (const Zoom& z : zooms) {
+    auto* b = new QPushButton(QString::fromUtf8(z.text), frame1_);
+    b->setObjectName(QString::fromLatin1(z.name));
+    b->setGeometry(TwipsRect(z.left, 240, 735, 735));
+    QFont f = b->font();
+    f.setPointSize(14);
+    f.setBold(true);
+    b->setFont(f);
+    auto slot = z.slot;
+    connect(b, &QPushButton::clicked, this, [this, slot] { (this->*slot)(); });
+  }
+  check1_ = new QCheckBox(QStringLiteral("Mark"), frame1_);
+  check1_->setObjectName(QStringLiteral("Check1"));
+  check1_->setGeometry(TwipsRect(7200, 240, 900, 255));
+  check1_->setVisible(false);
+
+  resize(TwipsToPixels(kInnerWidth), TwipsToPixels(kInnerHeight) + menus->sizeHint().height());
+}
+
+ChartGeometry frmCourbes2::chartGeometry() const {
+  const QRect g = chart_->geometry();
+  return {static_cast<double>(g.x() * kTwipsPerPixel), static_cast<double>(g.y() * kTwipsPerPixel),
+          static_cast<double>(g.width() * kTwipsPerPixel), static_cast<double>(g.height() * kTwipsPerPixel),
+          kChartTwipsPerPixel, kChartTwipsPerPixel};
+}
+
+void frmCourbes2::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The file is asked for once, after the window is on screen; the printer
+  // dialog and other activations keep the curves.
+  if (shownOnce_) return;
+  shownOnce_ = true;
+  QTimer::singleShot(0, this, [this] { LoadLogChart(); });
+}
+
+void frmCourbes2::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  const QSize inner = client_->size();
+  const QRect c = chart_->geometry();
+  const int frameH = frame1_->height();
+  if (inner.height() <= 4 * c.top() || inner.height() <= frameH) return;
+  const int width = inner.width() - 2 * c.left();
+  const int height = inner.height() - frameH - c.top();
+  if (width <= 0 || height <= 0) return;
+  chart_->setGeometry(c.left(), c.top(), width, height);
+  frame1_->move(frame1_->x(), c.top() + height);
+}
+
+void frmCourbes2::showFailure(int number, const std::string& text) {
+  messages_.criticalAbortRetryIgnore(QString::fromStdString(text), ErrorNumberTitle(number));
+}
+
+bool frmCourbes2::LoadLogChart() {
+  historyLoaded_ = false;
+  std::optional<std::filesystem::path> path = ChooseLogFile(dialogs_);
+  if (!path) {
+    // Queued: the window may still be on its way to the screen.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return false;
+  }
+  fileName_ = *path;
+  DayFileResult r = ReadDayFile(fileName_, shared_.ControllerVersion);
+  if (!r.file) {
+    showFailure(r.error.number, r.error.text);
+    return false;
+  }
+  if (r.file->incomplete)
+    messages_.show(MessageIcon::Warning, MessageButtons::Ok, QString::fromLatin1(kIncompleteFileText), {});
+  applyDay(*r.file);
+  historyLoaded_ = true;
+  return true;
+}
+
+void frmCourbes2::applyDay(const DayFile& day) {
+  plot::PlotModel& m = chart_->model();
+  m.title = kChartTitlePrefix + day.header;
+  present_ = day.curveCount();
+  for (std::size_t k = 0; k < kHistoryCurves.size(); ++k) {
+    std::vector<plot::Point> points;
+    if (k < present_) {
+      points.reserve(day.rows.size());
+      for (std::size_t i = 0; i < day.rows.size(); ++i) points.push_back({DayFile::Hour(i), day.rows[i][k]});
+    }
+    m.setPoints(k, std::move(points));
+    m.curve(k).colour = CurveColour(buttons_[k]->maskColour());
+    m.curve(k).markers = check1_->isChecked();
+  }
+  // Hours 0..24 at the first load; later loads keep the zoomed hours.
+  if (!loadedOnce_) m.setRange(plot::AxisId::X, 0, 24);
+  loadedOnce_ = true;
+  m.setRange(plot::AxisId::Left, 0, 200);
+  chart_->refresh();
+}
+
+void frmCourbes2::toggleCurve(int k) {
+  if (k < 0 || static_cast<std::size_t>(k) >= present_) return;  // no such curve on the chart
+  plot::Curve& c = chart_->model().curve(static_cast<std::size_t>(k));
+  ColourButton* b = buttons_[static_cast<std::size_t>(k)];
+  c.visible = !c.visible;
+  c.markers = check1_->isChecked();
+  b->setBackColour(c.visible ? b->maskColour() : 0x000000);
+  chart_->refresh();
+}
+
+ChartRanges frmCourbes2::ranges() const {
+  const plot::PlotModel& m = chart_->model();
+  return {m.min(plot::AxisId::X), m.max(plot::AxisId::X), m.min(plot::AxisId::Left), m.max(plot::AxisId::Left)};
+}
+
+void frmCourbes2::setRanges(const ChartRanges& r) {
+  chart_->model().setRange(plot::AxisId::X, r.Xmin, r.Xmax);
+  chart_->model().setRange(plot::AxisId::Left, r.Ymin, r.Ymax);
+}
+
+void frmCourbes2::applyZoom(const ZoomResult& r) {
+  if (r.status == ZoomResult::Status::Failed) {
+    showFailure(r.errorNumber, r.errorText);
+    return;
+  }
+  if (r.status != ZoomResult::Status::Applied) return;
+  setRanges(r.ranges);
+  chart_->refresh();
+}
+
+void frmCourbes2::cmdzoomin_Click() { applyZoom(ZoomIn(chartGeometry(), ranges(), box_)); }
+void frmCourbes2::cmdzoomout_Click() { applyZoom(ZoomOut(chartGeometry(), ranges(), box_)); }
+
+void frmCourbes2::cmdnozoom_Click() {
+  setRanges(NoZoom(ranges()));
+  box_.clear();
+  chart_->refresh();
+}
+
+void frmCourbes2::SelectZoomArea(Qt::MouseButton button, double X, double Y) {
+  const ChartGeometry g = chartGeometry();
+  if (!InsideChart(g, X, Y)) return;
+  box_.clear();
+  chart_->refresh();
+  if (button != Qt::LeftButton) return;
+  PickSquare s = PickSquareAt(g, X, Y);
+  chart_->setOverlaySquare(QRect(QPoint(s.left, s.top), QPoint(s.right, s.bottom)));
+  if (std::optional<ZoomBox> b = PickBoxAt(X, Y)) box_ = *b;
+}
+
+void frmCourbes2::mnuStampa_Click() {
+  if (!choosePrinter_ || !choosePrinter_()) return;
+  std::vector<LegendEntry> legend;
+  for (std::size_t k = 0; k < present_; ++k)
+    legend.push_back({QString::fromLatin1(kHistoryCurves[k].caption), chart_->model().curve(k).colour});
+  if (!PrintCurvePage(printers_, *chart_, CurveLogo(), LegendBand(legend)))
+    messages_.show(MessageIcon::Critical, MessageButtons::Ok, QString::fromLatin1(kPrintFailedText), {});
+}
+
+}  // namespace tarn

@@ -1,0 +1,77 @@
+#pragma once
+// The printers of the system and the program's current printer, which every
+// later print job goes to until it is changed: the printer names in the
+// system's order, the current printer (the system default at first), one
+// program-wide page orientation, and print jobs. Tests use
+// FakePrinterService (platform/testing), whose jobs are PDF files.
+
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QPainter;
+class QPrinter;
+
+namespace tarn {
+
+// One document on one printer. Draw with painter() inside drawingArea() (device
+// units, origin at the top-left corner of the printable area), then finish().
+class PrintJob {
+ public:
+  virtual ~PrintJob() = default;
+  virtual QPainter& painter() = 0;
+  virtual QRectF drawingArea() const = 0;
+  // Device units per twip (1440 twips an inch).
+  virtual double devicePerTwip() const = 0;
+  // Ends the document, which sends it to the printer. False when the printer
+  // refused it.
+  virtual bool finish() = 0;
+};
+
+class PrinterService {
+ public:
+  virtual ~PrinterService() = default;
+
+  // Device names of the installed printers, in the system's order.
+  virtual QStringList printerNames() const = 0;
+  // The current printer's name; empty when no printer is installed.
+  virtual QString currentPrinter() const = 0;
+  // The first printer of that exact name becomes current; false (and nothing
+  // changes) when none matches.
+  virtual bool setCurrentPrinter(const QString& name) = 0;
+
+  QPageLayout::Orientation orientation() const { return orientation_; }
+  void setOrientation(QPageLayout::Orientation o) { orientation_ = o; }
+
+  // A job on the current printer in the current orientation; nullptr when it
+  // cannot start (no printer, the printer refuses).
+  virtual std::unique_ptr<PrintJob> begin(const QString& documentName) = 0;
+
+ protected:
+  QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
+};
+
+// The system's printers (QPrinterInfo).
+class SystemPrinterService : public PrinterService {
+ public:
+  SystemPrinterService();
+  QStringList printerNames() const override;
+  QString currentPrinter() const override { return current_; }
+  bool setCurrentPrinter(const QString& name) override;
+  std::unique_ptr<PrintJob> begin(const QString& documentName) override;
+
+ private:
+  QString current_;
+};
+
+// The program's one printer service (the system's printers): its current
+// printer and orientation hold for every window that prints.
+PrinterService& ProgramPrinters();
+
+// A job over a prepared QPrinter (a system printer or a PDF file): starts
+// painting on it; nullptr when QPainter cannot begin.
+std::unique_ptr<PrintJob> StartPrintJob(std::unique_ptr<QPrinter> printer);
+
+}  // namespace tarn

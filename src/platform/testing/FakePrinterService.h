@@ -1,0 +1,33 @@
+#pragma once
+// PrinterService for tests: a fixed list of printer names, every job written
+// as a PDF file (QPrinter::PdfFormat) into a folder, and a switch that makes
+// the next jobs fail to start.
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "platform/PrinterService.h"
+
+namespace tarn {
+
+class FakePrinterService : public PrinterService {
+ public:
+  FakePrinterService(QStringList names, QString folder);
+
+  QStringList printerNames() const override { return names_; }
+  QString currentPrinter() const override { return current_; }
+  bool setCurrentPrinter(const QString& name) override;
+  std::unique_ptr<PrintJob> begin(const QString& documentName) override;
+
+  bool failStart = false;      // begin() answers nullptr
+  std::vector<QString> files;  // the PDF files of the jobs begun, in order
+  std::vector<QString> chosen; // every setCurrentPrinter() that matched, in order
+
+ private:
+  QStringList names_;
+  QString folder_;
+  QString current_;
+};
+
+}  // namespace tarn

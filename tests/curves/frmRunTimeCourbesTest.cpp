@@ -1,0 +1,183 @@
+#include "curves/frmRunTimeCourbes.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+
+#include "curves/CurveWindows.h"
+#include "curves/GraphToolbar.h"
+#include "curves/plot/PlotWidget.h"
+#include "link/Shared.h"
+#include "platform/RequestWaiter.h"
+
+namespace tarn {
+namespace {
+
+// A poll loop stand-in: serves raised day-table and page flags from a small
+// board model every millisecond, unless told to hold the pages back.
+struct Board {
+  Shared shared;
+  RequestEvents events;
+  QTimer poll;
+  bool servePages = true;
+  int pages = 0;
+  std::vector<bool> synoptic;  // every switch of the synoptic's refresh
+  Board() {
+    shared.ControllerVersion = 2;
+    shared.ControllerAddress = 12;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [this] {
+      if (shared.DayTableRequest == kPending) {
+        const int i = shared.DayTableIndex;
+        shared.DayTableReply = i == 1 ? DayEntry{4, 15, 12, 26, 0} : DayEntry{0, 99, 99, 99, 0};
+        shared.DayTableRequest = kIdle;
+        emit events.served(Request::DayTable, Outcome::Ok);
+      }
+      if (shared.LogPageRequest == kPending && servePages) {
+        for (int j = 0; j < 10; ++j) {
+          LogSample& s = shared.LogSamples[static_cast<std::size_t>(j)];
+          s = LogSample{};
+          s.S1 = static_cast<std::int16_t>((shared.LogSampleIndex + j) % 100);
+          s.Day = 15;
+        }
+        ++pages;
+        shared.LogPageRequest = kIdle;
+        emit events.served(Request::LogPage, Outcome::Ok);
+      }
+    });
+    poll.start();
+  }
+};
+
+struct Live : Board {
+  ClockReading clock{2026, 12, 15, 0, 40, 0};
+  std::unique_ptr<frmRunTimeCourbes> w;
+  Live() {
+    w = std::make_unique<frmRunTimeCourbes>(
+        shared, events, [this](bool on) { synoptic.push_back(on); }, [this] { return clock; });
+  }
+  plot::PlotModel& model() { return w->graph().model(); }
+  QPushButton* hold() { return w->findChild<QPushButton*>(QStringLiteral("CWButton5")); }
+};
+
+TEST(frmRunTimeCourbes, PreloadsTodayAfterTheFirstShowThenRuns) {
+  Live t;
+  EXPECT_EQ(t.model().title, "VELMOR -  Tarn Control n\xC2\xB0" "0012  -  15/12/2026");
+  EXPECT_TRUE(t.model().curve(0).points.empty());  // nothing before the show
+  t.w->show();
+  QTRY_VERIFY_WITH_TIMEOUT(t.w->preloadOver(), 10000);
+  // 00:40: samples 0..19 of the entry's slot (4), two pages.
+  ASSERT_EQ(t.model().curve(0).points.size(), 20u);
+  EXPECT_EQ(t.pages, 3);  // the third is asked before the count passes now
+  EXPECT_EQ(t.model().curve(0).points[5].y, (4 * 720 + 5) % 100);
+  EXPECT_EQ(t.synoptic, (std::vector<bool>{false, true}));
+  EXPECT_TRUE(t.w->timer().isActive());
+  EXPECT_TRUE(t.hold()->isEnabled());
+  EXPECT_FALSE(t.w->findChild<QLabel*>(QStringLiteral("Text1"))->isVisible());
+  EXPECT_TRUE(t.w->toolbar().isVisible());
+  EXPECT_GE(t.model().max(plot::AxisId::X), 40.0 / 1440 + 10.0 / 1440 - 1e-12);
+
+  // A live tick at the clock's time.
+  t.clock.second = 30;
+  t.shared.LiveValues.S1 = 55;
+  t.shared.LiveValues.Flow = 1.25;
+  t.shared.LiveValuesNew = true;
+  t.w->Timer1_Timer();
+  ASSERT_EQ(t.model().curve(0).points.size(), 21u);
+  EXPECT_DOUBLE_EQ(t.model().curve(0).points.back().x, (40 * 60 + 30) / 86400.0);
+  EXPECT_EQ(t.w->findChild<QLabel*>(QStringLiteral("lblMisura_0"))->text(), QStringLiteral(" 55\u00B0C"));
+
+  // Hold by a click: samples kept, then appended on release.
+  QTest::mouseClick(t.hold(), Qt::LeftButton);
+  EXPECT_TRUE(t.w->engine().held());
+  EXPECT_EQ(t.hold()->text(), QStringLiteral("Partir"));
+  t.shared.LiveValuesNew = true;
+  t.w->Timer1_Timer();
+  EXPECT_EQ(t.model().curve(0).points.size(), 21u);
+  QTest::mouseClick(t.hold(), Qt::LeftButton);
+  EXPECT_FALSE(t.w->engine().held());
+  EXPECT_EQ(t.model().curve(0).points.size(), 22u);
+
+  // Closing: the synoptic runs again, the timer stops.
+  t.w->close();
+  EXPECT_FALSE(t.w->timer().isActive());
+  EXPECT_EQ(t.synoptic.back(), true);
+  EXPECT_TRUE(t.w->engine().finished());
+}
+
+TEST(frmRunTimeCourbes, TheTickThatReleasesAFullHoldShowsTheButtonReleased) {
+  Live t;
+  t.w->show();
+  QTRY_VERIFY_WITH_TIMEOUT(t.w->preloadOver(), 10000);
+  QTest::mouseClick(t.hold(), Qt::LeftButton);
+  for (int i = 0; i < 722; ++i) {
+    t.shared.LiveValuesNew = true;
+    t.w->Timer1_Timer();
+  }
+  EXPECT_FALSE(t.w->engine().held());
+  EXPECT_FALSE(t.hold()->isChecked());
+  EXPECT_EQ(t.model().curve(0).points.size(), 20u + 722u);
+  // Showing it released was no click: the next sample is appended.
+  t.shared.LiveValuesNew = true;
+  t.w->Timer1_Timer();
+  EXPECT_EQ(t.model().curve(0).points.size(), 20u + 723u);
+}
+
+TEST(frmRunTimeCourbes, CloseOrQuitDuringAPageWaitEndsItAndResumesTheSynoptic) {
+  for (bool quit : {false, true}) {
+    Live t;
+    t.clock.hour = 10;
+    t.servePages = false;
+    // The user acts from inside the wait (the preload's nested event loop).
+    QTimer user;
+    user.setInterval(5);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      if (t.shared.LogPageRequest != kPending || !t.w->isVisible()) return;
+      user.stop();
+      if (quit) t.w->findChild<QAction*>(QStringLiteral("mnuUscita"))->trigger();
+      else t.w->close();
+    });
+    user.start();
+    t.w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w->isVisible(), 5000);
+    EXPECT_TRUE(t.w->preloadOver());
+    EXPECT_EQ(t.shared.LogPageRequest, kIdle);
+    EXPECT_EQ(t.synoptic, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(t.w->timer().isActive());
+    EXPECT_TRUE(t.model().curve(0).points.empty());
+  }
+}
+
+TEST(frmRunTimeCourbes, TimeLimitsAndGenerationOne) {
+  Board b;
+  b.shared.ControllerVersion = 1;
+  ClockReading clock{2026, 12, 15, 6, 0, 0};
+  frmRunTimeCourbes w(b.shared, b.events, [](bool) {}, [&] { return clock; });
+  w.show();
+  QTRY_VERIFY_WITH_TIMEOUT(w.preloadOver(), 10000);
+  EXPECT_FALSE(w.toolbar().lamp(6)->isVisibleTo(&w));
+  EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("lblMisura_6"))->isVisibleTo(&w));
+  EXPECT_EQ(w.graph().model().axis(plot::AxisId::Right).caption, "D\xC3\xA9" "bit (m3/h)");
+  EXPECT_FALSE(w.graph().model().curve(6).visible);
+  // Left edit = minimum, right edit = maximum; a minimum at or past the maximum is ignored.
+  auto* minEdit = w.findChild<QTimeEdit*>(QStringLiteral("CWNumEdit2"));
+  auto* maxEdit = w.findChild<QTimeEdit*>(QStringLiteral("CWNumEdit1"));
+  maxEdit->setTime(QTime(5, 0));
+  EXPECT_DOUBLE_EQ(w.graph().model().max(plot::AxisId::X), 5.0 / 24);
+  minEdit->setTime(QTime(2, 30));
+  EXPECT_DOUBLE_EQ(w.graph().model().min(plot::AxisId::X), 2.5 / 24);
+  minEdit->setTime(QTime(6, 0));
+  EXPECT_DOUBLE_EQ(w.graph().model().min(plot::AxisId::X), 2.5 / 24);
+  // Releasing a pad button keeps its mode here.
+  QTest::mouseClick(w.toolbar().pad(3), Qt::LeftButton);
+  QTest::mouseClick(w.toolbar().pad(3), Qt::LeftButton);
+  EXPECT_EQ(w.graph().mouseMode(), plot::MouseMode::ZoomY);
+}
+
+}  // namespace
+}  // namespace tarn
