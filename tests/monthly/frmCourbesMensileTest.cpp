@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDate>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -177,9 +178,14 @@ TEST_F(ChartWindow, ProbesWithoutANameOfTheirOwnLoseButtonAndLabelButKeepTheirCu
 
 TEST_F(ChartWindow, WithoutAFolderItSaysSoAndOuvrirReadsTheMonthLater) {
   settings_->set("LogFolderInput", "");
-  settings_->set("Mese", "x");  // not a number: the current month
+  settings_->set("Anno", "");         // the current year
+  settings_->set("Mese", "x");        // not a number: the current month
+  settings_->set("LastMatricola", "abc");  // not a number: 0
   auto w = Open();
   EXPECT_FALSE(w->monthLoaded());
+  EXPECT_EQ(w->plot()->model().title,
+            "VELMOR -  Tarn Control - 0 - " +
+                ChartMonthNames()[static_cast<std::size_t>(QDate::currentDate().month() - 1)]);
   ASSERT_EQ(messages_.boxes.size(), 1u);
   EXPECT_EQ(messages_.boxes[0].text, QString("No Select Folder; Press CREATION for LOAD DATA.."));
   EXPECT_EQ(messages_.boxes[0].icon, MessageIcon::None);
