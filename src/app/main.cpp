@@ -9,6 +9,7 @@
 
 #include "app/RecordsViewOpeners.h"
 #include "app/SynopticOpeners.h"
+#include "app/MonthChartOpeners.h"
 #include "app/MonthlyOpeners.h"
 #include "app/RecordsDownloadOpeners.h"
 #include "app/CurvesOpeners.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   tarn::InstallMonthlyOpeners(window);
   tarn::InstallRecordsDownloadOpeners(window);
   tarn::InstallCurvesOpeners(window, tarn::ProgramPrinters());
+  tarn::InstallMonthChartOpeners(window);
   window.show();
   if (connectAtStart) {
     // A timer, not a queued call: the connection waits in nested event loops.

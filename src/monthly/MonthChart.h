@@ -1,0 +1,99 @@
+#pragma once
+// The monthly chart's data: one month of history files read into hourly points
+// of the five probes, the highest reading of each probe, and the two rules that
+// set the top of the temperature axis. Qt-free.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarn {
+
+inline constexpr int kChartProbes = 5;           // S1, SP, S3, S4, S5
+inline constexpr int kChartSamplesPerDay = 720;  // one sample every two minutes
+inline constexpr int kChartSampleStep = 30;      // one sample in thirty is plotted: one an hour
+inline constexpr int kChartMaxRows = 744;        // 24 rows a day for 31 days
+
+// "Janvier" .. "Décembre" (UTF-8), index = month - 1.
+const std::array<std::string, 12>& ChartMonthNames();
+
+// "VELMOR -  Tarn Control - " + number + " - " + month name.
+std::string MonthChartTitle(std::int32_t controllerNumber, int month);
+
+// One plotted row: the x of the row (days from the start of the month) and one
+// reading per probe; an empty reading is a gap that breaks that curve.
+struct MonthChartRow {
+  double x = 0;
+  std::array<std::optional<std::int16_t>, kChartProbes> values;
+};
+
+// One message the load shows, in order.
+struct MonthChartMessage {
+  enum class Kind {
+    NoFolder,    // "No Select Folder; Press CREATION for LOAD DATA..": plain box
+    Incomplete,  // "     fichier incomplet !    ": exclamation box
+    Error,       // "Error Number: n; Description: ...": information box
+  };
+  Kind kind = Kind::Error;
+  std::string text;
+};
+
+inline constexpr const char* kNoFolderText = "No Select Folder; Press CREATION for LOAD DATA..";
+inline constexpr const char* kIncompleteText = "     fichier incomplet !    ";
+
+struct MonthChartRequest {
+  std::string folder;          // the setting LogFolderInput, as stored (UTF-8)
+  int address = 0;             // ControllerAddress
+  std::string year;            // the setting Anno (four digits)
+  int month = 0;               // 1..12
+  std::int32_t controllerNumber = 0;  // for the title
+};
+
+struct MonthChart {
+  // True when the month was read to its end; otherwise the chart keeps its
+  // earlier curves (the title alone may be new).
+  bool loaded = false;
+  std::string title;           // empty when the month has no name
+  int days = 0;                // D, days of the month; the X axis runs 0..D + 1
+  std::vector<MonthChartRow> rows;
+  std::array<double, kChartProbes> probeMax{};  // highest valid reading, 0 when none above 0
+  std::filesystem::path currentFile;            // the last day file name built
+  std::vector<MonthChartMessage> messages;      // to show, in order
+};
+
+// Reads the month: one file per day (HistoryFileName), one sample in thirty
+// plotted, counted over the whole month (the counter carries from one day to
+// the next and restarts only when a row is written), at most 744 rows. A
+// missing day gives gap rows; a short file one Incomplete message and the rest
+// of its day skipped. Row x = d + j / 720 (d the 0-based day, j the sample
+// line). Readings at or below -30, at or above 200 or beyond 16 bits, missing
+// fields, and samples stamped with another day are gaps; probeMax counts valid
+// readings only.
+MonthChart BuildMonthChart(const MonthChartRequest& request);
+
+// The points of one probe (x, reading), a gap being an empty reading.
+struct ChartPointValue {
+  double x = 0;
+  std::optional<double> y;
+};
+std::vector<ChartPointValue> ProbePoints(const MonthChart& chart, int probe);
+
+// Top of the temperature axis after a load: all probes count, shown or not;
+// (CInt(highest / 10) + 1) × 10, CInt rounding halves to even; 200 when every
+// maximum is 0. overallMax receives the highest maximum (0 then).
+double LoadYMaximum(const std::array<double, kChartProbes>& probeMax, double& overallMax);
+
+// Top of the temperature axis for the curves on display (toggles and zoom):
+// (Int(highest / 10) + 1) × 10 over the shown probes, 200 when none of them is
+// above 0. overallMax receives that highest value.
+double FitYMaximum(const std::array<double, kChartProbes>& probeMax,
+                   const std::array<bool, kChartProbes>& shown, double& overallMax);
+
+// The step of the day labels: one a day while `width` pixels hold every label
+// of `labelWidth` pixels over `span` days, else 2, 5 or 10 days.
+double DayLabelStep(double span, double width, double labelWidth);
+
+}  // namespace tarn
