@@ -34,32 +34,16 @@ LineReader::LineReader(std::istream& in, std::size_t maxLength) : in_(in), max_(
 bool LineReader::next(std::string& line) {
   line.clear();
   if (tooLong_ || failed_) return false;
-  std::streambuf* buf = in_.rdbuf();
-  if (buf == nullptr) {
-    failed_ = true;
-    return false;
-  }
-  bool any = false;
-  for (;;) {
-    int c = 0;
-    try {
-      c = buf->sbumpc();
-    } catch (...) {
-      failed_ = true;
-      return false;
-    }
-    if (c == std::char_traits<char>::eof()) {
-      if (!any) return false;
-      break;
-    }
-    any = true;
-    if (c == '\n') break;
-    if (line.size() >= max_ + 1) {  // room for one CR before the LF
-      tooLong_ = true;
+  try {
+    if (!std::getline(in_, line)) {
+      failed_ = in_.bad();  // a read error, not the end of the input
       line.clear();
       return false;
     }
-    line.push_back(static_cast<char>(c));
+  } catch (...) {
+    failed_ = true;
+    line.clear();
+    return false;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > max_) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +92,14 @@ TEST(LineReader, StopsAtATooLongLine) {
   EXPECT_TRUE(reader.tooLong());
   EXPECT_FALSE(reader.next(line));
   EXPECT_EQ(reader.lineNumber(), 1u);
+}
+
+TEST(LineReader, AFolderReadAsAFileIsAReadErrorNotAnEmptyFile) {
+  std::ifstream in("/", std::ios::binary);
+  LineReader reader(in);
+  std::string line;
+  EXPECT_FALSE(reader.next(line));
+  EXPECT_TRUE(reader.failed());
 }
 
 TEST(FirstTextField, SkipsLeadingBlanksAndEndsAtAComma) {
