@@ -9,6 +9,12 @@
 namespace tarn {
 
 std::optional<std::string> LoadCampo(std::string_view line, int& pos, CampoMode mode) {
+  const std::optional<std::string_view> field = LoadCampoView(line, pos, mode);
+  if (!field) return std::nullopt;
+  return std::string(*field);
+}
+
+std::optional<std::string_view> LoadCampoView(std::string_view line, int& pos, CampoMode mode) {
   const long long length = static_cast<long long>(line.size());
   if (pos < 1 || pos > length + 1) return std::nullopt;
   // The position is a 16-bit value: a search start beyond it is a failure.
@@ -23,8 +29,8 @@ std::optional<std::string> LoadCampo(std::string_view line, int& pos, CampoMode 
   } else {
     return std::nullopt;
   }
-  std::string field(line.substr(static_cast<std::size_t>(pos - 1),
-                                static_cast<std::size_t>(end - pos)));
+  const std::string_view field = line.substr(static_cast<std::size_t>(pos - 1),
+                                             static_cast<std::size_t>(end - pos));
   pos = static_cast<int>(end + 1);
   return field;
 }
@@ -55,12 +61,14 @@ bool LineReader::next(std::string& line) {
   return true;
 }
 
-std::string FirstTextField(std::string_view line) {
+std::string FirstTextField(std::string_view line) { return std::string(FirstTextFieldView(line)); }
+
+std::string_view FirstTextFieldView(std::string_view line) {
   std::size_t b = 0;
   while (b < line.size() && (line[b] == ' ' || line[b] == '\t')) ++b;
   std::size_t e = line.find(',', b);
   if (e == std::string_view::npos) e = line.size();
-  return std::string(line.substr(b, e - b));
+  return line.substr(b, e - b);
 }
 
 void ColorToRGB(std::int16_t& red, std::int16_t& green, std::int16_t& blue, std::string_view colour) {

@@ -23,6 +23,8 @@ enum class CampoMode { Strict, Lenient };
 // both modes, as does a search start past the 16-bit range of the position.
 // A failure returns nothing and leaves `pos` unchanged.
 std::optional<std::string> LoadCampo(std::string_view line, int& pos, CampoMode mode);
+// The same field as a view into `line`, for readers of many lines.
+std::optional<std::string_view> LoadCampoView(std::string_view line, int& pos, CampoMode mode);
 
 // Lines of a text stream: a line ends at LF, a CR before it is dropped, and a
 // final line end gives no further empty line. A line longer than `maxLength`
@@ -48,6 +50,7 @@ class LineReader {
 // The "one text field" read of a line: leading blanks skipped, the text ends
 // at a comma or at the end of the line.
 std::string FirstTextField(std::string_view line);
+std::string_view FirstTextFieldView(std::string_view line);
 
 // Splits a colour number given as decimal text (0x00BBGGRR) into its bytes;
 // only the low 24 bits count. Text that is no number, or a number outside the

@@ -27,16 +27,28 @@ double LeadingNumber(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && isBlank(text[i])) ++i;
   const std::size_t start = i;
+  const bool negative = i < text.size() && text[i] == '-';
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   const std::size_t digitsFrom = i;
   while (i < text.size() && isDigit(text[i])) ++i;
-  bool any = i > digitsFrom;
+  const std::size_t wholeDigits = i - digitsFrom;
+  bool point = false;
+  std::size_t fractionDigits = 0;
   if (i < text.size() && text[i] == '.') {
+    point = true;
     const std::size_t fraction = ++i;
     while (i < text.size() && isDigit(text[i])) ++i;
-    any = any || i > fraction;
+    fractionDigits = i - fraction;
   }
-  if (!any) return 0;
+  if (wholeDigits + fractionDigits == 0) return 0;
+  // Whole numbers of up to 15 digits are exact in a double: summed directly,
+  // the common case of the program's files.
+  if (!point && wholeDigits <= 15) {
+    std::int64_t whole = 0;
+    for (std::size_t k = digitsFrom; k < i; ++k) whole = whole * 10 + (text[k] - '0');
+    if (whole == 0) return 0.0;
+    return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+  }
   // The matched characters again, as one C string for an exactly rounded
   // conversion ("12.5" must be 12.5, not 12.4999...): strtod, since
   // from_chars refuses a leading '+' and a lone trailing '.'.

@@ -81,11 +81,11 @@ DayFileResult ReadDayFile(std::istream& in, int controllerVersion) {
       break;
     }
     if (i == 0) file.generation = DayFileGeneration(line, controllerVersion);
-    std::string text = FirstTextField(line);
+    const std::string_view text = FirstTextFieldView(line);
     std::array<double, kDayCurves> row{};
     int pos = 1;
     for (std::size_t k = 0; k < file.curveCount(); ++k) {
-      std::optional<std::string> field = LoadCampo(text, pos, CampoMode::Strict);
+      const std::optional<std::string_view> field = LoadCampoView(text, pos, CampoMode::Strict);
       if (!field) return Fail(kBadArgument);
       bool inRange = true;
       std::int16_t v = FieldInt16(*field, inRange);

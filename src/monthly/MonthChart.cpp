@@ -56,7 +56,7 @@ MonthChartRow RowFromLine(std::string_view line, double x, int day,
   if (const auto stamp = DayStamp(line); stamp && *stamp != day) return row;
   int pos = 1;
   for (int p = 0; p < kChartProbes; ++p) {
-    const auto field = LoadCampo(line, pos, CampoMode::Lenient);
+    const auto field = LoadCampoView(line, pos, CampoMode::Lenient);
     if (!field) break;  // the line ends early: the remaining probes are gaps
     bool inRange = false;
     const std::int16_t v = LeadingInt16(*field, inRange);

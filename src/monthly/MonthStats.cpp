@@ -39,7 +39,7 @@ bool AddSampleLine(std::string_view line, int day, std::array<DayProbeStats*, kP
   std::array<bool, kProbeCount> inRange{};
   int pos = 1;
   for (std::size_t p = 0; p < kProbeCount; ++p) {
-    const auto field = LoadCampo(line, pos, CampoMode::Lenient);
+    const auto field = LoadCampoView(line, pos, CampoMode::Lenient);
     if (!field) return false;
     values[p] = FieldValue(*field, inRange[p]);
   }
