@@ -71,6 +71,8 @@ endfunction()
 
 # What every test program and the precompiled-header hosts share.
 function(tarn_test_settings target)
+  # tests/support: helpers of the tests of every folder.
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE
     TARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TARN_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"

@@ -1,5 +1,7 @@
 #include "pdf/PdfText.h"
 
+#include "support/LocaleGuard.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -59,14 +61,11 @@ TEST(PdfText, NumbersAtDecimalTiesRoundHalfAwayFromZero) {
 }
 
 TEST(PdfText, NumbersIgnoreAFrenchLocale) {
-  const char* previous = std::setlocale(LC_ALL, nullptr);
-  const std::string saved = previous ? previous : "C";
-  if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) GTEST_SKIP() << "fr_FR.UTF-8 is not installed (scripts/setup adds it)";
-  std::locale::global(std::locale("fr_FR.UTF-8"));
+  testing::LocaleGuard french("fr_FR.UTF-8");
+  TARN_REQUIRE_LOCALE(french);
   EXPECT_EQ(pdftext::formatReal(1234.5, 2), "1234.50");
+  EXPECT_EQ(pdftext::formatReal(0.125, 2), "0.13");
   EXPECT_EQ(pdftext::shortest(595.28), "595.28");
-  std::locale::global(std::locale::classic());
-  std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST(PdfText, StringsEscapeParenthesesAndBackslashes) {

@@ -2,6 +2,7 @@
 
 #include "PdfLayout.h"
 #include "PdfTestSupport.h"
+#include "support/LocaleGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -575,13 +576,12 @@ TEST(rkvPDF, TheSameDocumentUnderAFrenchLocaleIsByteIdentical) {
     return d.finish();
   };
   const std::string c = write();
-  const char* previous = std::setlocale(LC_ALL, nullptr);
-  const std::string saved = previous ? previous : "C";
-  if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) GTEST_SKIP() << "fr_FR.UTF-8 is not installed (scripts/setup adds it)";
-  std::locale::global(std::locale("fr_FR.UTF-8"));
-  const std::string fr = write();
-  std::locale::global(std::locale::classic());
-  std::setlocale(LC_ALL, saved.c_str());
+  std::string fr;
+  {
+    testing::LocaleGuard french("fr_FR.UTF-8");
+    TARN_REQUIRE_LOCALE(french);
+    fr = write();
+  }
   EXPECT_EQ(c, fr);
   EXPECT_NE(c.find("/MediaBox [ 0 0 600.5 841.89]"), std::string::npos);
 }
