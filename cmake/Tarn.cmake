@@ -113,6 +113,10 @@ function(tarn_add_test name)
     tarn_test_pch_host(${kind} host)
     target_precompile_headers(${name} REUSE_FROM ${host})
     tarn_test_warnings(${name})
+    # moc's output of a test is small (often empty): loading the header would
+    # cost more than it saves.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   add_dependencies(${name} tarn_data)
   if(NOT T_TIMEOUT)
