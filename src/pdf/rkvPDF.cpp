@@ -141,7 +141,7 @@ void rkvPDF::PDFFileName(const std::string& path) {
       error = file_->errorNumber();
       file_.reset();
     }
-    if (error == EACCES || error == EPERM || error == EBUSY || error == ETXTBSY || error == EROFS) {
+    if (error == EACCES || error == EPERM || error == EBUSY || error == ETXTBSY) {
       if (notifier_.askRetry(PdfMessage{"Close the file pdf!!", "Error", PdfMessage::Icon::Critical})) {
         continue;
       }
