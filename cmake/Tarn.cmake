@@ -10,18 +10,114 @@ function(tarn_add_subdirs parent)
   endforeach()
 endfunction()
 
-# tarn_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest program; each TEST becomes its own CTest case. Tests run
-# offscreen, with the built program folder as the program folder and a
-# settings file of their own, so no test touches the user's settings.
-function(tarn_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
+# True in <out> when <lib> may pull in Qt: a target of this project not marked
+# with tarn_qt_free(), or a Qt target. Plain libraries (util) and the imported
+# targets of other packages (GTest, JPEG, SQLite) do not.
+function(tarn_lib_uses_qt lib out)
+  get_property(qt_free GLOBAL PROPERTY TARN_QT_FREE_TARGETS)
+  set(uses OFF)
+  if(lib MATCHES "^Qt[0-9]*::" OR lib MATCHES "^\\$<")
+    set(uses ON)
+  elseif(TARGET ${lib} AND NOT lib IN_LIST qt_free)
+    get_target_property(imported ${lib} IMPORTED)
+    if(NOT imported)
+      set(uses ON)
+    endif()
+  endif()
+  set(${out} ${uses} PARENT_SCOPE)
+endfunction()
+
+# The precompiled headers the tests share, built in a host target whose flags
+# the tests that reuse it (REUSE_FROM) have too: one for every Qt-free test, and
+# one per folder for Qt tests (Qt's test library defines the folder's paths).
+function(tarn_test_pch_host kind out)
+  if(kind STREQUAL "qt")
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    string(MAKE_C_IDENTIFIER "${folder}" folder)
+    set(host tarn_test_pch_qt_${folder})
+  else()
+    set(host tarn_test_pch_plain)
+  endif()
+  if(NOT TARGET ${host})
+    set(source ${CMAKE_BINARY_DIR}/${host}.cpp)
+    if(NOT EXISTS ${source})
+      file(WRITE ${source} "// Host of the tests' precompiled header.\n")
+    endif()
+    add_library(${host} OBJECT ${source})
+    tarn_test_settings(${host})
+    target_link_libraries(${host} PRIVATE GTest::gtest GTest::gmock)
+    tarn_test_warnings(${host})
+    set(headers <gtest/gtest.h> <gmock/gmock.h>)
+    if(kind STREQUAL "qt")
+      target_link_libraries(${host} PRIVATE ${TARN_TEST_QT_LIBS})
+      list(APPEND headers <QApplication> <QCoreApplication> <QObject> <QSignalSpy> <QString>
+        <QStringList> <QTest> <QTimer> <QWidget>)
+    endif()
+    set_target_properties(${host} PROPERTIES AUTOMOC OFF)
+    target_precompile_headers(${host} PRIVATE ${headers})
+  endif()
+  set(${out} ${host} PARENT_SCOPE)
+endfunction()
+
+# GCC 12 loses the system-header mark of inlined library code that comes from a
+# precompiled header and then reports std::string copies in it as out of bounds
+# (-Warray-bounds, -Wstringop-overflow: false positives that the same code
+# without the header does not give); the warnings stay on elsewhere.
+function(tarn_test_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
+endfunction()
+
+# What every test program and the precompiled-header hosts share.
+function(tarn_test_settings target)
+  # tests/support: helpers of the tests of every folder.
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${target} PRIVATE
     TARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TARN_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     TARN_BIN_DIR="${TARN_BIN_DIR}")
+endfunction()
+
+# The Qt modules every Qt test links, so that all of them compile with the same
+# Qt definitions and share one precompiled header.
+set(TARN_TEST_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::SerialPort Qt6::Test)
+
+# tarn_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [NO_PCH])
+# One GoogleTest program; each TEST becomes its own CTest case. Tests run
+# offscreen, with the built program folder as the program folder and a
+# settings file of their own, so no test touches the user's settings.
+# A test whose LIBS are all Qt-free is built without AUTOMOC. Tests reuse a
+# shared precompiled header (gtest, and the common Qt headers for Qt tests);
+# NO_PCH builds one without it (a test with compile definitions of its own).
+function(tarn_add_test name)
+  cmake_parse_arguments(T "NO_PCH" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set(uses_qt OFF)
+  foreach(lib IN LISTS T_LIBS)
+    tarn_lib_uses_qt(${lib} lib_qt)
+    if(lib_qt)
+      set(uses_qt ON)
+    endif()
+  endforeach()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  tarn_test_settings(${name})
+  if(uses_qt)
+    target_link_libraries(${name} PRIVATE ${TARN_TEST_QT_LIBS})
+    set(kind qt)
+  else()
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+    set(kind plain)
+  endif()
+  if(NOT T_NO_PCH)
+    tarn_test_pch_host(${kind} host)
+    target_precompile_headers(${name} REUSE_FROM ${host})
+    tarn_test_warnings(${name})
+    # moc's output of a test is small (often empty): loading the header would
+    # cost more than it saves.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   add_dependencies(${name} tarn_data)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
@@ -37,8 +133,10 @@ endfunction()
 # tarn_qt_free(<target>...): marks logic targets that must not use Qt. The
 # layers test (tests/layers) fails when one of their sources, or the header of
 # the same name beside it, includes a Qt header, or when the target links Qt.
+# Their sources are not scanned by moc (AUTOMOC stays on for Qt targets).
 function(tarn_qt_free)
   foreach(target IN LISTS ARGN)
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     get_target_property(sources ${target} SOURCES)
     get_target_property(dir ${target} SOURCE_DIR)
     foreach(src IN LISTS sources)
@@ -54,4 +152,35 @@ function(tarn_qt_free)
     endforeach()
     set_property(GLOBAL APPEND PROPERTY TARN_QT_FREE_TARGETS ${target})
   endforeach()
+endfunction()
+
+# AUTOMOC only on Qt targets: run at the end of the configuration (deferred
+# from the top CMakeLists.txt), it turns AUTOMOC off on every program and
+# library of the build that links no Qt target, directly or through a target of
+# this project not marked with tarn_qt_free() (such a target counts as Qt).
+function(tarn_automoc_only_on_qt_targets)
+  set(folders ${CMAKE_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(children DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${children})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+        continue()
+      endif()
+      get_target_property(libs ${target} LINK_LIBRARIES)
+      set(uses_qt OFF)
+      foreach(lib IN LISTS libs)
+        tarn_lib_uses_qt("${lib}" lib_qt)
+        if(lib_qt)
+          set(uses_qt ON)
+        endif()
+      endforeach()
+      if(NOT uses_qt)
+        set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+      endif()
+    endforeach()
+  endwhile()
 endfunction()

@@ -45,6 +45,7 @@ AtomicFile::~AtomicFile() { abandon(); }
 
 bool AtomicFile::fail(const std::string& what, int err) {
   error_ = what + " " + target_.string() + " (" + reason(err) + ")";
+  errorNumber_ = err;
   abandon();
   return false;
 }
@@ -54,8 +55,10 @@ bool AtomicFile::open() {
   committed_ = false;
   written_ = 0;
   error_.clear();
+  errorNumber_ = 0;
   if (target_.filename().empty()) {
     error_ = "Impossible de créer le fichier " + target_.string() + " (nom de fichier vide)";
+    errorNumber_ = ENOENT;
     return false;
   }
   std::random_device seed;

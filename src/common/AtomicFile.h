@@ -39,6 +39,8 @@ class AtomicFile {
   std::size_t bytesWritten() const { return written_; }
   // The reason of the last failure, in French, naming the target.
   const std::string& error() const { return error_; }
+  // The system's error number (errno) of the last failure; 0 when none.
+  int errorNumber() const { return errorNumber_; }
   const std::filesystem::path& target() const { return target_; }
   // The temporary's path while it is open (tests, attribute copies).
   const std::filesystem::path& temporary() const { return temp_; }
@@ -59,6 +61,7 @@ class AtomicFile {
   std::size_t written_ = 0;
   bool committed_ = false;
   std::string error_;
+  int errorNumber_ = 0;
 };
 
 // Writes text lines ending with CR LF, the line end of every text file the

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "common/DotStrtod.h"
 #include "common/Numbers.h"
 
 namespace tarn {
@@ -84,7 +85,7 @@ void ColorToRGB(std::int16_t& red, std::int16_t& green, std::int16_t& blue, std:
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
   }
   if (digits == 0 || i != text.size()) return;
-  const double v = RoundHalfEven(std::strtod(text.c_str(), nullptr));
+  const double v = RoundHalfEven(DotStrtod(text.c_str()));
   if (!(v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max())) return;
   const auto bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) & 0xFFFFFFu;
   red = static_cast<std::int16_t>(bits & 0xFF);

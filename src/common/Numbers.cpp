@@ -1,5 +1,7 @@
 #include "common/Numbers.h"
 
+#include "common/DotStrtod.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -50,10 +52,10 @@ double LeadingNumber(std::string_view text) {
     return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
   }
   // The matched characters again, as one C string for an exactly rounded
-  // conversion ("12.5" must be 12.5, not 12.4999...): strtod, since
-  // from_chars refuses a leading '+' and a lone trailing '.'.
+  // conversion ("12.5" must be 12.5, not 12.4999...): strtod in the "C"
+  // locale, since from_chars refuses a leading '+' and a lone trailing '.'.
   std::string number(text.substr(start, i - start));
-  const double v = std::strtod(number.c_str(), nullptr);
+  const double v = DotStrtod(number.c_str());
   return v == 0 ? 0.0 : v;  // no negative zero
 }
 

@@ -35,15 +35,15 @@ const char* PasswordSettingKey(PasswordKind kind) {
   return "PwdSupUse";
 }
 
-const char* DefaultPasswordHash(PasswordKind kind) {
+std::string DefaultPasswordHash(PasswordKind kind) {
+  // The factory passwords the panel has always shipped with; only their salted
+  // hashes ever reach the settings.
   switch (kind) {
-    case PasswordKind::Autor2:
-      return "sha256:5a1f0c7e93b24d68:668c9278d3d5d10ac62a28b8bceead1aa616b1ee3e70dd3b07c3cdb6a27cd3ed";
-    case PasswordKind::Autor3:
-      return "sha256:c4e2a9170b3f58d6:a433e7ffd0e46b30d6bb83c27c05435c2167449384b305d2dfbfeaa8e6124c9c";
+    case PasswordKind::Autor2: return HashPassword("pliant");
+    case PasswordKind::Autor3: return HashPassword("bemuto");
     case PasswordKind::SupUse: break;
   }
-  return "sha256:8d03f6b1e7a2c459:df616c7df19011561272ca0e587d28b5ff490ac369fd680ce9af6e21dba99db4";
+  return HashPassword("maldivore");
 }
 
 std::string HashPassword(std::string_view password, std::string_view saltBytes) {

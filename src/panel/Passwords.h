@@ -15,8 +15,10 @@ enum class PasswordKind { Autor2, Autor3, SupUse };
 // Settings key: "PwdAutor2", "PwdAutor3", "PwdSupUse".
 const char* PasswordSettingKey(PasswordKind kind);
 
-// The stored form of the factory passwords, written when the key is missing.
-const char* DefaultPasswordHash(PasswordKind kind);
+// The stored form of a factory password, written when the key is missing: a
+// fresh hash with a salt drawn at random on every call, so that no two stored
+// values (of two kinds, or of two installations) share a salt.
+std::string DefaultPasswordHash(PasswordKind kind);
 
 // Stored form of `password` with a fresh random salt (or the given salt bytes).
 std::string HashPassword(std::string_view password);

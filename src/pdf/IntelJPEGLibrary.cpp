@@ -1,11 +1,12 @@
 #include "pdf/IntelJPEGLibrary.h"
 
+#include "common/AtomicFile.h"
 #include "pdf/DIBSection.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <csetjmp>
 #include <system_error>
 
@@ -153,70 +154,29 @@ namespace {
   throw JpegSaveError(kErrorNumber, ErrorSource(), kSaveFailedText + std::to_string(code));
 }
 
-std::atomic<unsigned> g_tempCounter{0};
-
-// The new file while it is being written: a hidden name in the target's folder,
-// removed again unless it was renamed into place.
-class TempFile {
+// The encoder's output, gathered in memory and then handed to the durable
+// writer, which checks every write.
+class MemoryStream {
 public:
-  explicit TempFile(const std::filesystem::path& target) {
-    const std::filesystem::path folder =
-        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const auto tick = static_cast<unsigned long long>(
-          std::chrono::steady_clock::now().time_since_epoch().count());
-      // A shortened name keeps the temporary name within the folder's name limit.
-      const std::string name = "." + target.filename().string().substr(0, 120) + "." +
-                               std::to_string(::getpid()) + "-" +
-                               std::to_string(++g_tempCounter) + "-" +
-                               std::to_string(tick % 1000000) + ".tmp";
-      path_ = folder / name;
-      // 0666 under the umask: a new file gets the default mode.
-      const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) {
-        stream_ = ::fdopen(fd, "wb");
-        if (!stream_) {
-          const int saved = errno;
-          ::close(fd);
-          ::unlink(path_.c_str());
-          path_.clear();
-          errno = saved;
-        }
-        return;
-      }
-      if (errno != EEXIST) break;
-    }
-    path_.clear();
-  }
-
-  ~TempFile() {
+  MemoryStream() : stream_(::open_memstream(&data_, &size_)) {}
+  ~MemoryStream() {
     if (stream_) std::fclose(stream_);
-    if (!path_.empty()) ::unlink(path_.c_str());
+    std::free(data_);
   }
-
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
+  MemoryStream(const MemoryStream&) = delete;
+  MemoryStream& operator=(const MemoryStream&) = delete;
 
   std::FILE* stream() const { return stream_; }
-  int fd() const { return ::fileno(stream_); }
-  const std::filesystem::path& path() const { return path_; }
-
-  // Closes the stream; false (errno set) when the last bytes could not be written.
-  bool Close() {
-    std::FILE* s = stream_;
-    stream_ = nullptr;
-    return std::fclose(s) == 0;
-  }
-
-  // Renames the file over target; after success it is no longer removed.
-  bool RenameTo(const std::filesystem::path& target) {
-    if (::rename(path_.c_str(), target.c_str()) != 0) return false;
-    path_.clear();
+  // The bytes written so far; false (errno set) when the stream failed.
+  bool Bytes(std::string_view& bytes) {
+    if (std::fflush(stream_) != 0 || std::ferror(stream_)) return false;
+    bytes = std::string_view(data_, size_);
     return true;
   }
 
 private:
-  std::filesystem::path path_;
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
   std::FILE* stream_ = nullptr;
 };
 
@@ -236,41 +196,39 @@ bool SaveJpegFile(const cDIBSection& cDib, const std::filesystem::path& file,
   if (init != 0)
     throw JpegSaveError(kErrorNumber, ErrorSource(), kInitFailedText + std::to_string(init));
 
-  // 2. An existing file: remember its times and mode. A link is followed, so
-  // that the file it names is replaced and the link stays.
-  std::filesystem::path target = file;
-  std::error_code ec;
-  if (std::filesystem::is_symlink(target, ec)) {
-    std::filesystem::path real = std::filesystem::canonical(target, ec);
-    if (!ec) target = real;
-  }
+  // 2. An existing file: remember its times and mode. A link at the name is
+  // replaced by the new file, as a deleted name would be; the file it names is
+  // neither written nor its attributes copied.
   struct stat old {};
-  const bool existed = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  if (existed && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+  const bool existed = ::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (existed && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
     throw std::filesystem::filesystem_error(
-        "SaveJpegFile", target, std::error_code(errno, std::generic_category()));
+        "SaveJpegFile", file, std::error_code(errno, std::generic_category()));
   }
 
   // 3-6. The image, written to a temporary file beside the target.
-  TempFile temp(target);
-  if (!temp.stream()) ThrowSaveFailed(errno);
+  AtomicFile out(file);
+  if (!out.open()) ThrowSaveFailed(out.errorNumber());
+  MemoryStream encoded;
+  if (!encoded.stream()) ThrowSaveFailed(errno);
   JpegImage image;
   image.bits = cDib.DIBSectionBitsPtr();
   image.width = cDib.Width();
   image.height = cDib.Height();
   image.bytesPerLine = cDib.BytesPerScanLine();
   image.quality = quality;
-  if (const std::int32_t r = encoder->Write(image, temp.stream()); r != 0) ThrowSaveFailed(r);
-  if (std::fflush(temp.stream()) != 0) ThrowSaveFailed(errno);
+  if (const std::int32_t r = encoder->Write(image, encoded.stream()); r != 0) ThrowSaveFailed(r);
+  std::string_view bytes;
+  if (!encoded.Bytes(bytes)) ThrowSaveFailed(errno);
+  if (!out.write(bytes)) ThrowSaveFailed(out.errorNumber());
 
   // 7. The replaced file's mode and times, set before the new file takes its name.
   if (existed) {
-    if (::fchmod(temp.fd(), old.st_mode & 07777) != 0) ThrowSaveFailed(errno);
+    if (::fchmod(out.descriptor(), old.st_mode & 07777) != 0) ThrowSaveFailed(errno);
     const struct timespec times[2] = {old.st_atim, old.st_mtim};
-    if (::futimens(temp.fd(), times) != 0) ThrowSaveFailed(errno);
+    if (::futimens(out.descriptor(), times) != 0) ThrowSaveFailed(errno);
   }
-  if (!temp.Close()) ThrowSaveFailed(errno);
-  if (!temp.RenameTo(target)) ThrowSaveFailed(errno);
+  if (!out.commit()) ThrowSaveFailed(out.errorNumber());
 
   // 8. The encoder is released as it goes out of scope.
   return true;

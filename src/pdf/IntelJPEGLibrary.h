@@ -79,10 +79,12 @@ using EncoderFactory = std::function<std::unique_ptr<JpegEncoder>()>;
 // Writes cDib's image to file at the given quality (1..100, libjpeg's scale;
 // values outside are taken as the nearest end). True when the file was written.
 //
-// The image goes to a temporary file in the same folder, which then replaces
-// file in one rename: an existing file stays whole until the new one is complete.
-// A replaced file's access and modification times and its mode bits pass to the
-// new file (the creation time of a file cannot be set on Linux).
+// The image goes through AtomicFile: a temporary file in the same folder,
+// flushed to the disk, then renamed over file, so an existing file stays whole
+// until the new one is complete. A replaced file's access and modification
+// times and its mode bits pass to the new file (the creation time of a file
+// cannot be set on Linux). A symbolic link at file is replaced by the new file;
+// the file it names is left alone.
 //
 // Throws JpegSaveError number 26001, source "<program>.mIntelJPEGLibrary":
 // - "Failed to initialise the IJL library: " + r when the encoder cannot start

@@ -7,11 +7,63 @@
 
 namespace tarn::pdftext {
 
+namespace {
+
+// The value rounded to `decimals` places on its 15-significant-digit decimal
+// form, a half away from zero (1.005 is 1.00499999999999989 in binary, yet
+// "1.01"), so that what was typed as a tie rounds the way it reads.
+void appendTieSafe(std::string& out, double value, int decimals) {
+  if (decimals < 0) decimals = 0;
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, 14);
+  // buf: d.dddddddddddddde[+-]xx
+  std::string digits;
+  const char* p = buf;
+  for (; p < res.ptr && *p != 'e'; ++p) {
+    if (*p != '.') digits += *p;
+  }
+  int exponent = 0;
+  std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), res.ptr, exponent);
+  // The rounded value times 10^decimals, as decimal digits.
+  const long long kept = static_cast<long long>(exponent) + 1 + decimals;
+  std::string units;
+  if (kept <= 0) {
+    units = (kept == 0 && digits[0] >= '5') ? "1" : "0";
+  } else if (kept >= static_cast<long long>(digits.size())) {
+    units = digits + std::string(static_cast<std::size_t>(kept) - digits.size(), '0');
+  } else {
+    units = digits.substr(0, static_cast<std::size_t>(kept));
+    if (digits[static_cast<std::size_t>(kept)] >= '5') {
+      std::size_t i = units.size();
+      while (i > 0 && units[i - 1] == '9') units[--i] = '0';
+      if (i == 0) {
+        units.insert(units.begin(), '1');
+      } else {
+        ++units[i - 1];
+      }
+    }
+  }
+  const auto first = units.find_first_not_of('0');
+  const bool zero = first == std::string::npos;
+  units.erase(0, zero ? units.size() : first);
+  if (units.size() < static_cast<std::size_t>(decimals) + 1) {
+    units.insert(0, static_cast<std::size_t>(decimals) + 1 - units.size(), '0');
+  }
+  if (value < 0 && !zero) out += '-';  // never "-0.00"
+  out.append(units, 0, units.size() - static_cast<std::size_t>(decimals));
+  if (decimals > 0) {
+    out += '.';
+    out.append(units, units.size() - static_cast<std::size_t>(decimals), std::string::npos);
+  }
+}
+
+}  // namespace
+
 void appendReal(std::string& out, double value, int decimals) {
   if (!std::isfinite(value)) value = 0.0;
   // Fast path for the usual coordinates: scale to a whole number when that
-  // cannot round differently from the exact decimal rounding below, that is
-  // when the value is small and not near a half.
+  // cannot round differently from the decimal rounding below, that is when
+  // the value is small and not near a half.
   static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000};
   if (decimals >= 0 && decimals <= 5) {
     const double scaled = std::fabs(value) * kScale[decimals];
@@ -59,16 +111,7 @@ void appendReal(std::string& out, double value, int decimals) {
       }
     }
   }
-  // Large enough for any double in fixed notation with a few decimals.
-  char buf[400];
-  auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-  const char* begin = buf;
-  if (buf[0] == '-') {
-    bool zero = true;
-    for (const char* p = buf + 1; p < res.ptr; ++p) zero = zero && (*p == '0' || *p == '.');
-    if (zero) begin = buf + 1;  // no "-0.00"
-  }
-  out.append(begin, static_cast<std::size_t>(res.ptr - begin));
+  appendTieSafe(out, value, decimals);
 }
 
 std::string formatReal(double value, int decimals) {

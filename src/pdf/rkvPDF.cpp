@@ -11,6 +11,9 @@
 #include <cstring>
 #include <ctime>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace tarn {
 
 using pdftext::cint;
@@ -102,15 +105,9 @@ void rkvPDF::PDFInit() {
 // ---------------------------------------------------------------- output
 
 void rkvPDF::discardTemporary() {
-  if (file_) {
-    std::fclose(file_);
-    file_ = nullptr;
-  }
-  if (!tempPath_.empty()) {
-    std::error_code ec;
-    std::filesystem::remove(tempPath_, ec);
-    tempPath_.clear();
-  }
+  if (file_) file_->abandon();
+  file_.reset();
+  pending_.clear();
 }
 
 void rkvPDF::PDFFileName(const std::string& path) {
@@ -127,30 +124,22 @@ void rkvPDF::PDFFileName(const std::string& path) {
     failure_ = "Cannot create " + path + ": no file name.";
     return;
   }
-  // Hidden, beside the target, within the 255 bytes a file name may have.
-  constexpr std::size_t kNameMax = 255;
-  const std::string base = given.filename().string();
-  std::string temporary = "." + base + ".part";
-  if (temporary.size() > kNameMax) temporary = "." + base.substr(0, kNameMax - 6) + ".part";
-  tempPath_ = fullPath_.parent_path() / temporary;
+  // The document goes to a temporary file of its own beside the target, which
+  // replaces the target (a link there included) only once it is complete.
   while (true) {
     int error = 0;
     // An existing file that may not be replaced (read-only, locked) counts like
     // a folder that may not be written.
     std::error_code ec;
-    if (std::filesystem::is_regular_file(fullPath_, ec)) {
+    if (std::filesystem::symlink_status(fullPath_, ec).type() == std::filesystem::file_type::regular) {
       errno = 0;
-      if (std::FILE* probe = std::fopen(fullPath_.c_str(), "r+b")) {
-        std::fclose(probe);
-      } else {
-        error = errno;
-      }
+      if (::faccessat(AT_FDCWD, fullPath_.c_str(), W_OK, AT_EACCESS) != 0) error = errno;
     }
     if (error == 0) {
-      errno = 0;
-      file_ = std::fopen(tempPath_.c_str(), "wb");
-      if (file_) return;
-      error = errno;
+      file_ = std::make_unique<AtomicFile>(fullPath_);
+      if (file_->open()) return;
+      error = file_->errorNumber();
+      file_.reset();
     }
     if (error == EACCES || error == EPERM || error == EBUSY || error == ETXTBSY) {
       if (notifier_.askRetry(PdfMessage{"Close the file pdf!!", "Error", PdfMessage::Icon::Critical})) {
@@ -160,7 +149,6 @@ void rkvPDF::PDFFileName(const std::string& path) {
     } else {
       failure_ = "Cannot create " + fullPath_.string() + ": " + std::strerror(error) + ".";
     }
-    tempPath_.clear();
     return;
   }
 }
@@ -182,14 +170,18 @@ void rkvPDF::write(std::initializer_list<std::string_view> pieces) {
   for (std::string_view p : pieces) bytes_ += static_cast<long long>(p.size());
   bytes_ += 2;
   if (!file_ || writeFailed_) return;
-  errno = 0;
-  for (std::string_view p : pieces) {
-    if (std::fwrite(p.data(), 1, p.size(), file_) != p.size()) {
-      failWrite(std::strerror(errno ? errno : EIO));
-      return;
-    }
-  }
-  if (std::fwrite(kCrLf, 1, 2, file_) != 2) failWrite(std::strerror(errno ? errno : EIO));
+  for (std::string_view p : pieces) pending_.append(p);
+  pending_.append(kCrLf, 2);
+  // Handed on in blocks: one system call per 64 KiB, not per line.
+  if (pending_.size() >= 65536) flushPending();
+}
+
+bool rkvPDF::flushPending() {
+  if (!file_ || writeFailed_) return false;
+  const bool ok = file_->write(pending_);
+  pending_.clear();
+  if (!ok) failWrite(std::strerror(file_->errorNumber() ? file_->errorNumber() : EIO));
+  return ok;
 }
 
 void rkvPDF::recordObjectOffset(std::size_t skip) {
@@ -440,29 +432,10 @@ bool rkvPDF::PDFEndDoc() {
   writeXrefAndTrailer();
   write("%%EOF");
 
-  bool ok = file_ != nullptr && !writeFailed_;
-  if (file_) {
-    errno = 0;
-    if (std::fflush(file_) != 0 || std::ferror(file_)) {
-      failWrite(std::strerror(errno ? errno : EIO));
-      ok = false;
-    }
-    errno = 0;
-    if (std::fclose(file_) != 0 && ok) {
-      failWrite(std::strerror(errno ? errno : EIO));
-      ok = false;
-    }
-    file_ = nullptr;
-  }
-  if (ok) {
-    std::error_code ec;
-    std::filesystem::rename(tempPath_, fullPath_, ec);
-    if (ec) {
-      failWrite(ec.message());
-      ok = false;
-    } else {
-      tempPath_.clear();
-    }
+  bool ok = file_ != nullptr && !writeFailed_ && flushPending();
+  if (ok && !file_->commit()) {
+    failWrite(std::strerror(file_->errorNumber() ? file_->errorNumber() : EIO));
+    ok = false;
   }
   if (!ok) {
     discardTemporary();
@@ -474,6 +447,7 @@ bool rkvPDF::PDFEndDoc() {
     return false;
   }
   succeeded_ = true;
+  file_.reset();
   if (confirm_) {
     notifier_.showMessage(PdfMessage{"PDF file generated.", std::string("Generated PDF file - ") + kVersionTitle,
                                      PdfMessage::Icon::None});

@@ -10,6 +10,7 @@
 // page lacks become "?". Positions are in the current unit, from the top-left
 // corner of the page.
 
+#include "common/AtomicFile.h"
 #include "pdf/AfmMetrics.h"
 #include "pdf/JpegHeader.h"
 #include "pdf/PdfNotifier.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
@@ -205,6 +207,8 @@ class rkvPDF {
   // One write made of several pieces (a page's content is not copied).
   void writeObject(std::initializer_list<std::string_view> pieces, std::size_t skip = 0);
   void failWrite(const std::string& what);
+  // Hands the pending bytes to the file; false (and the failure kept) when it cannot take them.
+  bool flushPending();
   void discardTemporary();
   // settings
   void refuse(const std::string& complaint, const std::string& value, const std::string& fallback,
@@ -257,8 +261,8 @@ class rkvPDF {
   // output
   std::string fileName_;
   std::filesystem::path fullPath_;
-  std::filesystem::path tempPath_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<AtomicFile> file_;  // open while the document is written
+  std::string pending_;               // bytes not yet handed to file_
   bool writeFailed_ = false;
   std::string failure_;
   bool confirm_ = false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -67,6 +68,7 @@ TEST_F(AtomicFileTest, EveryFailingStepKeepsTheOldFileAndLeavesNoTemporary) {
       const bool ok = file.open() && file.write("new bytes") && file.commit();
       EXPECT_FALSE(ok);
       EXPECT_NE(file.error().find(target.string()), std::string::npos) << file.error();
+      EXPECT_NE(file.errorNumber(), 0) << static_cast<int>(step);  // callers report it
     }
     EXPECT_EQ(read(target), "old report") << static_cast<int>(step);
     EXPECT_EQ(entries(), 1u) << static_cast<int>(step);
@@ -89,6 +91,7 @@ TEST_F(AtomicFileTest, AMissingFolderIsReportedWithItsReason) {
   EXPECT_FALSE(file.open());
   EXPECT_NE(file.error().find("Impossible de créer le fichier"), std::string::npos) << file.error();
   EXPECT_NE(file.error().find("no-such-folder"), std::string::npos);
+  EXPECT_EQ(file.errorNumber(), ENOENT);
 }
 
 TEST_F(AtomicFileTest, ASymbolicLinkTargetIsReplacedNotWrittenThrough) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LocaleGuard.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -139,6 +141,21 @@ TEST(NumberText, SignPositionsPaddingAndTenths) {
   EXPECT_EQ(FormatTenths(0, '.'), "0.0");
   EXPECT_EQ(FormatTenths(-5, ','), "-0,5");
   EXPECT_EQ(FormatTenths(-123, '.'), "-12.3");
+}
+
+// The readers take "." as the separator under any locale: the program runs
+// under the user's regional settings.
+TEST(Numbers, ReadersIgnoreAFrenchLocale) {
+  testing::LocaleGuard french("fr_FR.UTF-8");
+  TARN_REQUIRE_LOCALE(french);
+  EXPECT_EQ(LeadingNumber("  12.5abc"), 12.5);
+  EXPECT_EQ(LeadingNumber("12,5"), 12);
+  bool inRange = false;
+  EXPECT_EQ(LeadingInt16("13.5", inRange), 14);
+  std::int16_t r = 0, g = 0, b = 0;
+  ColorToRGB(r, g, b, "255.6");
+  EXPECT_EQ(r, 0);  // 256: the fraction counts
+  EXPECT_EQ(g, 1);
 }
 
 TEST(Numbers, LeadingNumbersAreReadExactlyAndRoundedHalfToEven) {

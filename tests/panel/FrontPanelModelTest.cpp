@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstring>
 #include <map>
 
@@ -178,6 +180,29 @@ TEST(Passwords, FactoryHashesAcceptExactlyTheFactoryTexts) {
     EXPECT_FALSE(PasswordMatches(stored, std::string(r.right) + " "));
   }
   EXPECT_FALSE(PasswordMatches(DefaultPasswordHash(PasswordKind::Autor2), "bemuto"));
+}
+
+// The salt of a stored value: the hex text between "sha256:" and the digest.
+std::string saltOf(const std::string& stored) {
+  const auto from = stored.find(':') + 1;
+  return stored.substr(from, stored.find(':', from) - from);
+}
+
+TEST(Passwords, FactoryValuesGetARandomSaltWhenWritten) {
+  std::vector<std::string> salts;
+  for (int round = 0; round < 2; ++round) {  // two installations
+    for (const auto kind : {PasswordKind::Autor2, PasswordKind::Autor3, PasswordKind::SupUse}) {
+      const std::string stored = DefaultPasswordHash(kind);
+      EXPECT_EQ(saltOf(stored).size(), 16u);
+      salts.push_back(saltOf(stored));
+    }
+  }
+  for (std::size_t i = 0; i < salts.size(); ++i) {
+    for (std::size_t j = i + 1; j < salts.size(); ++j) EXPECT_NE(salts[i], salts[j]) << i << " " << j;
+  }
+  // A value written by an earlier start keeps working.
+  EXPECT_TRUE(PasswordMatches(
+      "sha256:5a1f0c7e93b24d68:668c9278d3d5d10ac62a28b8bceead1aa616b1ee3e70dd3b07c3cdb6a27cd3ed", "pliant"));
 }
 
 TEST(Passwords, EmptyOrDamagedStoredValuesLetNobodyIn) {

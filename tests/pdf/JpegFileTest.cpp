@@ -291,14 +291,52 @@ TEST_F(JpegFileTest, NameAtTheLengthLimitStillSaves) {
   EXPECT_EQ(FolderNames(dir_), std::vector<std::string>{name});
 }
 
-TEST_F(JpegFileTest, SavingThroughALinkReplacesTheFileItNames) {
-  const fs::path file = OldFile("real.jpg", 0600);
-  fs::create_symlink("real.jpg", dir_ / "link.jpg");
+// A link planted at the name is replaced by the new picture; the file it names
+// keeps its bytes and mode.
+TEST_F(JpegFileTest, ALinkAtTheNameIsReplacedAndTheFileItNamesIsLeftAlone) {
+  const fs::path victim = OldFile("victim.jpg", 0600);
+  fs::create_symlink("victim.jpg", dir_ / "link.jpg");
   cDIBSection dib;
   ASSERT_TRUE(dib.Create(4, 4));
   EXPECT_TRUE(SaveJpegFile(dib, dir_ / "link.jpg", 98));
-  EXPECT_TRUE(fs::is_symlink(dir_ / "link.jpg"));
-  EXPECT_TRUE(DecodeJpeg(file).ok);
+  EXPECT_FALSE(fs::is_symlink(dir_ / "link.jpg"));
+  EXPECT_TRUE(DecodeJpeg(dir_ / "link.jpg").ok);
+  ExpectOldFileIntact(victim);
+  struct stat st {};
+  ASSERT_EQ(::stat(victim.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(FolderNames(dir_), (std::vector<std::string>{"link.jpg", "victim.jpg"}));
+}
+
+// Two saves of one picture at the same time each write a temporary of their
+// own: the file ends as one whole picture.
+TEST_F(JpegFileTest, TwoSavesAtOnceLeaveOneWholePicture) {
+  const fs::path file = dir_ / "tmp.jpg";
+  cDIBSection big, small;
+  ASSERT_TRUE(big.Create(64, 64));
+  ASSERT_TRUE(small.Create(8, 8));
+  bool inner = false;
+  // The real encoder, with the other save run while this one writes.
+  struct Nested : mIntelJPEGLibrary::JpegEncoder {
+    mIntelJPEGLibrary::LibJpegEncoder real;
+    std::function<void()> during;
+    std::int32_t Init() override { return real.Init(); }
+    std::int32_t Write(const mIntelJPEGLibrary::JpegImage& image, std::FILE* out) override {
+      during();
+      return real.Write(image, out);
+    }
+  };
+  auto make = [&] {
+    auto e = std::make_unique<Nested>();
+    e->during = [&] { inner = SaveJpegFile(small, file, 98); };
+    return e;
+  };
+  EXPECT_TRUE(SaveJpegFile(big, file, 98, make));
+  EXPECT_TRUE(inner);
+  const Decoded d = DecodeJpeg(file);
+  EXPECT_TRUE(d.ok);
+  EXPECT_EQ(d.width, 64) << "the save that ended last holds the name";
+  EXPECT_EQ(FolderNames(dir_), std::vector<std::string>{"tmp.jpg"});
 }
 
 // ---------------------------------------------------------------- failures

@@ -2,6 +2,7 @@
 
 #include "PdfLayout.h"
 #include "PdfTestSupport.h"
+#include "support/LocaleGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -575,13 +576,12 @@ TEST(rkvPDF, TheSameDocumentUnderAFrenchLocaleIsByteIdentical) {
     return d.finish();
   };
   const std::string c = write();
-  const char* previous = std::setlocale(LC_ALL, nullptr);
-  const std::string saved = previous ? previous : "C";
-  if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) GTEST_SKIP() << "fr_FR.UTF-8 is not installed (scripts/setup adds it)";
-  std::locale::global(std::locale("fr_FR.UTF-8"));
-  const std::string fr = write();
-  std::locale::global(std::locale::classic());
-  std::setlocale(LC_ALL, saved.c_str());
+  std::string fr;
+  {
+    testing::LocaleGuard french("fr_FR.UTF-8");
+    TARN_REQUIRE_LOCALE(french);
+    fr = write();
+  }
   EXPECT_EQ(c, fr);
   EXPECT_NE(c.find("/MediaBox [ 0 0 600.5 841.89]"), std::string::npos);
 }
@@ -628,6 +628,89 @@ TEST(rkvPDF, ALongFileNameIsWrittenToo) {
   EXPECT_TRUE(pdf.PDFEndDoc());
   EXPECT_TRUE(n.messages.empty());
   EXPECT_TRUE(std::filesystem::exists(folder / name));
+}
+
+// Two saves of one report at the same time, written in turns: each has its own
+// temporary, so the file ends as one of the two whole documents.
+TEST(rkvPDF, TwoSavesOfOneReportAtOnceLeaveOneWholeDocument) {
+  RecordingNotifier n;
+  TempFolder folder;
+  const auto file = folder / "report.pdf";
+  rkvPDF first(n, {}, fixedTime), second(n, {}, fixedTime);
+  for (rkvPDF* pdf : {&first, &second}) {
+    prepare(*pdf, file);
+    pdf->PDFConfirm(true);
+    pdf->PDFBeginDoc();
+    pdf->PDFSetFont(0, 10, 0);
+  }
+  for (int i = 0; i < 400; ++i) {  // enough to pass the writer's block size several times
+    first.PDFCell("Premier rapport", 10, 10 + i % 50, 100, 10, "");
+    second.PDFCell("Second rapport, plus long", 10, 10 + i % 50, 120, 10, "");
+  }
+  first.PDFEndPage();
+  second.PDFEndPage();
+  EXPECT_TRUE(first.PDFEndDoc());
+  const std::string afterFirst = readFile(file);
+  EXPECT_TRUE(second.PDFEndDoc());
+  const std::string pdf = readFile(file);
+  EXPECT_NE(pdf, afterFirst);
+  EXPECT_EQ(pdf.rfind("%PDF-1.3", 0), 0u);
+  EXPECT_EQ(pdf.substr(pdf.size() - 7), "%%EOF\r\n");
+  EXPECT_EQ(pdf.find("Premier"), std::string::npos);
+  EXPECT_EQ(afterFirst.find("Second"), std::string::npos);
+  ASSERT_EQ(n.messages.size(), 2u);
+  EXPECT_EQ(n.messages[1].text, "PDF file generated.");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+}
+
+// A link at the report's name, or at the name the writer once used for its
+// temporary, is never written through: the link itself is replaced.
+TEST(rkvPDF, ALinkPlantedAtTheNameIsReplacedNotWrittenThrough) {
+  RecordingNotifier n;
+  TempFolder folder;
+  const auto victim = folder / "victim.txt";
+  writeFile(victim, "keep me");
+  std::filesystem::create_symlink(victim, folder / "linked.pdf");
+  std::filesystem::create_symlink(victim, folder / ".planted.pdf.part");
+  for (const char* name : {"linked.pdf", "planted.pdf"}) {
+    rkvPDF pdf(n, {}, fixedTime);
+    prepare(pdf, folder / name);
+    pdf.PDFBeginDoc();
+    pdf.PDFEndPage();
+    EXPECT_TRUE(pdf.PDFEndDoc()) << name;
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / name)) << name;
+    EXPECT_EQ(readFile(folder / name).rfind("%PDF-1.3", 0), 0u) << name;
+  }
+  EXPECT_EQ(readFile(victim), "keep me");
+  EXPECT_TRUE(n.messages.empty());
+}
+
+// A failure at any step of the durable write (a full disk, a failing flush to
+// the disk, a refused rename) is reported, never confirmed, and keeps the old file.
+TEST(rkvPDF, AFailureOfAnyWriteStepKeepsTheOldFileAndIsNeverConfirmed) {
+  using Step = AtomicFile::Step;
+  for (Step failing : {Step::Write, Step::Sync, Step::Rename}) {
+    RecordingNotifier n;
+    TempFolder folder;
+    const auto file = folder / "month.pdf";
+    writeFile(file, "old report");
+    AtomicFile::faultForTests() = [failing](Step step) { return step == failing; };
+    {
+      rkvPDF pdf(n, {}, fixedTime);
+      prepare(pdf, file);
+      pdf.PDFConfirm(true);
+      pdf.PDFBeginDoc();
+      pdf.PDFEndPage();
+      EXPECT_FALSE(pdf.PDFEndDoc());
+    }
+    AtomicFile::faultForTests() = nullptr;
+    ASSERT_EQ(n.messages.size(), 1u);
+    EXPECT_EQ(n.messages[0].text.rfind("PDF file not generated.\r\nCannot write " + file.string() + ": ", 0), 0u)
+        << n.messages[0].text;
+    EXPECT_EQ(n.messages[0].title, "Error - rkvPDF 1.0");
+    EXPECT_EQ(readFile(file), "old report");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+  }
 }
 
 TEST(rkvPDF, AnAbandonedDocumentLeavesNoFile) {
