@@ -317,9 +317,11 @@ void PollMachine::portLost(std::string_view why) {
 }
 
 void PollMachine::cancelAll(Outcome outcome) {
+  // The display request carries no action: it stays pending, so that it is the
+  // first one served when polling starts again.
   for (std::size_t i = 0; i < kRequestCount; ++i) {
     const auto r = static_cast<Request>(i);
-    if (s_.flag(r) > 254) lower(r, outcome);
+    if (r != Request::Display && s_.flag(r) > 254) lower(r, outcome);
   }
   s_.FrameReady = false;
   s_.CommRetries = 0;

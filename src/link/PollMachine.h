@@ -54,6 +54,8 @@ class PollMachine {
   void displayTick();                   // tmrRefreshDisplay, every 500 ms
   void onBytes(std::string_view bytes); // every received byte, in order
 
+  // Stop and a new handshake cancel every pending request that carries an
+  // action; the display request stays pending.
   void startHandshake();  // cancels what is pending, then CommState = 0
   void startPolling();    // CommState = 2
   void stop();            // cancels what is pending, CommState = 99, Connected = 0

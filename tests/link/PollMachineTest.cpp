@@ -335,6 +335,31 @@ TEST(Handshake, AcknowledgedWithTheWorkedReply) {
   EXPECT_EQ(r.board.trace(), "1C 2C 3S");
 }
 
+// The display request raised while the link was idle survives the handshake's
+// cancel and goes out before the identification the window asks for at once.
+TEST(Handshake, DisplayIsTheFirstRequestServedAfterTheHandshake) {
+  for (bool stoppedBefore : {false, true}) {
+    SCOPED_TRACE(stoppedBefore);
+    Rig r;
+    r.board.answers['C'] = {0x06};
+    r.board.answers['S'] = std::vector<std::uint8_t>(34, 0x20);
+    r.m.displayTick();  // the 500 ms timer runs while nothing is connected
+    if (stoppedBefore) r.m.stop();
+    EXPECT_EQ(r.s.DisplayRequest, kPending);
+    r.m.startHandshake();
+    EXPECT_EQ(r.s.DisplayRequest, kPending);
+    r.tick(2);  // connect, acknowledgement and the extra connect
+    ASSERT_EQ(r.s.Connected, 1);
+    r.raise(Request::Info);
+    r.poll();
+    r.tick(3);
+    EXPECT_EQ(r.board.trace(), "1C 2C 3S 5I");
+    for (const auto& [req, outcome] : r.served) {
+      EXPECT_FALSE(req == Request::Display && outcome == Outcome::Cancelled);
+    }
+  }
+}
+
 TEST(Handshake, ThirtyTriesOf17TicksAgainstASilentBoard) {
   Rig r;
   r.m.startHandshake();
