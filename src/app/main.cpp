@@ -6,7 +6,7 @@
 
 #include "link/Shared.h"
 #include "panel/ControllerDatabase.h"
-#include "panel/PanelLink.h"
+#include "panel/PortProbe.h"
 #include "panel/frmNTarnControl.h"
 #include "panel/frmPannello.h"
 #include "platform/ProgramFolder.h"

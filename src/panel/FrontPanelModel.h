@@ -43,6 +43,9 @@ bool DisplayEnablesAuthorisation(const DisplayState& d);
 std::string CycleText(std::uint8_t cycleState);
 inline constexpr const char* kNoCycleText = "---------";
 
+// The identification request was not answered (critical box, application title).
+inline constexpr const char* kMsgIdentificationFailed = "Echec Identification";
+
 std::array<std::uint32_t, 8> OutputLampColours(std::uint8_t panelLeds);
 std::uint32_t AlarmLampColour(std::uint8_t panelLeds);
 

@@ -11,7 +11,7 @@
 //   handshake    until the poll machine's handshake ends
 
 #include "link/Shared.h"
-#include "panel/ConnectionLink.h"
+#include "link/ConnectionLink.h"
 
 #include <cstdint>
 #include <string>

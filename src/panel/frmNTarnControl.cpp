@@ -15,7 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "panel/WaitLoop.h"
+#include "platform/WaitLoop.h"
 #include "panel/frmWaitModemConnection.h"
 #include "platform/Messages.h"
 #include "platform/RequestWaiter.h"
@@ -27,6 +27,9 @@ namespace {
 constexpr const char* kLastMatricola = "LastMatricola";
 // Error number of a port entry that names no port (a stored text such as "COM 300").
 constexpr int kErrorBadPortEntry = 8002;
+// The handshake ends by itself after 30 tries of 17 ticks (about 12.75 s); a
+// wait that lasts far longer means the poll timer does not run: it fails.
+constexpr int kHandshakeDeadlineMs = 60000;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 QString q(const char* s) { return QString::fromUtf8(s); }
@@ -291,9 +294,9 @@ void frmNTarnControl::setBusy(bool busy) {
   }
 }
 
-bool frmNTarnControl::waitWhileBusy(const std::function<bool()>& done) {
+bool frmNTarnControl::waitWhileBusy(const std::function<bool()>& done, int deadlineMs) {
   setBusy(true);
-  WaitUntil([&] { return abandoned_ || done(); });
+  WaitUntil([&] { return abandoned_ || done(); }, deadlineMs);
   setBusy(false);
   return !abandoned_;
 }
@@ -337,7 +340,10 @@ bool frmNTarnControl::connectDirect() {
   link_.startHandshake();
   // The handshake ends in state 99 also when it succeeds: Connected first.
   const bool stayed = waitWhileBusy(
-      [this] { return shared_.Connected == 1 || shared_.CommState == kStateIdle; });
+      [this] { return shared_.Connected == 1 || shared_.CommState == kStateIdle; }, kHandshakeDeadlineMs);
+  if (stayed && shared_.Connected != 1 && shared_.CommState != kStateIdle) {
+    link_.stopLink();  // past the deadline: no handshake runs on
+  }
   if (!stayed) {
     link_.stopLink();  // no tick writes to the port once it is closed
     link_.closePort();

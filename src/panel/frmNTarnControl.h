@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "link/Shared.h"
-#include "panel/ConnectionLink.h"
+#include "link/ConnectionLink.h"
 #include "panel/ControllerDatabase.h"
 #include "panel/Registry.h"
 
@@ -71,9 +71,9 @@ class frmNTarnControl : public QDialog {
   void setKind(ConnectionKind kind);
   ConnectionKind kind() const;
   void notify(NoticeIcon icon, const std::string& text);
-  // Runs the interface until `done`, with the buttons disabled; false when the
-  // window was closed meanwhile.
-  bool waitWhileBusy(const std::function<bool()>& done);
+  // Runs the interface until `done` or the deadline, with the buttons
+  // disabled; false when the window was closed meanwhile.
+  bool waitWhileBusy(const std::function<bool()>& done, int deadlineMs);
   void setBusy(bool busy);
   bool connectDirect();
   bool connectModem();

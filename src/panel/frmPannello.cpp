@@ -29,10 +29,18 @@
 namespace tarn {
 namespace {
 
-// Timer periods of the link, in milliseconds.
-constexpr int kCommPeriodMs = 25;
-constexpr int kLedTxPeriodMs = 50;
-constexpr int kRefreshDisplayPeriodMs = 500;
+// The menu entries that use the link: disabled while a wait for the board runs.
+constexpr const char* kLinkItems[] = {
+    "mnuNTarn",      "mnuEvenement",     "mnuLog",           "mnuSupervision",   "mnuAutor",
+    "mnuAutor1",     "mnuAutor2",        "mnuAutor3",        "mnuConfiguration", "mnuDataFlash",
+    "mnuAttivaChoc", "mnuDisattivaChoc", "mnuAttivaRelance", "mnuDisattivaRelance",
+};
+
+bool usesLink(const QString& name) {
+  for (const char* item : kLinkItems)
+    if (name == QLatin1String(item)) return true;
+  return false;
+}
 
 // The window's design measures are in twips, 15 to a pixel at 96 dpi.
 constexpr int px(int twips) { return (twips + 7) / 15; }
@@ -127,18 +135,18 @@ frmPannello::frmPannello(Shared& shared, SettingsStore& settings, Messages& mess
       settings_(settings),
       messages_(messages),
       dialogs_(dialogs),
-      machine_(shared_, writer_),
-      waiter_(events_, this),
       catalog_(settings_),
-      connection_(port_, machine_, catalog_) {
+      session_(shared_, &catalog_, this),
+      waiter_(session_.events(), this) {
   setObjectName(QStringLiteral("frmPannello"));
-  writer_.serial = &port_;
-  port_.onBytes = [this](std::string_view bytes) { machine_.onBytes(bytes); };
-  port_.onLost = [this](const QString& why) { machine_.portLost(why.toStdString()); };
-  machine_.onConnectionOK = [this] { SetConnectionOK(); };
-  machine_.onDisplayDecoded = [this] { showDisplay(); };
-  machine_.onServed = events_.hook();
-  machine_.onLinkError = [this](const std::string& why) { linkError(why); };
+  connect(&session_, &LinkSession::stateChanged, this, &frmPannello::linkStateChanged);
+  connect(&session_, &LinkSession::displayDecoded, this, &frmPannello::showDisplay);
+  connect(&session_, &LinkSession::linkError, this, &frmPannello::linkError);
+  connect(&session_, &LinkSession::ticked, this, &frmPannello::tmrComm_Timer);
+  connect(&session_, &LinkSession::ledTicked, this, &frmPannello::tmrLedTx_Timer);
+  connect(&session_, &LinkSession::displayTicked, this, &frmPannello::tmrRefreshDisplay_Timer);
+  connect(&session_.events(), &RequestEvents::waitStarted, this, [this] { waitsBusy(true); });
+  connect(&session_.events(), &RequestEvents::waitsEnded, this, [this] { waitsBusy(false); });
   quit_ = [] { QCoreApplication::quit(); };
   passwordPrompt_ = [this] {
     frmPassWord dialog(shared_, this);
@@ -161,23 +169,6 @@ frmPannello::frmPannello(Shared& shared, SettingsStore& settings, Messages& mess
   SetNoConnection();
   readStartupSettings();
   showOutputs_ = false;
-
-  tmrComm_ = new QTimer(this);
-  tmrComm_->setObjectName(QStringLiteral("tmrComm"));
-  tmrComm_->setTimerType(Qt::PreciseTimer);
-  tmrComm_->setInterval(kCommPeriodMs);
-  connect(tmrComm_, &QTimer::timeout, this, &frmPannello::tmrComm_Timer);
-  tmrLedTx_ = new QTimer(this);
-  tmrLedTx_->setObjectName(QStringLiteral("tmrLedTx"));
-  tmrLedTx_->setInterval(kLedTxPeriodMs);
-  connect(tmrLedTx_, &QTimer::timeout, this, &frmPannello::tmrLedTx_Timer);
-  tmrRefreshDisplay_ = new QTimer(this);
-  tmrRefreshDisplay_->setObjectName(QStringLiteral("tmrRefreshDisplay"));
-  tmrRefreshDisplay_->setInterval(kRefreshDisplayPeriodMs);
-  connect(tmrRefreshDisplay_, &QTimer::timeout, this, &frmPannello::tmrRefreshDisplay_Timer);
-  tmrComm_->start();
-  tmrLedTx_->start();
-  tmrRefreshDisplay_->start();
 
   pinWindow();
   buildTray();
@@ -454,9 +445,36 @@ QMenu* frmPannello::popupMenu(const QString& name) const {
 
 // ---------------------------------------------------------------- states ---
 
+void frmPannello::setItemEnabled(const char* name, bool on) {
+  const QString key = QString::fromLatin1(name);
+  QAction* item = items_.at(key);
+  if (waitsBusy_ && usesLink(key)) {
+    itemsBeforeWait_[key] = on;  // takes effect once the waits have ended
+    return;
+  }
+  item->setEnabled(on);
+}
+
+void frmPannello::waitsBusy(bool busy) {
+  if (busy == waitsBusy_) return;
+  if (busy) {
+    itemsBeforeWait_.clear();
+    for (const char* name : kLinkItems) {
+      QAction* item = items_.at(QString::fromLatin1(name));
+      itemsBeforeWait_[item->objectName()] = item->isEnabled();
+      item->setEnabled(false);
+    }
+    waitsBusy_ = true;
+    return;
+  }
+  waitsBusy_ = false;
+  for (const auto& [name, on] : itemsBeforeWait_) items_.at(name)->setEnabled(on);
+  itemsBeforeWait_.clear();
+}
+
 void frmPannello::applyMenus(const ConnectionMenus& m) {
   auto apply = [this](const char* name, const std::optional<bool>& on) {
-    if (on) items_.at(QString::fromLatin1(name))->setEnabled(*on);
+    if (on) setItemEnabled(name, *on);
   };
   apply("mnuAutor", m.autor);
   apply("mnuEvenement", m.evenement);
@@ -486,10 +504,10 @@ void frmPannello::SetConnectionOK() {
 void frmPannello::showDisplay() {
   const DisplayState& d = shared_.Display;
   text1_->setPlainText(text(ShownDisplayText(d)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  items_.at(QStringLiteral("mnuAutor"))->setEnabled(DisplayEnablesAuthorisation(d));
+  setItemEnabled("mnuAutor", DisplayEnablesAuthorisation(d));
   const CommandEnabling e = CommandItemsFor(shared_.Info.InstallationFamily, d.CycleState);
   auto apply = [this](const char* name, const std::optional<bool>& on) {
-    if (on) items_.at(QString::fromLatin1(name))->setEnabled(*on);
+    if (on) setItemEnabled(name, *on);
   };
   apply("mnuAttivaChoc", e.attivaChoc);
   apply("mnuDisattivaChoc", e.disattivaChoc);
@@ -584,6 +602,7 @@ void frmPannello::closeEvent(QCloseEvent* e) {
 
 void frmPannello::keyDown(int index, QPoint globalPos) {
   if (shared_.Connected == 0) return;
+  if (waitsBusy_) return;  // the keys use the link: not while a wait runs
   if (index == 4 || index == 5) {
     popupMenu(index == 4 ? QStringLiteral("mnuPopUpChoc") : QStringLiteral("mnuPopUpRelance"))->popup(globalPos);
     return;
@@ -597,6 +616,7 @@ void frmPannello::keyDown(int index, QPoint globalPos) {
 void frmPannello::keyUp(int index) { keys_[index]->showPressed(false); }
 
 void frmPannello::sendCommand(const char* code) {
+  if (waitsBusy_) return;
   shared_.CommandCode = code;
   shared_.CommandRequest = kPending;
 }
@@ -636,9 +656,22 @@ void frmPannello::mnuNTarn_Click() {
   identifyController();
 }
 
+bool frmPannello::identify() {
+  QPointer<frmPannello> alive(this);
+  const Outcome outcome = waiter_.ask(shared_, Request::Info);
+  if (!alive) return false;  // deleted during the wait: touch nothing
+  if (outcome == Outcome::Ok) return true;
+  // No previous board's family, captions or blink survive a failed identification.
+  shared_.Info = ControllerInfo{};
+  if (outcome == Outcome::Failed) messages_.critical(QString::fromUtf8(kMsgIdentificationFailed));
+  return false;
+}
+
 void frmPannello::identifyController() {
   setBackColour(shared_.ControllerVersion == 1 ? kBackGeneration1 : kBackGeneration2);
-  waiter_.ask(shared_, Request::Info);
+  QPointer<frmPannello> alive(this);
+  identify();
+  if (!alive) return;
   QAction* attiva = items_.at(QStringLiteral("mnuAttivaRelance"));
   QAction* disattiva = items_.at(QStringLiteral("mnuDisattivaRelance"));
   if (shared_.Info.InstallationFamily == 8) {
@@ -652,9 +685,9 @@ void frmPannello::identifyController() {
 }
 
 void frmPannello::stopLink() {
-  if (port_.isOpen()) port_.close();
-  machine_.stop();  // cancels whatever is pending: nothing reaches the next controller
-  SetNoConnection();
+  // Cancels whatever is pending (nothing reaches the next controller) and
+  // closes the port; the session's state change disconnects the window.
+  session_.stop();
 }
 
 void frmPannello::mnuEvenement_Click() {
@@ -686,8 +719,9 @@ void frmPannello::mnuCreation_Click() {
 void frmPannello::mnuSupervision_Click() {
   const auto it = openers_.find(MenuWindow::Supervision);
   if (it == openers_.end() || !it->second) return;
-  waiter_.ask(shared_, Request::Info);
-  if (waiter_.closing()) return;
+  QPointer<frmPannello> alive(this);
+  const bool identified = identify();
+  if (!alive || waiter_.closing() || !identified) return;
   runOpener(it->second);
 }
 
@@ -713,19 +747,15 @@ void frmPannello::runWithoutDisplayTimer(const std::function<void()>& window) {
   runOpener(window);
 }
 
-bool frmPannello::displayTimerActive() const { return tmrRefreshDisplay_->isActive(); }
+bool frmPannello::displayTimerActive() const { return session_.displayTimerActive(); }
 
-void frmPannello::setDisplayTimerActive(bool on) {
-  if (on) {
-    tmrRefreshDisplay_->start();
-  } else {
-    tmrRefreshDisplay_->stop();
-  }
-}
+void frmPannello::setDisplayTimerActive(bool on) { session_.setDisplayTimerActive(on); }
 
 // ---------------------------------------------------------- access levels --
 
 void frmPannello::mnuAutor1_Click() {
+  // During another level's wait it would change the level that wait sends.
+  if (waitsBusy_) return;
   shared_.AuthLevel = 1;
   shared_.LevelRequest = kPending;
 }
@@ -741,6 +771,7 @@ bool frmPannello::passwordMatches(int kindIndex) {
 }
 
 void frmPannello::askLevel(int level) {
+  if (waitsBusy_) return;  // its entry is disabled while a wait runs
   passwordPrompt_();
   if (!passwordMatches(static_cast<int>(level == 2 ? PasswordKind::Autor2 : PasswordKind::Autor3))) {
     messages_.critical(QStringLiteral("Acc\u00E8s refus\u00E9 ! Mot de passe invalide"),
@@ -748,9 +779,11 @@ void frmPannello::askLevel(int level) {
     return;
   }
   shared_.AuthLevel = static_cast<std::uint8_t>(level);
+  QPointer<frmPannello> alive(this);
   const Outcome outcome = waiter_.ask(shared_, Request::Level);
-  if (waiter_.closing()) return;
-  if (outcome == Outcome::Ok) {
+  if (!alive || waiter_.closing()) return;
+  // Only the Ok of the level this asker raised is a success.
+  if (outcome == Outcome::Ok && shared_.AuthLevel == level) {
     messages_.plain(QStringLiteral("Autorisation activ\u00E9e !"), QStringLiteral("Autorisation"));
   } else {
     // Never report a level the controller did not grant.
@@ -767,28 +800,24 @@ void frmPannello::Image2_Click(Qt::KeyboardModifiers modifiers) {
 
 // ------------------------------------------------------------------- link --
 
-void frmPannello::linkError(const std::string& why) {
-  // Reported outside the tick that found it, once; the link is idle already.
-  QTimer::singleShot(0, this, [this, why] {
-    if (port_.isOpen()) port_.close();
+void frmPannello::linkStateChanged(LinkState state) {
+  if (state == LinkState::Connected) {
+    SetConnectionOK();
+  } else if (state == LinkState::Closed) {
     SetNoConnection();
-    messages_.critical(QString::fromStdString(why));
-  });
+  }
 }
 
-void frmPannello::tmrComm_Timer() {
-  machine_.tick();
-  shpCommErr_->setColour(machine_.commErrLampColour());
+void frmPannello::linkError(const QString& why) {
+  // Reported once, outside the tick that found it; the session has closed the
+  // port and disconnected the window already.
+  messages_.critical(why);
 }
 
-void frmPannello::tmrLedTx_Timer() {
-  machine_.ledTick();
-  shpTX_->setColour(machine_.txLampColour());
-}
+void frmPannello::tmrComm_Timer() { shpCommErr_->setColour(session_.machine().commErrLampColour()); }
 
-void frmPannello::tmrRefreshDisplay_Timer() {
-  machine_.displayTick();
-  shape2_->setColour(machine_.familyLampColour());
-}
+void frmPannello::tmrLedTx_Timer() { shpTX_->setColour(session_.machine().txLampColour()); }
+
+void frmPannello::tmrRefreshDisplay_Timer() { shape2_->setColour(session_.machine().familyLampColour()); }
 
 }  // namespace tarn

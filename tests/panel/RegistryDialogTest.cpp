@@ -17,7 +17,7 @@
 #include <fstream>
 #include <map>
 
-#include "panel/WaitLoop.h"
+#include "platform/WaitLoop.h"
 #include "panel/frmNTarnControl.h"
 #include "panel/frmWaitModemConnection.h"
 #include "platform/RequestWaiter.h"

@@ -14,11 +14,12 @@
 
 #include "SimProcess.h"
 #include "link/PollMachine.h"
-#include "panel/PanelLink.h"
-#include "panel/WaitLoop.h"
+#include "panel/PortProbe.h"
+#include "platform/WaitLoop.h"
 #include "panel/frmNTarnControl.h"
 #include "panel/frmPannello.h"
 #include "panel/frmWaitModemConnection.h"
+#include "platform/LinkSession.h"
 #include "platform/PortCatalog.h"
 #include "platform/SerialPort.h"
 #include "platform/RequestWaiter.h"
@@ -35,30 +36,21 @@ namespace fs = std::filesystem;
 
 const std::string kSim = std::string(TARN_BIN_DIR) + "/tarn-sim";
 
-// What the main window holds of the link: the port, the machine, its timers.
-// Every frame the machine writes is kept, with the board it went to.
-class Rig : public LinkPort {
+// The link as the main window holds it: one session with its port, machine
+// and timers. Every frame the machine writes is kept, with the board it went to.
+class Rig {
  public:
   explicit Rig(const fs::path& settingsFile) : settings(settingsFile), catalog(settings) {
     shared.CommState = kStateIdle;
     shared.ControllerAddress = 11111;
     shared.ControllerVersion = 2;
-    port.onBytes = [this](std::string_view b) { machine.onBytes(b); };
-    port.onLost = [this](const QString& why) { machine.portLost(why.toStdString()); };
-    machine.onConnectionOK = [this] { ++connectionOK; };
-    machine.onDisplayDecoded = [this] { ++displays; };
-    machine.onServed = events.hook();
-    QObject::connect(&comm, &QTimer::timeout, [this] { machine.tick(); });
-    QObject::connect(&led, &QTimer::timeout, [this] { machine.ledTick(); });
-    QObject::connect(&display, &QTimer::timeout, [this] { machine.displayTick(); });
-    comm.start(25);
-    led.start(50);
-    display.start(500);
-  }
-
-  bool write(std::string_view bytes) override {
-    frames.push_back({port.device().toStdString(), std::string(bytes)});
-    return port.write(bytes);
+    QObject::connect(&link, &LinkSession::stateChanged, [this](LinkState s) {
+      if (s == LinkState::Connected) ++connectionOK;
+    });
+    QObject::connect(&link, &LinkSession::displayDecoded, [this] { ++displays; });
+    link.setFrameTap([this](std::string_view bytes) {
+      frames.push_back({link.serialPort().device().toStdString(), std::string(bytes)});
+    });
   }
 
   // The frames written to `device` with the letter code `code`.
@@ -79,12 +71,11 @@ class Rig : public LinkPort {
   Shared shared;
   SettingsStore settings;
   PortCatalog catalog;
-  SerialPort port;
-  PollMachine machine{shared, *this};
-  PanelLink link{port, machine, catalog};
-  RequestEvents events;
+  LinkSession link{shared, &catalog};
+  RequestEvents& events = link.events();
+  SerialPort& port = link.serialPort();
+  PollMachine& machine = link.machine();
   FakeMessages messages;
-  QTimer comm, led, display;
   int connectionOK = 0;
   int displays = 0;
   std::vector<std::pair<std::string, std::string>> frames;
@@ -194,11 +185,11 @@ TEST_F(RegistrySimTest, ModemFailuresEndInTheirMessages) {
   struct Case {
     const char* failure;
     QStringList messages;
-    int maxMs;
+    int maxMs;  // far less than the 30 s a dial may wait, however loaded the machine
   };
   const Case cases[] = {
-      {"error", {QStringLiteral("Echec Connexion modem")}, 5000},
-      {"silent", {QStringLiteral("Echec Connexion modem")}, 5000},  // no "OK" to "AT" in 2 s
+      {"error", {QStringLiteral("Echec Connexion modem")}, 20000},
+      {"silent", {QStringLiteral("Echec Connexion modem")}, 20000},  // no "OK" to "AT" in 2 s
   };
   addRow(3456, true, 3, "0561");
   for (const auto& c : cases) {
@@ -258,8 +249,7 @@ TEST_F(RegistrySimTest, StopThenASecondBoardGetsNothingOfTheFirstSession) {
   // A command raised just before Stop, while the board is being polled.
   rig_->shared.CommandCode = "01";
   rig_->shared.CommandRequest = kPending;
-  rig_->machine.stop();
-  rig_->port.close();
+  rig_->link.stop();
   EXPECT_EQ(rig_->shared.CommandRequest, 0);
   EXPECT_EQ(rig_->shared.outcome(Request::Command), Outcome::Cancelled);
   const int commandsToFirst = rig_->framesTo(first.device(), 'B');

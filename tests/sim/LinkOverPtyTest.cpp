@@ -80,7 +80,7 @@ TEST_P(PolledValues, DisplayAndMeasuredValuesAreTheBoards) {
   const LiveValues v = board.live();
 
   bool decoded = false;
-  rig.machine.onDisplayDecoded = [&] { decoded = true; };
+  QObject::connect(&rig.session, &LinkSession::displayDecoded, [&] { decoded = true; });
   ASSERT_EQ(Serve(rig, Request::Display), Outcome::Ok);
   EXPECT_TRUE(decoded);
   const auto lines = board.displayLines();
