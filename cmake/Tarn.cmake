@@ -33,3 +33,25 @@ function(tarn_add_test name)
       TIMEOUT ${T_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARN_PROGRAM_DIR=${TARN_BIN_DIR};TARN_SETTINGS=${CMAKE_BINARY_DIR}/test-settings/${name}.ini;LC_ALL=C.UTF-8")
 endfunction()
+
+# tarn_qt_free(<target>...): marks logic targets that must not use Qt. The
+# layers test (tests/layers) fails when one of their sources, or the header of
+# the same name beside it, includes a Qt header, or when the target links Qt.
+function(tarn_qt_free)
+  foreach(target IN LISTS ARGN)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    foreach(src IN LISTS sources)
+      if(NOT IS_ABSOLUTE ${src})
+        set(src ${dir}/${src})
+      endif()
+      set_property(GLOBAL APPEND PROPERTY TARN_QT_FREE_FILES ${src})
+      get_filename_component(stem ${src} NAME_WE)
+      get_filename_component(folder ${src} DIRECTORY)
+      if(EXISTS ${folder}/${stem}.h)
+        set_property(GLOBAL APPEND PROPERTY TARN_QT_FREE_FILES ${folder}/${stem}.h)
+      endif()
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY TARN_QT_FREE_TARGETS ${target})
+  endforeach()
+endfunction()

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "link/Shared.h"
-#include "panel/ControllerDatabase.h"
+#include "platform/ControllerDatabase.h"
 #include "panel/PortProbe.h"
 #include "panel/frmNTarnControl.h"
 #include "panel/frmPannello.h"

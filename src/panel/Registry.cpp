@@ -8,7 +8,6 @@
 namespace tarn {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Characters of a UTF-8 text (what the operator sees as its length).
@@ -18,56 +17,7 @@ std::size_t characterCount(std::string_view text) {
   }));
 }
 
-template <typename T>
-T clampTo(double v) {
-  if (std::isnan(v)) return 0;
-  if (v < static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
-  if (v > static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
-  return static_cast<T>(v);
-}
-
 }  // namespace
-
-double LeadingNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && isBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  double value = 0;
-  bool any = false;
-  while (i < text.size() && isDigit(text[i])) {
-    value = value * 10 + (text[i] - '0');
-    any = true;
-    ++i;
-  }
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    double scale = 0.1;
-    while (i < text.size() && isDigit(text[i])) {
-      value += (text[i] - '0') * scale;
-      scale /= 10;
-      any = true;
-      ++i;
-    }
-  }
-  if (!any) return 0;
-  return negative ? -value : value;
-}
-
-double RoundHalfEven(double v) { return std::nearbyint(v); }  // default rounding mode: to even
-
-std::int16_t LeadingInt16(std::string_view text, bool& inRange) {
-  const double r = RoundHalfEven(LeadingNumber(text));
-  inRange = r >= std::numeric_limits<std::int16_t>::min() && r <= std::numeric_limits<std::int16_t>::max();
-  return clampTo<std::int16_t>(r);
-}
-
-std::int32_t LeadingInt32(std::string_view text) {
-  return clampTo<std::int32_t>(RoundHalfEven(LeadingNumber(text)));
-}
 
 bool IsControllerNumberInRange(double v) {
   return v >= kMinControllerNumber && v <= kMaxControllerNumber;
@@ -114,13 +64,6 @@ bool IsDialableNumber(std::string_view phone) {
     }
   }
   return digit;
-}
-
-std::string TrimBlanks(std::string_view text) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && text[b] == ' ') ++b;
-  while (e > b && text[e - 1] == ' ') --e;
-  return std::string(text.substr(b, e - b));
 }
 
 Registry::Registry(ControllerDatabase& db, NoticeSink notify)

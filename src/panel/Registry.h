@@ -5,7 +5,8 @@
 // messages they give. The dialog copies its controls into a RegistryForm,
 // calls these, and copies the form back. Qt-free.
 
-#include "panel/ControllerDatabase.h"
+#include "common/Numbers.h"
+#include "platform/ControllerDatabase.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,15 +36,6 @@ inline constexpr const char* kMsgNumberWriteFailed = "Echec écriture Numero de 
 // Suffix of a port that exists but another program holds (two leading blanks).
 inline constexpr const char* kPortBusySuffix = "  non disponible";
 
-// The number a typed text starts with, read leniently: leading blanks, an
-// optional sign, digits and an optional fraction; 0 when it starts with none.
-double LeadingNumber(std::string_view text);
-// Nearest whole number, halves to the even one.
-double RoundHalfEven(double v);
-// The text's leading number rounded as above and clamped to the range of T.
-std::int16_t LeadingInt16(std::string_view text, bool& inRange);
-std::int32_t LeadingInt32(std::string_view text);
-
 // A typed controller number: valid when the text is 4 or 5 characters long
 // (blanks count) and its leading number lies in 1000..32767. Empty otherwise.
 std::optional<std::int32_t> ParseControllerNumber(std::string_view typed);
@@ -63,9 +55,6 @@ std::optional<std::uint8_t> PortNumberOfEntry(std::string_view entry);
 // usual dial characters (blank + - ( ) . , * # and the dial modifiers W P T).
 // Anything else (a CR, ';', another AT command) is refused before it is sent.
 bool IsDialableNumber(std::string_view phone);
-
-// Text without leading and trailing blanks.
-std::string TrimBlanks(std::string_view text);
 
 // The connection type options of the dialog, in their index order.
 enum class ConnectionKind : std::int8_t { None = -1, Usb = 0, Modem = 1, Rs232 = 2 };

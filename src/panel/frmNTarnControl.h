@@ -13,7 +13,7 @@
 
 #include "link/Shared.h"
 #include "link/ConnectionLink.h"
-#include "panel/ControllerDatabase.h"
+#include "platform/ControllerDatabase.h"
 #include "panel/Registry.h"
 
 class QButtonGroup;

@@ -21,6 +21,7 @@
 #include "panel/frmAbout.h"
 #include "panel/frmPassWord.h"
 #include "panel/frmSuperUserChange.h"
+#include "platform/Twips.h"
 #include "platform/FileDialogs.h"
 #include "platform/Lamp.h"
 #include "platform/Messages.h"
@@ -42,8 +43,8 @@ bool usesLink(const QString& name) {
   return false;
 }
 
-// The window's design measures are in twips, 15 to a pixel at 96 dpi.
-constexpr int px(int twips) { return (twips + 7) / 15; }
+// The window's design measures are in twips.
+constexpr int px(int twips) { return TwipsToPixels(twips); }
 QRect tw(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
 
 // The design client area, and the outputs band below it.

@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include "common/Numbers.h"
+
 #include <QSettings>
 #include <QStringList>
 #include <charconv>
@@ -62,20 +64,6 @@ int SettingsStore::getInt(std::string_view key, int fallback, int min, int max) 
 
 std::filesystem::path SettingsStore::fileName() const {
   return settings_->fileName().toStdString();
-}
-
-bool ParseWholeNumber(std::string_view text, int& value) {
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  const bool plus = !text.empty() && text.front() == '+';
-  if (plus) text.remove_prefix(1);
-  if (text.empty() || (plus && text.front() == '-')) return false;
-  int v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size()) return false;
-  value = v;
-  return true;
 }
 
 }  // namespace tarn

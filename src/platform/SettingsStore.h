@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/Numbers.h"  // ParseWholeNumber, for the callers of getInt
+
 class QSettings;
 
 namespace tarn {
@@ -38,9 +40,5 @@ class SettingsStore {
  private:
   std::unique_ptr<QSettings> settings_;
 };
-
-// Reads text as a whole number: optional blanks, an optional sign, digits,
-// optional blanks. False for anything else or outside the int range.
-bool ParseWholeNumber(std::string_view text, int& value);
 
 }  // namespace tarn

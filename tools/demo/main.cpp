@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "panel/ControllerDatabase.h"
+#include "platform/ControllerDatabase.h"
 #include "panel/Registry.h"
 #include "platform/SettingsStore.h"
 

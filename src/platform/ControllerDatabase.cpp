@@ -1,4 +1,4 @@
-#include "panel/ControllerDatabase.h"
+#include "platform/ControllerDatabase.h"
 
 #include <sqlite3.h>
 
@@ -96,12 +96,6 @@ bool bindRow(Statement& q, const ControllerRow& row) {
 }
 
 }  // namespace
-
-std::string ErrorNumberText(int number, const std::string& description) {
-  std::string n = std::to_string(number);
-  if (number >= 0) n.insert(0, " ");
-  return "Error Number:" + n + "; Description: " + description;
-}
 
 std::string DbError::text() const { return ErrorNumberText(Number, Description); }
 

@@ -13,15 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "common/Numbers.h"  // ErrorNumberText
+
 struct sqlite3;
 
 namespace tarn {
 
 inline constexpr const char* kControllerDatabaseFile = "TarnControl.db";
 
-// The information box of a failure: "Error Number:" + the number (one blank
-// before numbers of 0 or more) + "; Description: " + the text.
-std::string ErrorNumberText(int number, const std::string& description);
 
 // A failure of the database: the SQLite result code and its text. Shown as the
 // information box "Error Number: <n>; Description: <text>".

@@ -1,4 +1,4 @@
-#include "panel/ControllerDatabase.h"
+#include "platform/ControllerDatabase.h"
 
 #include <gtest/gtest.h>
 

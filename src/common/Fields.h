@@ -1,0 +1,57 @@
+#pragma once
+// Readers of the program's text lines: the blank-separated field cutter of the
+// event and history lines, a line reader that takes CR LF or LF, the "one text
+// field" read of a line, and the splitting of a colour number. Qt-free.
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarn {
+
+// What LoadCampo does when no blank follows the field: Strict fails, Lenient
+// takes the rest of the line.
+enum class CampoMode { Strict, Lenient };
+
+// The next field of `line` from `pos` (1-based): the characters from `pos` up
+// to the first blank searched from pos + 1 (so a blank standing at `pos`, the
+// leading blank of a non-negative number, belongs to the field); `pos` then
+// moves past that blank. A `pos` beyond the end of the line plus one fails in
+// both modes, as does a search start past the 16-bit range of the position.
+// A failure returns nothing and leaves `pos` unchanged.
+std::optional<std::string> LoadCampo(std::string_view line, int& pos, CampoMode mode);
+
+// Lines of a text stream: a line ends at LF, a CR before it is dropped, and a
+// final line end gives no further empty line. A line longer than `maxLength`
+// ends the reading with tooLong().
+class LineReader {
+ public:
+  explicit LineReader(std::istream& in, std::size_t maxLength = 65536);
+  // The next line; false at the end of the input, on a read error or on a too
+  // long line.
+  bool next(std::string& line);
+  bool tooLong() const { return tooLong_; }
+  bool failed() const { return failed_; }  // a read error, not the end of the input
+  std::size_t lineNumber() const { return count_; }  // lines returned so far
+
+ private:
+  std::istream& in_;
+  std::size_t max_;
+  std::size_t count_ = 0;
+  bool tooLong_ = false;
+  bool failed_ = false;
+};
+
+// The "one text field" read of a line: leading blanks skipped, the text ends
+// at a comma or at the end of the line.
+std::string FirstTextField(std::string_view line);
+
+// Splits a colour number given as decimal text (0x00BBGGRR) into its bytes;
+// only the low 24 bits count. Text that is no number, or a number outside the
+// 32-bit range, gives -1 for all three.
+void ColorToRGB(std::int16_t& red, std::int16_t& green, std::int16_t& blue, std::string_view colour);
+
+}  // namespace tarn

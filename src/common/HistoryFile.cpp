@@ -1,0 +1,24 @@
+#include "common/HistoryFile.h"
+
+#include "common/NumberText.h"
+
+namespace tarn {
+
+std::filesystem::path HistoryFileName(const std::filesystem::path& folder, int address, int year,
+                                      int month, int day) {
+  const std::string name = PadZeros(address, 4) + "_" + PadZeros(year, 4) + PadZeros(month, 2) +
+                           PadZeros(day, 2) + ".log";
+  return folder / name;
+}
+
+int UltimoGiorno(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) return 0;
+  if (month == 2) {
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return leap ? 29 : 28;
+  }
+  return kDays[month - 1];
+}
+
+}  // namespace tarn
