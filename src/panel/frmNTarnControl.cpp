@@ -17,6 +17,7 @@
 
 #include "platform/WaitLoop.h"
 #include "panel/frmWaitModemConnection.h"
+#include "platform/ChoiceComboBox.h"
 #include "platform/Messages.h"
 #include "platform/RequestWaiter.h"
 #include "platform/SettingsStore.h"
@@ -70,7 +71,7 @@ frmNTarnControl::frmNTarnControl(Shared& shared, SettingsStore& settings, Messag
   Frame2_->setObjectName(QStringLiteral("Frame2"));
   chkVersione_ = new QCheckBox(QStringLiteral("r  > 2.0.0"), Frame2_);
   chkVersione_->setObjectName(QStringLiteral("chkVersione"));
-  cmbNTarnControl_ = new QComboBox(Frame2_);
+  cmbNTarnControl_ = new ChoiceComboBox(Frame2_);
   cmbNTarnControl_->setObjectName(QStringLiteral("cmbNTarnControl"));
   cmbNTarnControl_->setEditable(true);
   cmbNTarnControl_->setInsertPolicy(QComboBox::NoInsert);
@@ -134,7 +135,8 @@ frmNTarnControl::frmNTarnControl(Shared& shared, SettingsStore& settings, Messag
   connect(cmdConnetti_, &QPushButton::clicked, this, &frmNTarnControl::cmdConnetti_Click);
   connect(cmdAnnulla_, &QPushButton::clicked, this, &frmNTarnControl::cmdAnnulla_Click);
   connect(cmdWrite_, &QPushButton::clicked, this, &frmNTarnControl::cmdWrite_Click);
-  connect(cmbNTarnControl_, &QComboBox::activated, this, &frmNTarnControl::cmbNTarnControl_Click);
+  // Only a choice in the list loads a row; a typed number stays with what is on screen.
+  connect(cmbNTarnControl_, &ChoiceComboBox::chosen, this, &frmNTarnControl::cmbNTarnControl_Click);
   connect(optConnessione_, &QButtonGroup::idClicked, this, &frmNTarnControl::optConnessione_Click);
 
   modemDialog_ = [this] {
@@ -155,7 +157,11 @@ void frmNTarnControl::Form_Load() {
   cmbNTarnControl_->clear();
   setKind(ConnectionKind::None);
   chkVersione_->setChecked(false);
-  if (!db_.open(databaseFile_)) notify(NoticeIcon::Information, db_.error().text());
+  if (!db_.open(databaseFile_)) {
+    // One box for a damaged or unreadable database; the list stays empty.
+    notify(NoticeIcon::Information, db_.error().text());
+    return;
+  }
   LoadControllerList();
 }
 

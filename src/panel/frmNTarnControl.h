@@ -27,6 +27,7 @@ class QRadioButton;
 
 namespace tarn {
 
+class ChoiceComboBox;
 class Messages;
 class RequestEvents;
 class RequestWaiter;
@@ -95,7 +96,7 @@ class frmNTarnControl : public QDialog {
   QPushButton* cmdWrite_ = nullptr;
   QGroupBox* Frame2_ = nullptr;
   QCheckBox* chkVersione_ = nullptr;
-  QComboBox* cmbNTarnControl_ = nullptr;
+  ChoiceComboBox* cmbNTarnControl_ = nullptr;
   QPushButton* cmdElimina_ = nullptr;
   QPushButton* cmdAggiungi_ = nullptr;
   QPushButton* cmdApplica_ = nullptr;

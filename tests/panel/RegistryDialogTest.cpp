@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -486,13 +487,59 @@ TEST_F(RegistryDialogTest, CorruptDatabaseIsReportedAndTheDialogStillOpens) {
     out << "not a database at all, but the only copy of something";
   }
   auto dlg = open();
-  ASSERT_FALSE(texts().isEmpty());
-  EXPECT_TRUE(texts().front().startsWith(QStringLiteral("Error Number: 26; Description: file is not a database")))
-      << texts().front().toStdString();
+  // one box, the information box of the system's error numbers
+  const QStringList expected{QStringLiteral("Error Number: 26; Description: file is not a database: ") +
+                             QString::fromStdString(dbFile().string())};
+  EXPECT_EQ(texts(), expected);
+  ASSERT_EQ(messages_.boxes.size(), 1u);
+  EXPECT_EQ(messages_.boxes[0].icon, MessageIcon::Information);
   EXPECT_EQ(child<QComboBox>(dlg.get(), "cmbNTarnControl")->count(), 0);
   std::ifstream in(dbFile(), std::ios::binary);
   std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(kept, "not a database at all, but the only copy of something");
+}
+
+// A stored number typed by hand, then another port chosen on screen: the
+// click on "A&ppliquer" (the focus leaving the number) saves what is on
+// screen; only a choice in the list loads the stored row.
+TEST_F(RegistryDialogTest, ATypedNumberDoesNotReloadItsRowOnTheWayToAButton) {
+  addRow(1234, false, "COM 3  non disponible");
+  addRow(5678, true, "COM 1", "0561");
+  auto dlg = open();
+  dlg->show();
+  dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  auto* numbers = child<QComboBox>(dlg.get(), "cmbNTarnControl");
+  numbers->setFocus();
+  numbers->lineEdit()->clear();
+  QTest::keyClicks(numbers->lineEdit(), "1234");
+  child<QRadioButton>(dlg.get(), "optConnessione0")->click();
+  auto* ports = child<QComboBox>(dlg.get(), "cmbPortCom");
+  ports->setCurrentIndex(ports->findText(QStringLiteral("COM 1")));
+  numbers->setFocus();
+  ASSERT_TRUE(numbers->lineEdit()->hasFocus());
+  QTest::mouseClick(child<QPushButton>(dlg.get(), "cmdApplica"), Qt::LeftButton);
+  EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+  ControllerDatabase db;
+  ASSERT_TRUE(db.open(dbFile()));
+  std::optional<ControllerRow> row;
+  ASSERT_TRUE(db.find(1234, row));
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->COM, "COM 1");
+
+  // Enter in the field is no choice either; a choice in the list is.
+  numbers->setFocus();
+  numbers->lineEdit()->clear();
+  QTest::keyClicks(numbers->lineEdit(), "5678");
+  QTest::keyClick(numbers->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(child<QLineEdit>(dlg.get(), "txtNumTel")->text(), QString());
+  numbers->showPopup();
+  QAbstractItemView* list = numbers->view();
+  const QModelIndex item = numbers->model()->index(numbers->findText(QStringLiteral("5678")), 0);
+  list->setCurrentIndex(item);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return child<QLineEdit>(dlg.get(), "txtNumTel")->text() == "0561"; }, 5000));
+  EXPECT_TRUE(child<QRadioButton>(dlg.get(), "optConnessione1")->isChecked());
 }
 
 }  // namespace
