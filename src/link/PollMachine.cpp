@@ -1,6 +1,8 @@
 #include "link/PollMachine.h"
 
+#include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <utility>
 
 #include "link/Frame.h"
@@ -246,7 +248,7 @@ void PollMachine::handshakeWait() {
 }
 
 void PollMachine::ledTick() {
-  txLamp_ = s_.TxLedFlag ? kLampGreenOn : kLampGreenOff;
+  txActive_ = s_.TxLedFlag;
   s_.TxLedFlag = false;
 }
 
@@ -255,9 +257,9 @@ void PollMachine::displayTick() {
   if (s_.Info.InstallationFamily == 8) {
     // The solar-pump lamp blinks at 1 Hz while its panel bit is set.
     if (s_.Display.PanelLeds & 0x02)
-      familyLamp_ = familyLamp_ == kLampGreenOff ? kLampGreenOn : kLampGreenOff;
+      solarPumpOn_ = !solarPumpOn_;
     else
-      familyLamp_ = kLampGreenOff;
+      solarPumpOn_ = false;
   }
 }
 
@@ -338,7 +340,7 @@ void PollMachine::resetReceiver() {
 }
 
 void PollMachine::updateCommErrLamp() {
-  commErrLamp_ = s_.CommError == kErrorSet ? kLampRedOn : kLampRedOff;
+  commError_ = s_.CommError == kErrorSet;
 }
 
 void PollMachine::lower(Request r, Outcome o) {
@@ -348,6 +350,21 @@ void PollMachine::lower(Request r, Outcome o) {
 }
 
 void PollMachine::notify(Notice n) { notices_.push_back(std::move(n)); }
+
+void PollMachine::hookFault(std::string_view what) {
+  if (kHookFaultsAbort) {
+    std::cerr << "tarnscope: a hook of the poll machine threw: " << what << std::endl;
+    std::abort();
+  }
+  if (hookFaultTold_) return;  // the poll loop goes on; one report is enough
+  hookFaultTold_ = true;
+  const std::string text = "a hook of the poll machine threw: " + std::string(what);
+  if (onHookFault) {
+    onHookFault(text);
+  } else {
+    std::cerr << "tarnscope: " << text << std::endl;
+  }
+}
 
 void PollMachine::flush() {
   while (!notices_.empty()) {
@@ -369,8 +386,10 @@ void PollMachine::flush() {
             if (onLinkError) onLinkError(n.text);
             break;
         }
+      } catch (const std::exception& e) {
+        hookFault(e.what());
       } catch (...) {
-        // A window's fault never stops the poll loop.
+        hookFault("unknown exception");
       }
     }
   }

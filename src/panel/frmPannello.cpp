@@ -815,10 +815,13 @@ void frmPannello::linkError(const QString& why) {
   messages_.critical(why);
 }
 
-void frmPannello::tmrComm_Timer() { shpCommErr_->setColour(session_.machine().commErrLampColour()); }
+void frmPannello::tmrComm_Timer() { shpCommErr_->setColour(CommErrLampColour(session_.commError())); }
 
-void frmPannello::tmrLedTx_Timer() { shpTX_->setColour(session_.machine().txLampColour()); }
+void frmPannello::tmrLedTx_Timer() { shpTX_->setColour(SendLampColour(session_.txActive())); }
 
-void frmPannello::tmrRefreshDisplay_Timer() { shape2_->setColour(session_.machine().familyLampColour()); }
+void frmPannello::tmrRefreshDisplay_Timer() {
+  // Only family 8 has a solar-pump lamp; for the others it keeps its colour.
+  if (shared_.Info.InstallationFamily == 8) shape2_->setColour(SolarPumpLampColour(session_.solarPumpOn()));
+}
 
 }  // namespace tarn

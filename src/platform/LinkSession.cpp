@@ -24,6 +24,7 @@ LinkSession::LinkSession(Shared& shared, const PortCatalog* catalog, QObject* pa
   machine_.onServed = events_.hook();
   machine_.onLinkError = [this](const std::string& why) { reportLinkError(why); };
   events_.setLinkPolling([this] { return polling(); });
+  machine_.onHookFault = [](std::string_view what) { qWarning("%.*s", static_cast<int>(what.size()), what.data()); };
 
   auto timer = [this](const char* name, int ms, void (LinkSession::*slot)()) {
     auto* t = new QTimer(this);
@@ -131,9 +132,9 @@ void LinkSession::setDisplayTimerActive(bool on) {
   }
 }
 
-bool LinkSession::txActive() const { return machine_.txLampColour() == kLampGreenOn; }
-bool LinkSession::commError() const { return machine_.commErrLampColour() == kLampRedOn; }
-bool LinkSession::solarPumpOn() const { return machine_.familyLampColour() == kLampGreenOn; }
+bool LinkSession::txActive() const { return machine_.txActive(); }
+std::optional<bool> LinkSession::commError() const { return machine_.commError(); }
+bool LinkSession::solarPumpOn() const { return machine_.solarPumpOn(); }
 
 void LinkSession::update(bool always) {
   LinkState now = LinkState::Closed;

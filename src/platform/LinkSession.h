@@ -15,6 +15,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -83,10 +84,10 @@ class LinkSession : public QObject, public ConnectionLink {
   bool displayTimerActive() const;
   void setDisplayTimerActive(bool on);
 
-  // What the lamps show: the send lamp lit for one 50 ms period after a frame,
-  // the link-error lamp, the solar-pump lamp of family 8 (blinking).
+  // What the lamps show (PollMachine says when): the send lamp, the
+  // link-error lamp (unset until the first tick), the solar-pump lamp.
   bool txActive() const;
-  bool commError() const;
+  std::optional<bool> commError() const;
   bool solarPumpOn() const;
 
   Shared& shared() { return shared_; }

@@ -54,7 +54,7 @@ TEST(LinkOverPty, SilentBoardFailsAfterThirtyTries) {
   EXPECT_EQ(rig.shared.Connected, 0);
   EXPECT_EQ(Count(rig.written, 'C'), 30u);
   EXPECT_EQ(rig.ticks, 30 * 17) << "17 ticks a try";
-  EXPECT_EQ(rig.machine.commErrLampColour(), kLampRedOn);
+  EXPECT_EQ(rig.machine.commError(), true);
 }
 
 class PolledValues : public ::testing::TestWithParam<int> {};
