@@ -6,7 +6,6 @@
 
 #include "link/Shared.h"
 #include "platform/ControllerDatabase.h"
-#include "panel/PortProbe.h"
 #include "panel/frmNTarnControl.h"
 #include "panel/frmPannello.h"
 #include "platform/ProgramFolder.h"
@@ -35,7 +34,7 @@ int main(int argc, char** argv) {
   bool connectAtStart = QApplication::arguments().contains(QStringLiteral("--connect"));
 
   window.setWindowOpener(tarn::frmPannello::MenuWindow::Registry, [&] {
-    auto probe = [&window](int n) { return tarn::ProbePort(window.portCatalog(), n); };
+    auto probe = [&window](int n) { return window.portCatalog().probe(n); };
     tarn::frmNTarnControl registry(shared, settings, messages, window.connectionLink(),
                                    window.requestEvents(), probe,
                                    tarn::ProgramFolder() / tarn::kControllerDatabaseFile, &window);

@@ -34,6 +34,7 @@ std::optional<std::int32_t> ParseControllerNumber(std::string_view typed) {
 std::string PortEntryText(int n, PortState state) {
   std::string entry = "COM " + std::to_string(n);
   if (state == PortState::Busy) entry += kPortBusySuffix;
+  if (state == PortState::Denied) entry += kPortDeniedSuffix;
   return entry;
 }
 

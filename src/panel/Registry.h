@@ -6,6 +6,7 @@
 // calls these, and copies the form back. Qt-free.
 
 #include "common/Numbers.h"
+#include "link/PortState.h"
 #include "platform/ControllerDatabase.h"
 
 #include <cstdint>
@@ -35,6 +36,8 @@ inline constexpr const char* kMsgNumberWritten = "Numero de Tarn Control écrit"
 inline constexpr const char* kMsgNumberWriteFailed = "Echec écriture Numero de Tarn Control";
 // Suffix of a port that exists but another program holds (two leading blanks).
 inline constexpr const char* kPortBusySuffix = "  non disponible";
+// A port the user may not open: named as such, so the cure is plain.
+inline constexpr const char* kPortDeniedSuffix = "  accès refusé";
 
 // A typed controller number: valid when the text is 4 or 5 characters long
 // (blanks count) and its leading number lies in 1000..32767. Empty otherwise.
@@ -43,7 +46,6 @@ bool IsControllerNumberInRange(double v);
 
 // Port list entries: "COM 3", or "COM 3  non disponible" for a port another
 // program holds.
-enum class PortState : std::uint8_t { Absent, Free, Busy };
 std::string PortEntryText(int n, PortState state);
 // COM 0 .. COM 32 in order, present ports only.
 std::vector<std::string> BuildPortList(const std::function<PortState(int)>& probe);

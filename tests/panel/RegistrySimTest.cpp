@@ -14,7 +14,6 @@
 
 #include "SimProcess.h"
 #include "link/PollMachine.h"
-#include "panel/PortProbe.h"
 #include "platform/WaitLoop.h"
 #include "panel/frmNTarnControl.h"
 #include "panel/frmPannello.h"
@@ -118,7 +117,7 @@ class RegistrySimTest : public ::testing::Test {
     const PortCatalog& catalog = rig_->catalog;
     return std::make_unique<frmNTarnControl>(
         rig_->shared, rig_->settings, rig_->messages, rig_->link, rig_->events,
-        [&catalog](int n) { return ProbePort(catalog, n); }, ControllerDatabase::fileIn(folder_));
+        [&catalog](int n) { return catalog.probe(n); }, ControllerDatabase::fileIn(folder_));
   }
 
   // Picks a number from the list, as the operator does.
@@ -309,7 +308,7 @@ TEST(RegistryInTheMainWindow, ConnectsFromTheMenuAndShowsTheBoard) {
     window.setWindowOpener(frmPannello::MenuWindow::Registry, [&] {
       ++opened;
       frmNTarnControl registry(shared, settings, messages, window.connectionLink(), window.requestEvents(),
-                               [&](int n) { return ProbePort(window.portCatalog(), n); }, db, &window);
+                               [&](int n) { return window.portCatalog().probe(n); }, db, &window);
       auto* number = registry.findChild<QComboBox*>(QStringLiteral("cmbNTarnControl"));
       number->setEditText(QStringLiteral("4321"));
       registry.findChild<QRadioButton*>(QStringLiteral("optConnessione0"))->click();
