@@ -266,9 +266,9 @@ void PollMachine::displayTick() {
 void PollMachine::onBytes(std::string_view bytes) {
   for (char ch : bytes) {
     const auto c = static_cast<std::uint8_t>(ch);
-    if (s_.LinkMode == 2 || (s_.LinkMode == 1 && s_.ModemPhase != 2)) {
+    if (s_.LinkMode == LinkMode::Direct || (s_.LinkMode == LinkMode::Modem && s_.ModemPhase != ModemPhase::Text)) {
       ReceiveChar(s_, c);
-    } else if (s_.LinkMode == 1) {
+    } else if (s_.LinkMode == LinkMode::Modem) {
       // AT dialogue: answer lines ended by CR, LF ignored, empty lines dropped.
       s_.ModemLog += ch;
       if (c == 10) continue;
@@ -281,7 +281,7 @@ void PollMachine::onBytes(std::string_view bytes) {
         modemLine_ += ch;
       }
     }
-    // LinkMode 0 (no connection yet): the characters are not read.
+    // LinkMode None (no connection yet): the characters are not read.
   }
 }
 

@@ -6,6 +6,7 @@
 // calls these, and copies the form back. Qt-free.
 
 #include "common/Numbers.h"
+#include "link/Modem.h"
 #include "link/PortState.h"
 #include "platform/ControllerDatabase.h"
 
@@ -53,10 +54,6 @@ std::vector<std::string> BuildPortList(const std::function<PortState(int)>& prob
 // ("COM 3  non disponible" gives 3). Empty when it is no byte value.
 std::optional<std::uint8_t> PortNumberOfEntry(std::string_view entry);
 
-// A telephone number that may follow "ATDT": digits, at least one, and the
-// usual dial characters (blank + - ( ) . , * # and the dial modifiers W P T).
-// Anything else (a CR, ';', another AT command) is refused before it is sent.
-bool IsDialableNumber(std::string_view phone);
 
 // The connection type options of the dialog, in their index order.
 enum class ConnectionKind : std::int8_t { None = -1, Usb = 0, Modem = 1, Rs232 = 2 };

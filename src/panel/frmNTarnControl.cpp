@@ -341,7 +341,7 @@ void frmNTarnControl::cmdConnetti_Click() {
 
 bool frmNTarnControl::connectDirect() {
   if (!openPort(shared_.ComPortNumber)) return false;
-  shared_.LinkMode = 2;
+  shared_.LinkMode = LinkMode::Direct;
   shared_.Connected = 0;
   link_.startHandshake();
   // The handshake ends in state 99 also when it succeeds: Connected first.
@@ -374,8 +374,8 @@ bool frmNTarnControl::connectModem() {
     return false;
   }
   shared_.PhoneNumber = phone;  // as typed: blanks do no harm in a dial string
-  shared_.LinkMode = 1;
-  shared_.ModemPhase = 2;  // modem answers arrive as text lines
+  shared_.LinkMode = LinkMode::Modem;
+  shared_.ModemPhase = ModemPhase::Text;  // modem answers arrive as text lines
   shared_.ModemLog.clear();
   if (!openPort(shared_.ComPortNumber)) return false;
   shared_.DialogResult = false;
@@ -406,7 +406,7 @@ void frmNTarnControl::cmdWrite_Click() {
   if (!openPort(*port)) return;
   // The board answers on this direct line: its reply must reach the frame
   // receiver, or the request would be reported failed after a good write.
-  shared_.LinkMode = 2;
+  shared_.LinkMode = LinkMode::Direct;
   link_.startPolling();
   setBusy(true);
   const Outcome outcome = waiter_->ask(shared_, Request::Address);

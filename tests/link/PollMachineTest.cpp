@@ -66,7 +66,7 @@ struct Rig {
     s.UseLRC = 1;
     s.ControllerAddress = 11111;
     s.ControllerVersion = 2;
-    s.LinkMode = 2;
+    s.LinkMode = LinkMode::Direct;
     s.CommState = kStateIdle;
     m.onServed = [this](Request r, Outcome o) { served.emplace_back(r, o); };
     m.onLinkError = [this](std::string e) { errors.push_back(std::move(e)); };
@@ -436,8 +436,8 @@ TEST(Lamps, SendLampFamilyLampAndLinkErrorLamp) {
 
 TEST(ReceiveDispatch, ModemLinesFramesAndNothingBeforeAConnection) {
   Rig r;
-  r.s.LinkMode = 1;
-  r.s.ModemPhase = 2;
+  r.s.LinkMode = LinkMode::Modem;
+  r.s.ModemPhase = ModemPhase::Text;
   r.m.onBytes("OK\r\n");
   EXPECT_TRUE(r.s.ModemOK);
   EXPECT_EQ(r.s.ModemLog, "OK\r\n");
@@ -453,12 +453,12 @@ TEST(ReceiveDispatch, ModemLinesFramesAndNothingBeforeAConnection) {
   r.m.onBytes(std::string(10000, 'x'));  // a line without end stays bounded
   EXPECT_LE(r.m.modemLine().size(), 64u);
 
-  r.s.ModemPhase = 9;
+  r.s.ModemPhase = ModemPhase::Frames;
   r.m.onBytes(";2B67430625\r\r");
   EXPECT_TRUE(r.s.FrameReady);
 
   Rig none;
-  none.s.LinkMode = 0;
+  none.s.LinkMode = LinkMode::None;
   none.m.onBytes(";2B67430625\r\rOK\r");
   EXPECT_FALSE(none.s.FrameReady);
   EXPECT_TRUE(none.s.ModemLog.empty());
@@ -591,7 +591,7 @@ TEST(PollMachine, FrameCompleteBeforeTheSendIsDroppedExceptForTheFlashRead) {
   for (Request q : {Request::Measure, Request::FlashRead}) {
     Shared s;
     s.UseLRC = 1;
-    s.LinkMode = 2;
+    s.LinkMode = LinkMode::Direct;
     s.FlashCount = 5;
     Instant port;
     PollMachine m(s, port);

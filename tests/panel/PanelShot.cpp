@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     shared.ControllerAddress = static_cast<std::int16_t>(address);
-    shared.LinkMode = 2;
+    shared.LinkMode = tarn::LinkMode::Direct;
     window.session().startHandshake();
     runUntil([&] { return shared.Connected == 1 || shared.CommState == tarn::kStateIdle; }, 15000);
     if (shared.Connected != 1) {

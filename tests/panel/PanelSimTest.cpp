@@ -53,7 +53,7 @@ class PanelWithSimulator : public ::testing::Test {
   bool connect() {
     if (!window->session().openDevice(QString::fromStdString(board.device()))) return false;
     shared.ControllerAddress = 1234;
-    shared.LinkMode = 2;
+    shared.LinkMode = LinkMode::Direct;
     window->session().startHandshake();
     if (!QTest::qWaitFor([&] { return shared.Connected == 1 || shared.CommState == kStateIdle; }, 60000)) return false;
     if (shared.Connected != 1) return false;

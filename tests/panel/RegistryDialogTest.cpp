@@ -255,7 +255,7 @@ TEST_F(RegistryDialogTest, DirectConnectionSavesTheRowAndStoresTheNumberAsTyped)
   EXPECT_EQ(dlg->result(), QDialog::Accepted);
   EXPECT_EQ(link_.calls, (std::vector<std::string>{"open 1", "handshake", "polling"}));
   EXPECT_EQ(shared_.CommState, 2);
-  EXPECT_EQ(shared_.LinkMode, 2);
+  EXPECT_EQ(shared_.LinkMode, LinkMode::Direct);
   EXPECT_EQ(shared_.ControllerAddress, 1234);
   EXPECT_EQ(shared_.ControllerVersion, 2);
   EXPECT_TRUE(shared_.DialogResult);
@@ -367,8 +367,8 @@ TEST_F(RegistryDialogTest, ModemConnectionChecksTheNumberAndReportsAFailedDialog
   dlg->setModemDialog([&] {
     ++shown;
     EXPECT_TRUE(link_.isPortOpen());
-    EXPECT_EQ(shared_.LinkMode, 1);
-    EXPECT_EQ(shared_.ModemPhase, 2);
+    EXPECT_EQ(shared_.LinkMode, LinkMode::Modem);
+    EXPECT_EQ(shared_.ModemPhase, ModemPhase::Text);
     EXPECT_EQ(shared_.PhoneNumber, "0561");
     shared_.DialogResult = false;
   });
@@ -399,7 +399,7 @@ TEST_F(RegistryDialogTest, ModemDialogueThroughTheWaitDialog) {
   EXPECT_EQ(dlg->result(), QDialog::Accepted);
   EXPECT_EQ(link_.calls, (std::vector<std::string>{"open 1", "write AT\r", "write ATX0\r",
                                                    "write ATDT0561\r", "handshake", "polling"}));
-  EXPECT_EQ(shared_.ModemPhase, 9);
+  EXPECT_EQ(shared_.ModemPhase, ModemPhase::Frames);
   // The echo of each command (ended by its CR), then the answer lines.
   EXPECT_EQ(pane, QStringLiteral("AT\n\nOK\nATX0\n\nOK\nATDT0561\n\nCONNECT 9600\n"));
 }
@@ -407,8 +407,8 @@ TEST_F(RegistryDialogTest, ModemDialogueThroughTheWaitDialog) {
 TEST_F(RegistryDialogTest, AnnullaDuringTheModemHandshakeStopsTheLinkBeforeClosingThePort) {
   Shared& s = shared_;
   s.PhoneNumber = "0561";
-  s.LinkMode = 1;
-  s.ModemPhase = 2;
+  s.LinkMode = LinkMode::Modem;
+  s.ModemPhase = ModemPhase::Text;
   link_.handshakeMs = 60000;  // the controller never answers
   link_.answerModem({{"AT\r", "OK"}, {"ATX0\r", "OK"}, {"ATDT0561\r", "CONNECT"}});
   int n = 0;
@@ -475,7 +475,7 @@ TEST_F(RegistryDialogTest, WriteNumberChecksTheRangeAndShowsTheOutcome) {
       EXPECT_TRUE(link_.calls.empty());
     } else {
       EXPECT_EQ(link_.calls, (std::vector<std::string>{"open 1", "polling", "stop", "close"}));
-      EXPECT_EQ(shared_.LinkMode, 2);
+      EXPECT_EQ(shared_.LinkMode, LinkMode::Direct);
     }
     EXPECT_EQ(shared_.CommState, kStateIdle);
   }

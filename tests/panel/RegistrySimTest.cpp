@@ -174,7 +174,7 @@ TEST_F(RegistrySimTest, ModemConnectionThroughTheModemFront) {
   EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
   ASSERT_EQ(dlg->result(), QDialog::Accepted);
   EXPECT_EQ(rig_->connectionOK, 1);
-  EXPECT_EQ(rig_->shared.ModemPhase, 9);
+  EXPECT_EQ(rig_->shared.ModemPhase, ModemPhase::Frames);
   EXPECT_TRUE(pane.contains(QStringLiteral("ATDT0561234567"))) << pane.toStdString();
   EXPECT_TRUE(pane.contains(QStringLiteral("CONNECT"))) << pane.toStdString();
   ASSERT_TRUE(waitFor([&] { return rig_->displays > 0; }, 3000));

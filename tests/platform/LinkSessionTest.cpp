@@ -63,8 +63,8 @@ TEST(LinkSessionTest, FramesGoOutAndAnswersComeIn) {
 
   // the modem's answers reach the machine's line assembly
   link.session.stopLink();
-  link.shared.LinkMode = 1;
-  link.shared.ModemPhase = 2;
+  link.shared.LinkMode = LinkMode::Modem;
+  link.shared.ModemPhase = ModemPhase::Text;
   ASSERT_TRUE(pty.send("OK\r\n"));
   EXPECT_TRUE(QTest::qWaitFor([&] { return link.shared.ModemOK; }, 5000));
   EXPECT_EQ(link.shared.ModemLog, "OK\r\n");
@@ -75,7 +75,7 @@ TEST(LinkSessionTest, AVanishedPortIsReportedOnceAndClosesTheLink) {
   Pty pty;
   ASSERT_TRUE(pty.ok());
   ASSERT_TRUE(link.session.openDevice(QString::fromStdString(pty.path())));
-  link.shared.LinkMode = 2;
+  link.shared.LinkMode = LinkMode::Direct;
   link.session.startPolling();
   EXPECT_TRUE(link.session.polling());
   pty.closeMaster();
@@ -101,7 +101,7 @@ TEST(LinkSessionTest, OneStateSignalForEveryRoad) {
   AckLine line;
   line.session = &link.session;
   link.session.setFramePort(&line);
-  link.shared.LinkMode = 2;
+  link.shared.LinkMode = LinkMode::Direct;
   EXPECT_EQ(link.session.state(), LinkState::Open);
 
   link.session.startHandshake();

@@ -157,8 +157,8 @@ TEST(LinkOverPty, ModemDialogueThenHandshake) {
   LinkRig rig;
   std::string error;
   ASSERT_TRUE(rig.start({"--modem"}, &error)) << error;
-  rig.shared.LinkMode = 1;
-  rig.shared.ModemPhase = 2;
+  rig.shared.LinkMode = LinkMode::Modem;
+  rig.shared.ModemPhase = ModemPhase::Text;
   for (const char* command : {"AT\r", "ATX0\r"}) {
     rig.shared.ModemOK = false;
     ASSERT_TRUE(rig.port.write(command));
@@ -168,7 +168,7 @@ TEST(LinkOverPty, ModemDialogueThenHandshake) {
   ASSERT_TRUE(rig.port.write("ATDT0561234567\r"));
   EXPECT_TRUE(rig.run([&] { return rig.shared.ModemConnect; }, 200));
   EXPECT_NE(rig.shared.ModemLog.find("CONNECT 19200"), std::string::npos);
-  rig.shared.ModemPhase = 9;
+  rig.shared.ModemPhase = ModemPhase::Frames;
   EXPECT_TRUE(rig.connect());
 }
 

@@ -29,7 +29,7 @@ bool LinkRig::start(const std::vector<std::string>& simArgs, std::string* error)
     *error = port.errorText().toStdString();
     return false;
   }
-  shared.LinkMode = 2;
+  shared.LinkMode = LinkMode::Direct;
   return true;
 }
 
