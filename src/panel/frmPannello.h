@@ -34,8 +34,7 @@ namespace tarn {
 
 struct ConnectionMenus;
 class FileDialogs;
-class KeyPicture;
-class Lamp;
+class FrontPanelView;
 class Messages;
 class SettingsStore;
 
@@ -178,16 +177,7 @@ class frmPannello : public QMainWindow {
   std::function<void()> passwordPrompt_;
   std::function<void()> superUserPrompt_;
 
-  QWidget* panel_ = nullptr;
-  QPlainTextEdit* text1_ = nullptr;
-  QLabel* label1_ = nullptr;
-  std::array<KeyPicture*, 6> keys_{};
-  std::array<Lamp*, 8> shpOut_{};
-  Lamp* shape2_ = nullptr;         // solar-pump lamp of family 8
-  Lamp* shape3_ = nullptr;         // dark yellow, never changed
-  Lamp* shpLedAllarme_ = nullptr;  // alarm
-  Lamp* shpTX_ = nullptr;          // send lamp
-  Lamp* shpCommErr_ = nullptr;     // link-error lamp
+  FrontPanelView* panel_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
 
   bool showOutputs_ = false;  // "Affichage &Sortie"
