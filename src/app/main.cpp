@@ -1,14 +1,12 @@
 // tarnscope: the supervision panel of Tarn Control boards.
 
+#include <QAction>
 #include <QApplication>
 #include <QTimer>
-#include <utility>
 
+#include "app/Openers.h"
 #include "link/Shared.h"
-#include "platform/ControllerDatabase.h"
-#include "panel/frmNTarnControl.h"
 #include "panel/frmPannello.h"
-#include "platform/ProgramFolder.h"
 #include "platform/QtFileDialogs.h"
 #include "platform/QtMessages.h"
 #include "platform/SettingsStore.h"
@@ -28,25 +26,13 @@ int main(int argc, char** argv) {
   tarn::QtFileDialogs dialogs;
   tarn::frmPannello window(shared, settings, messages, dialogs);
 
-  // --connect: at start-up, connect to the last controller used, as
-  // "N° Tarn Control ..." then "C&onnecter" do; when that fails the registry
-  // stays open with its message (the demo starts the panel so).
-  bool connectAtStart = QApplication::arguments().contains(QStringLiteral("--connect"));
-
-  window.setWindowOpener(tarn::frmPannello::MenuWindow::Registry, [&] {
-    auto probe = [&window](int n) { return window.portCatalog().probe(n); };
-    tarn::frmNTarnControl registry(shared, settings, messages, window.connectionLink(),
-                                   window.requestEvents(), probe,
-                                   tarn::ProgramFolder() / tarn::kControllerDatabaseFile, &window);
-    if (std::exchange(connectAtStart, false)) {
-      registry.cmdConnetti_Click();
-      if (registry.result() == QDialog::Accepted) return;
-    }
-    registry.exec();
-  });
+  // --connect: at start-up, connect to the last controller used.
+  tarn::OpenerOptions options;
+  options.connectAtStart = QApplication::arguments().contains(QStringLiteral("--connect"));
+  tarn::InstallWindowOpeners(window, options);
 
   window.show();
-  if (connectAtStart) {
+  if (options.connectAtStart) {
     // A timer, not a queued call: the connection waits in nested event loops.
     QTimer::singleShot(100, &window, [&window] {
       if (QAction* item = window.menuItem(QStringLiteral("mnuNTarn"))) item->trigger();
