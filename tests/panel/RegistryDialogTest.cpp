@@ -340,7 +340,9 @@ TEST_F(RegistryDialogTest, ClosingTheDialogDuringTheHandshakeEndsTheWaitFirst) {
   QElapsedTimer t;
   t.start();
   dlg->cmdConnetti_Click();
-  EXPECT_LT(t.elapsed(), 5000);
+  // The close ended the wait, not the board (60 s) nor the wait's deadline:
+  // a margin no loaded machine reaches.
+  EXPECT_LT(t.elapsed(), 30000);
   EXPECT_EQ(link_.calls, (std::vector<std::string>{"open 1", "handshake", "stop", "close"}));
   EXPECT_FALSE(dlg->isVisible());
   EXPECT_NE(dlg->result(), QDialog::Accepted);

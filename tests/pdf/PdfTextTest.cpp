@@ -6,7 +6,9 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
+#include <string>
 #include <vector>
 #include <locale>
 
@@ -41,7 +43,13 @@ TEST(PdfText, NumbersUseADotAndNoExponent) {
 TEST(PdfText, NumbersIgnoreAFrenchLocale) {
   const char* previous = std::setlocale(LC_ALL, nullptr);
   const std::string saved = previous ? previous : "C";
-  if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) GTEST_SKIP() << "fr_FR.UTF-8 is not installed (scripts/setup adds it)";
+  if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) {
+    // Under CI the locale is part of the machine (scripts/setup adds it): its
+    // absence is a failure there, not a reason to pass silently.
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true") FAIL() << "fr_FR.UTF-8 is not installed (scripts/setup adds it)";
+    GTEST_SKIP() << "fr_FR.UTF-8 is not installed (scripts/setup adds it)";
+  }
   std::locale::global(std::locale("fr_FR.UTF-8"));
   EXPECT_EQ(pdftext::formatReal(1234.5, 2), "1234.50");
   EXPECT_EQ(pdftext::shortest(595.28), "595.28");

@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <locale>
+#include <string>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -577,7 +578,13 @@ TEST(rkvPDF, TheSameDocumentUnderAFrenchLocaleIsByteIdentical) {
   const std::string c = write();
   const char* previous = std::setlocale(LC_ALL, nullptr);
   const std::string saved = previous ? previous : "C";
-  if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) GTEST_SKIP() << "fr_FR.UTF-8 is not installed (scripts/setup adds it)";
+  if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) {
+    // Under CI the locale is part of the machine (scripts/setup adds it): its
+    // absence is a failure there, not a reason to pass silently.
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string(ci) == "true") FAIL() << "fr_FR.UTF-8 is not installed (scripts/setup adds it)";
+    GTEST_SKIP() << "fr_FR.UTF-8 is not installed (scripts/setup adds it)";
+  }
   std::locale::global(std::locale("fr_FR.UTF-8"));
   const std::string fr = write();
   std::locale::global(std::locale::classic());

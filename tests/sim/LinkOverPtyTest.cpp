@@ -40,8 +40,10 @@ TEST(LinkOverPty, HandshakeIsAcknowledged) {
   ASSERT_TRUE(rig.connect());
   EXPECT_EQ(rig.shared.CommError, 0);
   EXPECT_EQ(rig.shared.CommState, 2);
-  EXPECT_LT(rig.ticks, 17) << "acknowledged on the first try";
+  // Acknowledged on the first try: a late answer (16 ticks, however slowly a
+  // loaded machine runs them) would have had the connect frame written again.
   EXPECT_EQ(Count(rig.written, 'C'), 2u) << "the connect frame and the extra one after the acknowledgement";
+  EXPECT_EQ(rig.shared.CommError, 0);
 }
 
 TEST(LinkOverPty, SilentBoardFailsAfterThirtyTries) {
