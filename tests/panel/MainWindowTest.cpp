@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <map>
 #include <cstring>
 #include <memory>
@@ -844,6 +845,36 @@ TEST_F(MainWindow, AWindowDeletedDuringAWait) {
   w->identifyController();
   EXPECT_EQ(window, nullptr);
   EXPECT_TRUE(messages.boxes.empty());
+}
+
+// Whatever closes the link puts the window in its disconnected state: the
+// registry closing the port (a failed connection, the number write), Stop,
+// a lost port.
+TEST_F(MainWindow, WhateverClosesTheLinkDisconnectsTheWindow) {
+  start();
+  const std::pair<const char*, std::function<void()>> roads[] = {
+      {"registry", [this] { window->session().closePort(); }},
+      {"stop", [this] { window->menuItem("mnuStop")->trigger(); }},
+      {"lost", [this] { window->pollMachine().portLost("Le port de communication a disparu"); }},
+  };
+  for (const auto& [name, close] : roads) {
+    SCOPED_TRACE(name);
+    polling();
+    shared.Connected = 1;
+    window->SetConnectionOK();
+    feedDisplay("TARN CONTROL", "S1 56", 0x01, 3);
+    ASSERT_TRUE(enabled("mnuAutor"));
+    close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return enabled("mnuNTarn"); }, 5000));
+    EXPECT_EQ(child<QPlainTextEdit>("Text1")->toPlainText(), QString());
+    EXPECT_EQ(child<QLabel>("Label1")->text().toStdString(), kNoCycleText);
+    EXPECT_EQ(child<Lamp>("shpLedAllarme")->colour(), kAlarmOff);
+    EXPECT_FALSE(enabled("mnuAutor"));
+    EXPECT_FALSE(enabled("mnuSupervision"));
+    EXPECT_EQ(window->windowTitle().toStdString(), "TARN SCOPE  r 2. 1. 5");
+    EXPECT_EQ(shared.CommState, kStateIdle);
+    EXPECT_FALSE(window->session().isPortOpen());
+  }
 }
 
 }  // namespace
