@@ -2,7 +2,9 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <algorithm>
 #include <functional>
@@ -42,8 +44,24 @@ class FrontPanelPicture : public QWidget {
   explicit FrontPanelPicture(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("Image1")); }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  // The picture is drawn once per size into a pixmap: a lamp that changes
+  // colour repaints the picture under it, which is then a copy, not a redraw
+  // of gradients and texts.
+  void paintEvent(QPaintEvent* e) override {
+    const qreal ratio = devicePixelRatioF();
+    if (cache_.isNull() || cache_.size() != size() * ratio) {
+      cache_ = QPixmap(size() * ratio);
+      cache_.setDevicePixelRatio(ratio);
+      cache_.fill(Qt::transparent);
+      QPainter p(&cache_);
+      draw(p);
+    }
     QPainter p(this);
+    p.drawPixmap(e->rect(), cache_, QRectF(QRectF(e->rect()).topLeft() * ratio, QSizeF(e->rect().size()) * ratio));
+  }
+
+ private:
+  void draw(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF image1 = tw(90, 120, 10635, 3030);
     QLinearGradient g(image1.topLeft(), image1.bottomLeft());
@@ -78,6 +96,8 @@ class FrontPanelPicture : public QWidget {
     p.drawText(QRectF(tw(600, 1760, 1400, 200)), Qt::AlignCenter, QStringLiteral("POMPE      ALARME"));
     p.drawText(QRectF(tw(9500, 1840, 700, 200)), Qt::AlignCenter, QStringLiteral("TX  ERR"));
   }
+
+  QPixmap cache_;
 };
 
 // The outputs band (Shape1) with its lamps' captions.

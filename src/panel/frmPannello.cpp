@@ -45,9 +45,8 @@ frmPannello::frmPannello(Shared& shared, SettingsStore& settings, Messages& mess
   connect(&session_, &LinkSession::stateChanged, this, &frmPannello::linkStateChanged);
   connect(&session_, &LinkSession::displayDecoded, this, &frmPannello::showDisplay);
   connect(&session_, &LinkSession::linkError, this, &frmPannello::linkError);
-  connect(&session_, &LinkSession::ticked, this, &frmPannello::tmrComm_Timer);
-  connect(&session_, &LinkSession::ledTicked, this, &frmPannello::tmrLedTx_Timer);
-  connect(&session_, &LinkSession::displayTicked, this, &frmPannello::tmrRefreshDisplay_Timer);
+  // The lamps follow the link's states when they change, not on every tick.
+  connect(&session_, &LinkSession::lampsChanged, this, &frmPannello::showLinkLamps);
   connect(&session_.events(), &RequestEvents::waitStarted, this, [this] { waitsBusy(true); });
   connect(&session_.events(), &RequestEvents::waitsEnded, this, [this] { waitsBusy(false); });
   quit_ = [] { QCoreApplication::quit(); };
@@ -248,11 +247,9 @@ void frmPannello::linkError(const QString& why) {
   messages_.critical(why);
 }
 
-void frmPannello::tmrComm_Timer() { panel_->setCommErrLamp(session_.commError()); }
-
-void frmPannello::tmrLedTx_Timer() { panel_->setSendLamp(session_.txActive()); }
-
-void frmPannello::tmrRefreshDisplay_Timer() {
+void frmPannello::showLinkLamps() {
+  panel_->setCommErrLamp(session_.commError());
+  panel_->setSendLamp(session_.txActive());
   // Only family 8 has a solar-pump lamp; for the others it keeps its colour.
   if (shared_.Info.InstallationFamily == 8) panel_->setSolarPumpLamp(session_.solarPumpOn());
 }

@@ -146,9 +146,8 @@ class frmPannello : public QMainWindow {
   void mnuSupervision_Click();
   void mnuSortie_Click();
   void mnuAbout_Click();
-  void tmrComm_Timer();
-  void tmrLedTx_Timer();
-  void tmrRefreshDisplay_Timer();
+  // The send, link-error and solar-pump lamps, from the link's states.
+  void showLinkLamps();
   void linkStateChanged(LinkState state);
   void linkError(const QString& why);
   // Menu entries: what the link state allows, and on top of it, while a wait

@@ -164,19 +164,33 @@ void LinkSession::reportLinkError(const std::string& why) {
   });
 }
 
+void LinkSession::lampsMayHaveChanged() {
+  if (machine_.txActive() == shownTx_ && machine_.commError() == shownCommError_ &&
+      machine_.solarPumpOn() == shownSolarPump_) {
+    return;
+  }
+  shownTx_ = machine_.txActive();
+  shownCommError_ = machine_.commError();
+  shownSolarPump_ = machine_.solarPumpOn();
+  emit lampsChanged();
+}
+
 void LinkSession::tick() {
   machine_.tick();
   update();
+  lampsMayHaveChanged();
   emit ticked();
 }
 
 void LinkSession::ledTick() {
   machine_.ledTick();
+  lampsMayHaveChanged();
   emit ledTicked();
 }
 
 void LinkSession::displayTick() {
   machine_.displayTick();
+  lampsMayHaveChanged();
   emit displayTicked();
 }
 

@@ -108,6 +108,9 @@ class LinkSession : public QObject, public ConnectionLink {
   void ticked();
   void ledTicked();
   void displayTicked();
+  // What a lamp shows changed (txActive, commError, solarPumpOn): the window
+  // redraws its lamps on this, not on every tick.
+  void lampsChanged();
 
  private:
   // Writes the machine's frames to the serial port or to the port set instead.
@@ -116,6 +119,7 @@ class LinkSession : public QObject, public ConnectionLink {
     bool write(std::string_view bytes) override;
   };
   void update(bool always = false);
+  void lampsMayHaveChanged();
   void reportLinkError(const std::string& why);
   void tick();
   void ledTick();
@@ -131,6 +135,9 @@ class LinkSession : public QObject, public ConnectionLink {
   LinkPort* framePort_ = nullptr;
   bool framePortOpen_ = false;
   LinkState state_ = LinkState::Closed;
+  bool shownTx_ = false;
+  std::optional<bool> shownCommError_;
+  bool shownSolarPump_ = false;
   QTimer* tmrComm_ = nullptr;
   QTimer* tmrLedTx_ = nullptr;
   QTimer* tmrRefreshDisplay_ = nullptr;
