@@ -41,7 +41,19 @@ Lamp* lampAt(QWidget* parent, const char* name, QRect place, std::uint32_t colou
 // display, the keys and the lamps; the outputs band (Shape1) below it.
 class FrontPanelPicture : public QWidget {
  public:
-  explicit FrontPanelPicture(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("Image1")); }
+  explicit FrontPanelPicture(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Image1"));
+    // It paints every pixel (the window's back colour in its corners), so the
+    // panel under it is not painted again when a lamp on it changes.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+  void setBack(const QColor& back) {
+    if (back == back_) return;
+    back_ = back;
+    cache_ = QPixmap();
+    update();
+  }
 
  protected:
   // The picture is drawn once per size into a pixmap: a lamp that changes
@@ -52,7 +64,7 @@ class FrontPanelPicture : public QWidget {
     if (cache_.isNull() || cache_.size() != size() * ratio) {
       cache_ = QPixmap(size() * ratio);
       cache_.setDevicePixelRatio(ratio);
-      cache_.fill(Qt::transparent);
+      cache_.fill(back_);
       QPainter p(&cache_);
       draw(p);
     }
@@ -98,6 +110,7 @@ class FrontPanelPicture : public QWidget {
   }
 
   QPixmap cache_;
+  QColor back_ = Qt::transparent;
 };
 
 // The outputs band (Shape1) with its lamps' captions.
@@ -124,6 +137,8 @@ FrontPanelView::FrontPanelView(QWidget* parent) : QWidget(parent) {
 
   auto* picture = new FrontPanelPicture(this);
   picture->setGeometry(0, 0, px(kClientWidthTw), px(kClientHeightTw));
+  picture_ = picture;
+  picture->setBack(palette().color(QPalette::Window));
 
   text1_ = new QPlainTextEdit(this);
   text1_->setObjectName(QStringLiteral("Text1"));
@@ -246,6 +261,7 @@ void FrontPanelView::setBackColour(std::uint32_t bgr) {
   QPalette p = palette();
   p.setColor(QPalette::Window, ColourFromBgr(bgr));
   setPalette(p);
+  if (picture_ != nullptr) static_cast<FrontPanelPicture*>(picture_)->setBack(ColourFromBgr(bgr));
 }
 
 void FrontPanelView::showDisplay(const DisplayState& d) {

@@ -46,6 +46,7 @@ class FrontPanelView : public QWidget {
   void logoClicked(Qt::KeyboardModifiers modifiers);  // Image2, the super-user path
 
  private:
+  QWidget* picture_ = nullptr;  // Image1
   QPlainTextEdit* text1_ = nullptr;
   QLabel* label1_ = nullptr;
   QString shownText_;              // what Text1 holds, so an unchanged reply redraws nothing
