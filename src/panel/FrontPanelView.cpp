@@ -266,7 +266,7 @@ void FrontPanelView::setBackColour(std::uint32_t bgr) {
 
 void FrontPanelView::showDisplay(const DisplayState& d) {
   QString shown = QString::fromStdString(ShownDisplayText(d)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (shown != shownText_ || text1_->toPlainText() != shown) {
+  if (shown != shownText_) {
     shownText_ = shown;
     text1_->setPlainText(shown);
   }
