@@ -1,25 +1,12 @@
 // tarnscope: the supervision panel of Tarn Control boards.
 
+#include <QAction>
 #include <QApplication>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QTimer>
-#include <memory>
-#include <utility>
 
-#include "app/RecordsViewOpeners.h"
-#include "app/SynopticOpeners.h"
-#include "app/MonthChartOpeners.h"
-#include "app/MonthlyOpeners.h"
-#include "app/RecordsDownloadOpeners.h"
-#include "app/CurvesOpeners.h"
+#include "app/Openers.h"
 #include "link/Shared.h"
-#include "platform/ControllerDatabase.h"
-#include "panel/PanelLink.h"
-#include "panel/frmNTarnControl.h"
 #include "panel/frmPannello.h"
-#include "synoptic/frmTemperatureCas1.h"
-#include "platform/ProgramFolder.h"
 #include "platform/QtFileDialogs.h"
 #include "platform/QtMessages.h"
 #include "platform/SettingsStore.h"
@@ -39,43 +26,13 @@ int main(int argc, char** argv) {
   tarn::QtFileDialogs dialogs;
   tarn::frmPannello window(shared, settings, messages, dialogs);
 
-  // --connect: at start-up, connect to the last controller used, as
-  // "N° Tarn Control ..." then "C&onnecter" do; when that fails the registry
-  // stays open with its message (the demo starts the panel so).
-  bool connectAtStart = QApplication::arguments().contains(QStringLiteral("--connect"));
+  // --connect: at start-up, connect to the last controller used.
+  tarn::OpenerOptions options;
+  options.connectAtStart = QApplication::arguments().contains(QStringLiteral("--connect"));
+  tarn::InstallWindowOpeners(window, options);
 
-  window.setWindowOpener(tarn::frmPannello::MenuWindow::Registry, [&] {
-    auto probe = [&window](int n) { return tarn::ProbePort(window.portCatalog(), n); };
-    tarn::frmNTarnControl registry(shared, settings, messages, window.connectionLink(),
-                                   window.requestEvents(), probe,
-                                   tarn::ProgramFolder() / tarn::kControllerDatabaseFile, &window);
-    if (std::exchange(connectAtStart, false)) {
-      registry.cmdConnetti_Click();
-      if (registry.result() == QDialog::Accepted) return;
-    }
-    registry.exec();
-  });
-
-  // The event printout goes to the program's current printer.
-  tarn::InstallRecordsViewOpeners(window, []() -> std::unique_ptr<QPrinter> {
-    tarn::PrinterService& printers = tarn::ProgramPrinters();
-    const QString name = printers.currentPrinter();
-    if (name.isEmpty()) return nullptr;
-    auto printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name));
-    printer->setPageOrientation(printers.orientation());
-    return printer;
-  });
-  // The synoptic's "&Afficher ..." opens the live curves, which pause its refresh.
-  tarn::InstallSynopticOpeners(window, tarn::ProgramFolder(), [&window](tarn::frmTemperatureCas1& synoptic) {
-    synoptic.setLiveCurvesOpener(tarn::MakeLiveCurvesOpener(
-        window, [&synoptic](bool on) { synoptic.setRefreshTimerActive(on); }, &synoptic));
-  });
-  tarn::InstallMonthlyOpeners(window);
-  tarn::InstallRecordsDownloadOpeners(window);
-  tarn::InstallCurvesOpeners(window, tarn::ProgramPrinters());
-  tarn::InstallMonthChartOpeners(window);
   window.show();
-  if (connectAtStart) {
+  if (options.connectAtStart) {
     // A timer, not a queued call: the connection waits in nested event loops.
     QTimer::singleShot(100, &window, [&window] {
       if (QAction* item = window.menuItem(QStringLiteral("mnuNTarn"))) item->trigger();

@@ -17,4 +17,17 @@ bool ClassifyModemLine(Shared& s, std::string_view line) {
   return true;
 }
 
+bool IsDialableNumber(std::string_view phone) {
+  static constexpr std::string_view kDialCharacters = " +-().,*#WwPpTt";
+  bool digit = false;
+  for (char c : phone) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (kDialCharacters.find(c) == std::string_view::npos) {
+      return false;
+    }
+  }
+  return digit;
+}
+
 }  // namespace tarn

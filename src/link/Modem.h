@@ -13,4 +13,9 @@ namespace tarn {
 // Any other line, "RING" included, sets nothing. Returns whether a flag was set.
 bool ClassifyModemLine(Shared& s, std::string_view line);
 
+// A telephone number that may follow "ATDT": digits, at least one, and the
+// usual dial characters (blank + - ( ) . , * # and the dial modifiers W P T).
+// Anything else (a CR, ';', another AT command) is refused before it is sent.
+bool IsDialableNumber(std::string_view phone);
+
 }  // namespace tarn

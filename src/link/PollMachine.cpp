@@ -1,6 +1,8 @@
 #include "link/PollMachine.h"
 
+#include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <utility>
 
 #include "link/Frame.h"
@@ -246,7 +248,7 @@ void PollMachine::handshakeWait() {
 }
 
 void PollMachine::ledTick() {
-  txLamp_ = s_.TxLedFlag ? kLampGreenOn : kLampGreenOff;
+  txActive_ = s_.TxLedFlag;
   s_.TxLedFlag = false;
 }
 
@@ -255,18 +257,18 @@ void PollMachine::displayTick() {
   if (s_.Info.InstallationFamily == 8) {
     // The solar-pump lamp blinks at 1 Hz while its panel bit is set.
     if (s_.Display.PanelLeds & 0x02)
-      familyLamp_ = familyLamp_ == kLampGreenOff ? kLampGreenOn : kLampGreenOff;
+      solarPumpOn_ = !solarPumpOn_;
     else
-      familyLamp_ = kLampGreenOff;
+      solarPumpOn_ = false;
   }
 }
 
 void PollMachine::onBytes(std::string_view bytes) {
   for (char ch : bytes) {
     const auto c = static_cast<std::uint8_t>(ch);
-    if (s_.LinkMode == 2 || (s_.LinkMode == 1 && s_.ModemPhase != 2)) {
+    if (s_.LinkMode == LinkMode::Direct || (s_.LinkMode == LinkMode::Modem && s_.ModemPhase != ModemPhase::Text)) {
       ReceiveChar(s_, c);
-    } else if (s_.LinkMode == 1) {
+    } else if (s_.LinkMode == LinkMode::Modem) {
       // AT dialogue: answer lines ended by CR, LF ignored, empty lines dropped.
       s_.ModemLog += ch;
       if (c == 10) continue;
@@ -279,7 +281,7 @@ void PollMachine::onBytes(std::string_view bytes) {
         modemLine_ += ch;
       }
     }
-    // LinkMode 0 (no connection yet): the characters are not read.
+    // LinkMode None (no connection yet): the characters are not read.
   }
 }
 
@@ -317,9 +319,11 @@ void PollMachine::portLost(std::string_view why) {
 }
 
 void PollMachine::cancelAll(Outcome outcome) {
+  // The display request carries no action: it stays pending, so that it is the
+  // first one served when polling starts again.
   for (std::size_t i = 0; i < kRequestCount; ++i) {
     const auto r = static_cast<Request>(i);
-    if (s_.flag(r) > 254) lower(r, outcome);
+    if (r != Request::Display && s_.flag(r) > 254) lower(r, outcome);
   }
   s_.FrameReady = false;
   s_.CommRetries = 0;
@@ -336,7 +340,7 @@ void PollMachine::resetReceiver() {
 }
 
 void PollMachine::updateCommErrLamp() {
-  commErrLamp_ = s_.CommError == kErrorSet ? kLampRedOn : kLampRedOff;
+  commError_ = s_.CommError == kErrorSet;
 }
 
 void PollMachine::lower(Request r, Outcome o) {
@@ -346,6 +350,21 @@ void PollMachine::lower(Request r, Outcome o) {
 }
 
 void PollMachine::notify(Notice n) { notices_.push_back(std::move(n)); }
+
+void PollMachine::hookFault(std::string_view what) {
+  if (kHookFaultsAbort) {
+    std::cerr << "tarnscope: a hook of the poll machine threw: " << what << std::endl;
+    std::abort();
+  }
+  if (hookFaultTold_) return;  // the poll loop goes on; one report is enough
+  hookFaultTold_ = true;
+  const std::string text = "a hook of the poll machine threw: " + std::string(what);
+  if (onHookFault) {
+    onHookFault(text);
+  } else {
+    std::cerr << "tarnscope: " << text << std::endl;
+  }
+}
 
 void PollMachine::flush() {
   while (!notices_.empty()) {
@@ -367,8 +386,10 @@ void PollMachine::flush() {
             if (onLinkError) onLinkError(n.text);
             break;
         }
+      } catch (const std::exception& e) {
+        hookFault(e.what());
       } catch (...) {
-        // A window's fault never stops the poll loop.
+        hookFault("unknown exception");
       }
     }
   }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,19 +32,20 @@ class LinkPort {
   virtual bool write(std::string_view bytes) = 0;  // false: the write failed
 };
 
-// Lamp colours, 0x00BBGGRR.
-inline constexpr std::uint32_t kLampGreenOn = 0x00C000;    // red 0, green 192, blue 0
-inline constexpr std::uint32_t kLampGreenOff = 0x004000;   // red 0, green 64, blue 0
-inline constexpr std::uint32_t kLampRedOn = 0x0000FF;      // red 255
-inline constexpr std::uint32_t kLampRedOff = 0x000040;     // red 64
-inline constexpr std::uint32_t kLampCommErrDesign = 0xC0E0FF;  // before the first tick
-
 // Timing of the machine, in ticks of 25 ms.
 inline constexpr std::uint8_t kTryTicks = 15;        // a reply not complete after 16 ticks is late
 inline constexpr std::uint8_t kEraseTryTicks = 150;  // the erase waits 151 ticks
 inline constexpr std::uint8_t kTries = 3;
 inline constexpr std::uint8_t kHandshakeTries = 30;
 inline constexpr std::uint8_t kEraseTries = 1;
+
+// A hook that throws stops debug and sanitizer builds at once, so the fault is
+// seen where it happens; a release build tells it once and the poll loop goes on.
+#if !defined(NDEBUG) || defined(TARN_SANITIZE_BUILD)
+inline constexpr bool kHookFaultsAbort = true;
+#else
+inline constexpr bool kHookFaultsAbort = false;
+#endif
 
 class PollMachine {
  public:
@@ -54,6 +56,8 @@ class PollMachine {
   void displayTick();                   // tmrRefreshDisplay, every 500 ms
   void onBytes(std::string_view bytes); // every received byte, in order
 
+  // Stop and a new handshake cancel every pending request that carries an
+  // action; the display request stays pending.
   void startHandshake();  // cancels what is pending, then CommState = 0
   void startPolling();    // CommState = 2
   void stop();            // cancels what is pending, CommState = 99, Connected = 0
@@ -63,18 +67,26 @@ class PollMachine {
   void portLost(std::string_view why);
   bool linkFailed() const { return s_.LinkFailed; }
 
-  std::uint32_t txLampColour() const { return txLamp_; }
-  std::uint32_t commErrLampColour() const { return commErrLamp_; }
-  std::uint32_t familyLampColour() const { return familyLamp_; }
+  // What the lamps show (their colours live beside the front panel): the send
+  // lamp lit for one 50 ms period after a frame; the link-error lamp, unset
+  // until the first tick; the solar-pump lamp of family 8, blinking at 1 Hz
+  // while its panel bit is set.
+  bool txActive() const { return txActive_; }
+  std::optional<bool> commError() const { return commError_; }
+  bool solarPumpOn() const { return solarPumpOn_; }
   const std::string& modemLine() const { return modemLine_; }
 
   // Hooks, all optional; called at the end of the call that caused them, once the
   // machine's state is settled, so a hook may raise flags or stop the link. A hook
-  // that throws is ignored.
+  // that throws is a fault of the program: see kHookFaultsAbort.
   std::function<void()> onConnectionOK;              // the handshake was acknowledged
   std::function<void()> onDisplayDecoded;            // a display reply is in Shared::Display
   std::function<void(Request, Outcome)> onServed;    // a flag was lowered
   std::function<void(std::string)> onLinkError;      // port lost or write failed
+
+  // Where a hook's fault is told in a release build, once per machine (the
+  // platform routes it to qWarning); unset: one line on std::cerr.
+  std::function<void(std::string_view)> onHookFault;
 
   // The text reported when writing a frame fails.
   static constexpr const char* kWriteFailedText = "Ecriture impossible sur le port de communication";
@@ -97,6 +109,7 @@ class PollMachine {
   void lower(Request r, Outcome o);
   void notify(Notice n);
   void flush();
+  void hookFault(std::string_view what);
 
   // Hooks run when the outermost call of the machine returns.
   class Depth {
@@ -115,13 +128,14 @@ class PollMachine {
   Shared& s_;
   LinkPort& port_;
   std::string modemLine_;
-  std::uint32_t txLamp_ = kLampGreenOff;
-  std::uint32_t commErrLamp_ = kLampCommErrDesign;
-  std::uint32_t familyLamp_ = kLampGreenOff;
+  bool txActive_ = false;
+  std::optional<bool> commError_;
+  bool solarPumpOn_ = false;
   bool lastSentValid_ = false;
   Request lastSent_ = Request::Display;
   std::vector<Notice> notices_;
   int depth_ = 0;
+  bool hookFaultTold_ = false;
 };
 
 }  // namespace tarn

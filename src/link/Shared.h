@@ -22,6 +22,12 @@ inline constexpr std::size_t kRequestCount = 12;
 // asker reports a failed request as done.
 enum class Outcome : std::uint8_t { None, Ok, Failed, Cancelled };
 
+// How the link reaches the board; set by the connection code.
+enum class LinkMode : std::uint8_t { None = 0, Modem = 1, Direct = 2 };
+// Where received characters go on a modem line: the modem's text answers
+// during the AT dialogue, then the frames of the board.
+enum class ModemPhase : std::uint8_t { None = 0, Text = 2, Frames = 9 };
+
 inline constexpr std::uint8_t kPending = 255;   // request flag raised
 inline constexpr std::uint8_t kIdle = 0;        // request flag served
 inline constexpr std::uint8_t kStateIdle = 99;  // CommState of a stopped link
@@ -148,10 +154,10 @@ struct Shared {
   bool LinkFailed = false;       // the port was lost or a write failed; cleared by a new start
 
   // --- line and modem -----------------------------------------------------
-  std::uint8_t LinkMode = 0;      // 0 none yet, 1 modem, 2 direct line
+  tarn::LinkMode LinkMode = tarn::LinkMode::None;  // None until the first connection
   std::uint8_t ComPortNumber = 0;
   std::string PhoneNumber;
-  std::uint8_t ModemPhase = 0;    // 2 AT dialogue, 9 frames
+  tarn::ModemPhase ModemPhase = tarn::ModemPhase::None;
   std::string ModemLog;
   bool ModemOK = false, ModemError = false, ModemConnect = false;
 

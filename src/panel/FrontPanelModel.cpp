@@ -55,6 +55,15 @@ std::array<std::uint32_t, 8> OutputLampColours(std::uint8_t panelLeds) {
 
 std::uint32_t AlarmLampColour(std::uint8_t panelLeds) { return panelLeds & 1 ? kAlarmOn : kAlarmOff; }
 
+std::uint32_t SendLampColour(bool txActive) { return txActive ? kGreenOn : kGreenOff; }
+
+std::uint32_t CommErrLampColour(std::optional<bool> commError) {
+  if (!commError) return kCommErrDesign;
+  return *commError ? kRedOn : kRedOff;
+}
+
+std::uint32_t SolarPumpLampColour(bool on) { return on ? kGreenOn : kGreenOff; }
+
 CommandEnabling CommandItemsFor(std::uint8_t installationFamily, std::uint8_t cycleState) {
   const bool choc = cycleState == 4;
   CommandEnabling e;

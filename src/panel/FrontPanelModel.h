@@ -17,8 +17,10 @@ inline constexpr std::uint32_t kOutputOn = 0x00FFFF;    // yellow
 inline constexpr std::uint32_t kOutputOff = 0x004040;   // dark yellow
 inline constexpr std::uint32_t kAlarmOn = 0x0000FF;     // red
 inline constexpr std::uint32_t kAlarmOff = 0x000040;    // dark red
-inline constexpr std::uint32_t kGreenOn = 0x00C000;
-inline constexpr std::uint32_t kGreenOff = 0x004000;
+inline constexpr std::uint32_t kGreenOn = 0x00C000;   // red 0, green 192, blue 0
+inline constexpr std::uint32_t kGreenOff = 0x004000;  // red 0, green 64, blue 0
+inline constexpr std::uint32_t kRedOn = 0x0000FF;     // red 255
+inline constexpr std::uint32_t kRedOff = 0x000040;    // red 64
 inline constexpr std::uint32_t kCommErrDesign = 0xC0E0FF;  // link lamp until the first tick
 // Window back colour by controller generation.
 inline constexpr std::uint32_t kBackGeneration1 = 0xE0E0E0;
@@ -43,8 +45,16 @@ bool DisplayEnablesAuthorisation(const DisplayState& d);
 std::string CycleText(std::uint8_t cycleState);
 inline constexpr const char* kNoCycleText = "---------";
 
+// The identification request was not answered (critical box, application title).
+inline constexpr const char* kMsgIdentificationFailed = "Echec Identification";
+
 std::array<std::uint32_t, 8> OutputLampColours(std::uint8_t panelLeds);
 std::uint32_t AlarmLampColour(std::uint8_t panelLeds);
+// The link's lamps from the states the link gives: the send lamp, the
+// link-error lamp (its design colour until the first tick), the solar-pump lamp.
+std::uint32_t SendLampColour(bool txActive);
+std::uint32_t CommErrLampColour(std::optional<bool> commError);
+std::uint32_t SolarPumpLampColour(bool on);
 
 // Enabled states of the four command items after a display reply; nullopt for
 // an item that keeps its state.

@@ -8,7 +8,6 @@
 namespace tarn {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Characters of a UTF-8 text (what the operator sees as its length).
 std::size_t characterCount(std::string_view text) {
@@ -34,6 +33,7 @@ std::optional<std::int32_t> ParseControllerNumber(std::string_view typed) {
 std::string PortEntryText(int n, PortState state) {
   std::string entry = "COM " + std::to_string(n);
   if (state == PortState::Busy) entry += kPortBusySuffix;
+  if (state == PortState::Denied) entry += kPortDeniedSuffix;
   return entry;
 }
 
@@ -51,19 +51,6 @@ std::optional<std::uint8_t> PortNumberOfEntry(std::string_view entry) {
   const double n = RoundHalfEven(LeadingNumber(rest));
   if (n < 0 || n > 255) return std::nullopt;
   return static_cast<std::uint8_t>(n);
-}
-
-bool IsDialableNumber(std::string_view phone) {
-  static constexpr std::string_view kDialCharacters = " +-().,*#WwPpTt";
-  bool digit = false;
-  for (char c : phone) {
-    if (isDigit(c)) {
-      digit = true;
-    } else if (kDialCharacters.find(c) == std::string_view::npos) {
-      return false;
-    }
-  }
-  return digit;
 }
 
 Registry::Registry(ControllerDatabase& db, NoticeSink notify)

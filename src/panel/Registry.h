@@ -6,6 +6,8 @@
 // calls these, and copies the form back. Qt-free.
 
 #include "common/Numbers.h"
+#include "link/Modem.h"
+#include "link/PortState.h"
 #include "platform/ControllerDatabase.h"
 
 #include <cstdint>
@@ -35,6 +37,8 @@ inline constexpr const char* kMsgNumberWritten = "Numero de Tarn Control écrit"
 inline constexpr const char* kMsgNumberWriteFailed = "Echec écriture Numero de Tarn Control";
 // Suffix of a port that exists but another program holds (two leading blanks).
 inline constexpr const char* kPortBusySuffix = "  non disponible";
+// A port the user may not open: named as such, so the cure is plain.
+inline constexpr const char* kPortDeniedSuffix = "  accès refusé";
 
 // A typed controller number: valid when the text is 4 or 5 characters long
 // (blanks count) and its leading number lies in 1000..32767. Empty otherwise.
@@ -43,7 +47,6 @@ bool IsControllerNumberInRange(double v);
 
 // Port list entries: "COM 3", or "COM 3  non disponible" for a port another
 // program holds.
-enum class PortState : std::uint8_t { Absent, Free, Busy };
 std::string PortEntryText(int n, PortState state);
 // COM 0 .. COM 32 in order, present ports only.
 std::vector<std::string> BuildPortList(const std::function<PortState(int)>& probe);
@@ -51,10 +54,6 @@ std::vector<std::string> BuildPortList(const std::function<PortState(int)>& prob
 // ("COM 3  non disponible" gives 3). Empty when it is no byte value.
 std::optional<std::uint8_t> PortNumberOfEntry(std::string_view entry);
 
-// A telephone number that may follow "ATDT": digits, at least one, and the
-// usual dial characters (blank + - ( ) . , * # and the dial modifiers W P T).
-// Anything else (a CR, ';', another AT command) is refused before it is sent.
-bool IsDialableNumber(std::string_view phone);
 
 // The connection type options of the dialog, in their index order.
 enum class ConnectionKind : std::int8_t { None = -1, Usb = 0, Modem = 1, Rs232 = 2 };

@@ -15,8 +15,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "panel/WaitLoop.h"
+#include "platform/WaitLoop.h"
 #include "panel/frmWaitModemConnection.h"
+#include "platform/ChoiceComboBox.h"
 #include "platform/Messages.h"
 #include "platform/RequestWaiter.h"
 #include "platform/SettingsStore.h"
@@ -27,6 +28,9 @@ namespace {
 constexpr const char* kLastMatricola = "LastMatricola";
 // Error number of a port entry that names no port (a stored text such as "COM 300").
 constexpr int kErrorBadPortEntry = 8002;
+// The handshake ends by itself after 30 tries of 17 ticks (about 12.75 s); a
+// wait that lasts far longer means the poll timer does not run: it fails.
+constexpr int kHandshakeDeadlineMs = 60000;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 QString q(const char* s) { return QString::fromUtf8(s); }
@@ -67,7 +71,7 @@ frmNTarnControl::frmNTarnControl(Shared& shared, SettingsStore& settings, Messag
   Frame2_->setObjectName(QStringLiteral("Frame2"));
   chkVersione_ = new QCheckBox(QStringLiteral("r  > 2.0.0"), Frame2_);
   chkVersione_->setObjectName(QStringLiteral("chkVersione"));
-  cmbNTarnControl_ = new QComboBox(Frame2_);
+  cmbNTarnControl_ = new ChoiceComboBox(Frame2_);
   cmbNTarnControl_->setObjectName(QStringLiteral("cmbNTarnControl"));
   cmbNTarnControl_->setEditable(true);
   cmbNTarnControl_->setInsertPolicy(QComboBox::NoInsert);
@@ -131,7 +135,8 @@ frmNTarnControl::frmNTarnControl(Shared& shared, SettingsStore& settings, Messag
   connect(cmdConnetti_, &QPushButton::clicked, this, &frmNTarnControl::cmdConnetti_Click);
   connect(cmdAnnulla_, &QPushButton::clicked, this, &frmNTarnControl::cmdAnnulla_Click);
   connect(cmdWrite_, &QPushButton::clicked, this, &frmNTarnControl::cmdWrite_Click);
-  connect(cmbNTarnControl_, &QComboBox::activated, this, &frmNTarnControl::cmbNTarnControl_Click);
+  // Only a choice in the list loads a row; a typed number stays with what is on screen.
+  connect(cmbNTarnControl_, &ChoiceComboBox::chosen, this, &frmNTarnControl::cmbNTarnControl_Click);
   connect(optConnessione_, &QButtonGroup::idClicked, this, &frmNTarnControl::optConnessione_Click);
 
   modemDialog_ = [this] {
@@ -152,7 +157,11 @@ void frmNTarnControl::Form_Load() {
   cmbNTarnControl_->clear();
   setKind(ConnectionKind::None);
   chkVersione_->setChecked(false);
-  if (!db_.open(databaseFile_)) notify(NoticeIcon::Information, db_.error().text());
+  if (!db_.open(databaseFile_)) {
+    // One box for a damaged or unreadable database; the list stays empty.
+    notify(NoticeIcon::Information, db_.error().text());
+    return;
+  }
   LoadControllerList();
 }
 
@@ -291,9 +300,9 @@ void frmNTarnControl::setBusy(bool busy) {
   }
 }
 
-bool frmNTarnControl::waitWhileBusy(const std::function<bool()>& done) {
+bool frmNTarnControl::waitWhileBusy(const std::function<bool()>& done, int deadlineMs) {
   setBusy(true);
-  WaitUntil([&] { return abandoned_ || done(); });
+  WaitUntil([&] { return abandoned_ || done(); }, deadlineMs);
   setBusy(false);
   return !abandoned_;
 }
@@ -332,12 +341,15 @@ void frmNTarnControl::cmdConnetti_Click() {
 
 bool frmNTarnControl::connectDirect() {
   if (!openPort(shared_.ComPortNumber)) return false;
-  shared_.LinkMode = 2;
+  shared_.LinkMode = tarn::LinkMode::Direct;
   shared_.Connected = 0;
   link_.startHandshake();
   // The handshake ends in state 99 also when it succeeds: Connected first.
   const bool stayed = waitWhileBusy(
-      [this] { return shared_.Connected == 1 || shared_.CommState == kStateIdle; });
+      [this] { return shared_.Connected == 1 || shared_.CommState == kStateIdle; }, kHandshakeDeadlineMs);
+  if (stayed && shared_.Connected != 1 && shared_.CommState != kStateIdle) {
+    link_.stopLink();  // past the deadline: no handshake runs on
+  }
   if (!stayed) {
     link_.stopLink();  // no tick writes to the port once it is closed
     link_.closePort();
@@ -362,8 +374,8 @@ bool frmNTarnControl::connectModem() {
     return false;
   }
   shared_.PhoneNumber = phone;  // as typed: blanks do no harm in a dial string
-  shared_.LinkMode = 1;
-  shared_.ModemPhase = 2;  // modem answers arrive as text lines
+  shared_.LinkMode = LinkMode::Modem;
+  shared_.ModemPhase = ModemPhase::Text;  // modem answers arrive as text lines
   shared_.ModemLog.clear();
   if (!openPort(shared_.ComPortNumber)) return false;
   shared_.DialogResult = false;
@@ -394,7 +406,7 @@ void frmNTarnControl::cmdWrite_Click() {
   if (!openPort(*port)) return;
   // The board answers on this direct line: its reply must reach the frame
   // receiver, or the request would be reported failed after a good write.
-  shared_.LinkMode = 2;
+  shared_.LinkMode = tarn::LinkMode::Direct;
   link_.startPolling();
   setBusy(true);
   const Outcome outcome = waiter_->ask(shared_, Request::Address);

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "link/Shared.h"
-#include "panel/ConnectionLink.h"
+#include "link/ConnectionLink.h"
 #include "platform/ControllerDatabase.h"
 #include "panel/Registry.h"
 
@@ -27,6 +27,7 @@ class QRadioButton;
 
 namespace tarn {
 
+class ChoiceComboBox;
 class Messages;
 class RequestEvents;
 class RequestWaiter;
@@ -71,9 +72,9 @@ class frmNTarnControl : public QDialog {
   void setKind(ConnectionKind kind);
   ConnectionKind kind() const;
   void notify(NoticeIcon icon, const std::string& text);
-  // Runs the interface until `done`, with the buttons disabled; false when the
-  // window was closed meanwhile.
-  bool waitWhileBusy(const std::function<bool()>& done);
+  // Runs the interface until `done` or the deadline, with the buttons
+  // disabled; false when the window was closed meanwhile.
+  bool waitWhileBusy(const std::function<bool()>& done, int deadlineMs);
   void setBusy(bool busy);
   bool connectDirect();
   bool connectModem();
@@ -95,7 +96,7 @@ class frmNTarnControl : public QDialog {
   QPushButton* cmdWrite_ = nullptr;
   QGroupBox* Frame2_ = nullptr;
   QCheckBox* chkVersione_ = nullptr;
-  QComboBox* cmbNTarnControl_ = nullptr;
+  ChoiceComboBox* cmbNTarnControl_ = nullptr;
   QPushButton* cmdElimina_ = nullptr;
   QPushButton* cmdAggiungi_ = nullptr;
   QPushButton* cmdApplica_ = nullptr;

@@ -1,8 +1,10 @@
 #pragma once
 // frmPannello, the program's main window: the mirrored front panel of the
 // connected controller, the menu bar that leads to every other window, the
-// tray icon and the link's three timers. The link lives here: the window owns
-// the poll machine and writes every request frame.
+// tray icon. The link lives here: the window owns the LinkSession (the serial
+// port, the poll machine, its three timers and the request events) and shows
+// its state; while any wait for the board runs, the menu entries and keys that
+// use the link are disabled (Stop and Quitter stay).
 //
 // Windows of other folders plug into the menu through setWindowOpener(): the
 // opener shows its window modally and returns when it has closed.
@@ -16,7 +18,7 @@
 
 #include "link/PollMachine.h"
 #include "link/Shared.h"
-#include "panel/PanelLink.h"
+#include "platform/LinkSession.h"
 #include "platform/PortCatalog.h"
 #include "platform/RequestWaiter.h"
 #include "platform/SerialPort.h"
@@ -32,8 +34,7 @@ namespace tarn {
 
 struct ConnectionMenus;
 class FileDialogs;
-class KeyPicture;
-class Lamp;
+class FrontPanelView;
 class Messages;
 class SettingsStore;
 
@@ -54,18 +55,19 @@ class frmPannello : public QMainWindow {
   SettingsStore& settings() { return settings_; }
   Messages& messages() { return messages_; }
   FileDialogs& fileDialogs() { return dialogs_; }
-  // The link: the one serial port, the poll machine that writes every frame,
-  // and the served-request events that RequestWaiter listens to.
-  SerialPort& serialPort() { return port_; }
-  PollMachine& pollMachine() { return machine_; }
-  RequestEvents& requestEvents() { return events_; }
-  // What the registry and the modem dialogue drive: the port (COM n through
-  // the port catalogue) and the poll machine's start and stop.
-  ConnectionLink& connectionLink() { return connection_; }
+  // The link: the one session that owns the serial port, the poll machine
+  // that writes every frame, the three timers and the served-request events
+  // that RequestWaiter listens to.
+  LinkSession& session() { return session_; }
+  RequestEvents& requestEvents() { return session_.events(); }
+  // The same, by part (kept for the windows and tests that use them).
+  SerialPort& serialPort() { return session_.serialPort(); }
+  PollMachine& pollMachine() { return session_.machine(); }
+  ConnectionLink& connectionLink() { return session_; }
   const PortCatalog& portCatalog() const { return catalog_; }
   // Frames go to `port` instead of the serial port (tests, tools); nullptr
   // sends them to the serial port again.
-  void setFramePort(LinkPort* port) { writer_.target = port; }
+  void setFramePort(LinkPort* port) { session_.setFramePort(port); }
 
   // The windows the menu opens; each is shown modally by its opener.
   enum class MenuWindow {
@@ -144,32 +146,26 @@ class frmPannello : public QMainWindow {
   void mnuSupervision_Click();
   void mnuSortie_Click();
   void mnuAbout_Click();
-  void tmrComm_Timer();
-  void tmrLedTx_Timer();
-  void tmrRefreshDisplay_Timer();
-
-  // Writes the machine's frames to the serial port, or to a port set instead.
-  struct FrameWriter : LinkPort {
-    SerialPort* serial = nullptr;
-    LinkPort* target = nullptr;
-    bool write(std::string_view bytes) override {
-      return target != nullptr ? target->write(bytes) : serial->write(bytes);
-    }
-  };
-  void linkError(const std::string& why);
-
+  // The send, link-error and solar-pump lamps, from the link's states.
+  void showLinkLamps();
+  void linkStateChanged(LinkState state);
+  void linkError(const QString& why);
+  // Menu entries: what the link state allows, and on top of it, while a wait
+  // runs, the entries that use the link stay disabled.
+  void setItemEnabled(const char* name, bool on);
+  void waitsBusy(bool busy);
+  // The identification request; false (Shared::Info reset, said so) unless Ok.
+  bool identify();
 
   Shared& shared_;
   SettingsStore& settings_;
   Messages& messages_;
   FileDialogs& dialogs_;
-  SerialPort port_;
-  FrameWriter writer_;
-  PollMachine machine_;
-  RequestEvents events_;
-  RequestWaiter waiter_;
   PortCatalog catalog_;
-  PanelLink connection_;
+  LinkSession session_;
+  RequestWaiter waiter_;
+  bool waitsBusy_ = false;
+  std::map<QString, bool> itemsBeforeWait_;  // link entries' states while a wait runs
 
   QAction* add(QMenu* menu, const char* name, const QString& caption);
   std::map<QString, QAction*> items_;
@@ -180,20 +176,8 @@ class frmPannello : public QMainWindow {
   std::function<void()> passwordPrompt_;
   std::function<void()> superUserPrompt_;
 
-  QWidget* panel_ = nullptr;
-  QPlainTextEdit* text1_ = nullptr;
-  QLabel* label1_ = nullptr;
-  std::array<KeyPicture*, 6> keys_{};
-  std::array<Lamp*, 8> shpOut_{};
-  Lamp* shape2_ = nullptr;         // solar-pump lamp of family 8
-  Lamp* shape3_ = nullptr;         // dark yellow, never changed
-  Lamp* shpLedAllarme_ = nullptr;  // alarm
-  Lamp* shpTX_ = nullptr;          // send lamp
-  Lamp* shpCommErr_ = nullptr;     // link-error lamp
+  FrontPanelView* panel_ = nullptr;
   QSystemTrayIcon* tray_ = nullptr;
-  QTimer* tmrComm_ = nullptr;
-  QTimer* tmrLedTx_ = nullptr;
-  QTimer* tmrRefreshDisplay_ = nullptr;
 
   bool showOutputs_ = false;  // "Affichage &Sortie"
   QRect home_;                // start rectangle, centred on the screen

@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
-#include "panel/ModemDialer.h"
+#include "link/ModemDialer.h"
 
 class QPlainTextEdit;
 class QPushButton;

@@ -21,28 +21,26 @@ std::string PortCatalog::device(int n) const {
   return DefaultDevice(n);
 }
 
-PortStatus PortCatalog::probe(int n) const {
+PortState PortCatalog::probe(int n) const {
   const std::string dev = device(n);
-  if (dev.empty()) return PortStatus::Absent;
+  if (dev.empty()) return PortState::Absent;
   SerialPort port;
   if (port.open(QString::fromStdString(dev))) {
     port.close();
-    return PortStatus::Free;
+    return PortState::Free;
   }
   switch (port.errorNumber()) {
-    case SerialPort::kErrorBusy:
-    case SerialPort::kErrorDenied:
-      return PortStatus::Busy;
-    default:
-      return PortStatus::Absent;
+    case SerialPort::kErrorBusy: return PortState::Busy;
+    case SerialPort::kErrorDenied: return PortState::Denied;
+    default: return PortState::Absent;
   }
 }
 
 std::vector<PortEntry> PortCatalog::list() const {
   std::vector<PortEntry> out;
   for (int n = 0; n <= kMaxPort; ++n) {
-    const PortStatus status = probe(n);
-    if (status != PortStatus::Absent) out.push_back({n, PortName(n), device(n), status});
+    const PortState status = probe(n);
+    if (status != PortState::Absent) out.push_back({n, PortName(n), device(n), status});
   }
   return out;
 }

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "link/PortState.h"
+
 namespace tarn {
 
 class SerialPort;
 class SettingsStore;
 
-enum class PortStatus { Absent, Free, Busy };
-
 struct PortEntry {
   int number = 0;
   std::string name;    // "COM 3"
   std::string device;  // "/dev/ttyS2"
-  PortStatus status = PortStatus::Absent;
+  PortState status = PortState::Absent;
 };
 
 class PortCatalog {
@@ -38,8 +38,9 @@ class PortCatalog {
   std::string device(int n) const;
 
   // Absent: no device, or it cannot be opened for another reason than being
-  // held. Busy: it exists and another program holds it. Free: it opens.
-  PortStatus probe(int n) const;
+  // held or refused. Busy: another program holds it. Denied: the user may not
+  // open it. Free: it opens.
+  PortState probe(int n) const;
 
   // The ports that exist, COM 0 .. COM 32 in order, each with its device and
   // whether it is free.

@@ -6,9 +6,31 @@
 
 namespace tarn {
 
+void RequestEvents::beginWait(Request request) {
+  ++waiting_[static_cast<std::size_t>(request)];
+  ++running_;
+  emit waitStarted(request);
+}
+
+void RequestEvents::endWait(Request request) {
+  --waiting_[static_cast<std::size_t>(request)];
+  if (--running_ == 0) emit waitsEnded();
+}
+
+// One running wait. It lives on the asker's stack, so it outlives a waiter
+// deleted during the wait, and it signs off from the events however it ends.
 struct RequestWaiter::Wait {
-  explicit Wait(Request r) : request(r) {}
+  Wait(Request r, RequestEvents* e) : request(r), events(e) {
+    if (events) events->beginWait(request);
+  }
+  ~Wait() {
+    if (events) events->endWait(request);
+  }
+  Wait(const Wait&) = delete;
+  Wait& operator=(const Wait&) = delete;
+
   Request request;
+  QPointer<RequestEvents> events;
   QEventLoop loop;
   bool done = false;
   Outcome outcome = Outcome::None;
@@ -21,21 +43,33 @@ struct RequestWaiter::Wait {
   }
 };
 
-RequestWaiter::RequestWaiter(RequestEvents& events, QWidget* window) : QObject(window), window_(window) {
+RequestWaiter::RequestWaiter(RequestEvents& events, QWidget* window)
+    : QObject(window), events_(&events), window_(window) {
   connect(&events, &RequestEvents::served, this, &RequestWaiter::served);
   if (window != nullptr) window->installEventFilter(this);
 }
 
-RequestWaiter::~RequestWaiter() { endAll(Outcome::Cancelled); }
+RequestWaiter::~RequestWaiter() {
+  // The waits' loops return once this destructor's caller is done; they find
+  // the waiter gone and touch nothing of it.
+  endAll(Outcome::Cancelled);
+}
 
 Outcome RequestWaiter::ask(Shared& shared, Request request) {
-  if (closing_) return Outcome::Cancelled;  // the window is on its way out
-  Wait wait(request);
+  if (closing_ || !events_) return Outcome::Cancelled;  // the window is on its way out
+  // Nothing would ever serve the flag: the asker hears it at once.
+  if (!events_->linkPolling()) return Outcome::Failed;
+  // One asker per kind: a second one could take the first one's reply for its
+  // own (two levels asked, one sent).
+  if (events_->waitingFor(request)) return Outcome::Cancelled;
+  QPointer<RequestWaiter> self(this);
+  Wait wait(request, events_.data());
   shared.outcome(request) = Outcome::None;
   shared.flag(request) = kPending;
   waits_.push_back(&wait);
   // exec() sleeps in the event dispatcher until an event arrives.
   if (!wait.done) wait.loop.exec();
+  if (!self) return Outcome::Cancelled;  // deleted during the wait
   waits_.erase(std::remove(waits_.begin(), waits_.end(), &wait), waits_.end());
   if (waits_.empty() && closePending_ && window_) {
     closePending_ = false;

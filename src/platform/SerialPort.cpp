@@ -2,12 +2,26 @@
 
 #include <QFileInfo>
 #include <QSerialPort>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace tarn {
+namespace {
+
+// The group that may open a device ("dialout" on Debian), named in the
+// message of a refused port so the cure is plain.
+QString DeviceGroup(const QByteArray& path) {
+  struct stat st {};
+  if (::stat(path.constData(), &st) == 0) {
+    if (const struct group* g = ::getgrgid(st.st_gid)) return QString::fromLocal8Bit(g->gr_name);
+  }
+  return QStringLiteral("dialout");
+}
+
+}  // namespace
 
 SerialPort::SerialPort(QObject* parent) : QObject(parent), port_(new QSerialPort(this)) {
   connect(port_, &QSerialPort::readyRead, this, &SerialPort::readAvailable);
@@ -66,7 +80,9 @@ bool SerialPort::open(const QString& device, const QString& name) {
     const QByteArray native = QFile::encodeName(path);
     if (::access(native.constData(), R_OK | W_OK) != 0 && errno == EACCES) {
       errorNumber_ = kErrorDenied;
-      errorText_ = QStringLiteral("Accès refusé au port série %1 (droits insuffisants)").arg(who_);
+      errorText_ = QStringLiteral("Accès refusé au port série %1 (droits insuffisants : "
+                                  "l'utilisateur n'est pas dans le groupe %2)")
+                       .arg(who_, DeviceGroup(native));
     } else {
       errorNumber_ = kErrorBusy;
       errorText_ = QStringLiteral("Le port série %1 est utilisé par un autre programme").arg(who_);

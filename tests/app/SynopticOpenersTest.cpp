@@ -38,6 +38,7 @@ class Openers : public ::testing::Test {
       ++created;
       s.setChooser([this] { shared.DialogResult = false; });
     });
+    window->session().startPolling();  // a link that polls: asks wait for their answer
     window->SetConnectionOK();
     // The identification is answered as the poll machine would.
     answerInfo = new QTimer(window.get());

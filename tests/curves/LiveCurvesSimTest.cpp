@@ -42,7 +42,7 @@ TEST(LiveCurvesSim, PreloadDrawsTheBoardsSamplesOfTodaysSlot) {
   window.show();
   ASSERT_TRUE(window.serialPort().open(QString::fromStdString(board.device())));
   shared.ControllerAddress = 1234;
-  shared.LinkMode = 2;
+  shared.LinkMode = tarn::LinkMode::Direct;
   window.pollMachine().startHandshake();
   ASSERT_TRUE(QTest::qWaitFor([&] { return shared.Connected == 1 || shared.CommState == kStateIdle; }, 15000));
   ASSERT_EQ(shared.Connected, 1);

@@ -66,7 +66,7 @@ struct Rig {
     s.UseLRC = 1;
     s.ControllerAddress = 11111;
     s.ControllerVersion = 2;
-    s.LinkMode = 2;
+    s.LinkMode = tarn::LinkMode::Direct;
     s.CommState = kStateIdle;
     m.onServed = [this](Request r, Outcome o) { served.emplace_back(r, o); };
     m.onLinkError = [this](std::string e) { errors.push_back(std::move(e)); };
@@ -183,7 +183,7 @@ TEST(PollMachine, TriesAndTheirTicksWhenTheBoardIsSilent) {
     EXPECT_EQ(r.s.CommError, 255) << k.name;
     EXPECT_EQ(r.s.CommRetries, 0) << k.name;
     EXPECT_EQ(r.s.outcome(k.request), Outcome::Failed) << k.name;
-    EXPECT_EQ(r.m.commErrLampColour(), kLampRedOn) << k.name;
+    EXPECT_EQ(r.m.commError(), true) << k.name;
     r.tick(4);
     EXPECT_EQ(r.board.trace(), k.trace) << k.name;
   }
@@ -318,7 +318,7 @@ TEST(Handshake, AcknowledgedWithTheWorkedReply) {
   r.tick();  // connect written
   EXPECT_TRUE(r.s.TxLedFlag);
   r.m.ledTick();
-  EXPECT_EQ(r.m.txLampColour(), kLampGreenOn);
+  EXPECT_TRUE(r.m.txActive());
   r.tick();  // acknowledged; one more connect at once
   EXPECT_EQ(r.board.trace(), "1C 2C");
   EXPECT_EQ(r.s.Connected, 1);
@@ -326,7 +326,7 @@ TEST(Handshake, AcknowledgedWithTheWorkedReply) {
   EXPECT_EQ(r.connectionOK, 1);
   EXPECT_FALSE(r.s.TxLedFlag);  // the extra frame does not light the send lamp
   r.m.ledTick();
-  EXPECT_EQ(r.m.txLampColour(), kLampGreenOff);
+  EXPECT_FALSE(r.m.txActive());
   // The window starts polling; the display request is the first one served.
   r.m.displayTick();
   r.raise(Request::Measure);
@@ -335,10 +335,35 @@ TEST(Handshake, AcknowledgedWithTheWorkedReply) {
   EXPECT_EQ(r.board.trace(), "1C 2C 3S");
 }
 
+// The display request raised while the link was idle survives the handshake's
+// cancel and goes out before the identification the window asks for at once.
+TEST(Handshake, DisplayIsTheFirstRequestServedAfterTheHandshake) {
+  for (bool stoppedBefore : {false, true}) {
+    SCOPED_TRACE(stoppedBefore);
+    Rig r;
+    r.board.answers['C'] = {0x06};
+    r.board.answers['S'] = std::vector<std::uint8_t>(34, 0x20);
+    r.m.displayTick();  // the 500 ms timer runs while nothing is connected
+    if (stoppedBefore) r.m.stop();
+    EXPECT_EQ(r.s.DisplayRequest, kPending);
+    r.m.startHandshake();
+    EXPECT_EQ(r.s.DisplayRequest, kPending);
+    r.tick(2);  // connect, acknowledgement and the extra connect
+    ASSERT_EQ(r.s.Connected, 1);
+    r.raise(Request::Info);
+    r.poll();
+    r.tick(3);
+    EXPECT_EQ(r.board.trace(), "1C 2C 3S 5I");
+    for (const auto& [req, outcome] : r.served) {
+      EXPECT_FALSE(req == Request::Display && outcome == Outcome::Cancelled);
+    }
+  }
+}
+
 TEST(Handshake, ThirtyTriesOf17TicksAgainstASilentBoard) {
   Rig r;
   r.m.startHandshake();
-  EXPECT_EQ(r.m.commErrLampColour(), kLampCommErrDesign);
+  EXPECT_EQ(r.m.commError(), std::nullopt);  // the design colour until the first tick;
   int ticks = 0;
   while (r.s.CommState != kStateIdle && ticks < 1000) {
     r.tick();
@@ -350,7 +375,7 @@ TEST(Handshake, ThirtyTriesOf17TicksAgainstASilentBoard) {
   EXPECT_EQ(r.board.frames[29].first, 494);
   EXPECT_EQ(r.s.CommError, 255);
   EXPECT_EQ(r.s.Connected, 0);
-  EXPECT_EQ(r.m.commErrLampColour(), kLampRedOn);
+  EXPECT_EQ(r.m.commError(), true);
   EXPECT_EQ(r.connectionOK, 0);
 }
 
@@ -384,35 +409,35 @@ TEST(Handshake, LastTryAnsweredByARefusalStaysFailed) {
 TEST(Lamps, SendLampFamilyLampAndLinkErrorLamp) {
   Rig r;
   r.m.ledTick();
-  EXPECT_EQ(r.m.txLampColour(), kLampGreenOff);
+  EXPECT_FALSE(r.m.txActive());
   r.tick();
-  EXPECT_EQ(r.m.commErrLampColour(), kLampRedOff);
+  EXPECT_EQ(r.m.commError(), false);
   // Family 8 with the pump bit: blinks at the display period.
   r.s.Info.InstallationFamily = 8;
   r.s.Display.PanelLeds = 0x02;
-  std::vector<std::uint32_t> colours;
+  std::vector<bool> lit;
   for (int i = 0; i < 4; ++i) {
     r.m.displayTick();
-    colours.push_back(r.m.familyLampColour());
+    lit.push_back(r.m.solarPumpOn());
   }
-  EXPECT_EQ(colours, (std::vector<std::uint32_t>{kLampGreenOn, kLampGreenOff, kLampGreenOn, kLampGreenOff}));
+  EXPECT_EQ(lit, (std::vector<bool>{true, false, true, false}));
   r.m.displayTick();
   r.s.Display.PanelLeds = 0x00;
   r.m.displayTick();
-  EXPECT_EQ(r.m.familyLampColour(), kLampGreenOff);
+  EXPECT_FALSE(r.m.solarPumpOn());
   // Other families leave the lamp as it is.
   r.s.Display.PanelLeds = 0x02;
   r.m.displayTick();
   r.s.Info.InstallationFamily = 4;
   r.m.displayTick();
   r.m.displayTick();
-  EXPECT_EQ(r.m.familyLampColour(), kLampGreenOn);
+  EXPECT_TRUE(r.m.solarPumpOn());
 }
 
 TEST(ReceiveDispatch, ModemLinesFramesAndNothingBeforeAConnection) {
   Rig r;
-  r.s.LinkMode = 1;
-  r.s.ModemPhase = 2;
+  r.s.LinkMode = LinkMode::Modem;
+  r.s.ModemPhase = ModemPhase::Text;
   r.m.onBytes("OK\r\n");
   EXPECT_TRUE(r.s.ModemOK);
   EXPECT_EQ(r.s.ModemLog, "OK\r\n");
@@ -428,12 +453,12 @@ TEST(ReceiveDispatch, ModemLinesFramesAndNothingBeforeAConnection) {
   r.m.onBytes(std::string(10000, 'x'));  // a line without end stays bounded
   EXPECT_LE(r.m.modemLine().size(), 64u);
 
-  r.s.ModemPhase = 9;
+  r.s.ModemPhase = ModemPhase::Frames;
   r.m.onBytes(";2B67430625\r\r");
   EXPECT_TRUE(r.s.FrameReady);
 
   Rig none;
-  none.s.LinkMode = 0;
+  none.s.LinkMode = LinkMode::None;
   none.m.onBytes(";2B67430625\r\rOK\r");
   EXPECT_FALSE(none.s.FrameReady);
   EXPECT_TRUE(none.s.ModemLog.empty());
@@ -495,7 +520,7 @@ TEST(LinkErrors, FailedWriteIsReportedOnceAndStopsTheLink) {
   EXPECT_TRUE(r.m.linkFailed());
   EXPECT_EQ(r.s.CommState, kStateIdle);
   EXPECT_EQ(r.s.CommError, 255);
-  EXPECT_EQ(r.m.commErrLampColour(), kLampRedOn);
+  EXPECT_EQ(r.m.commError(), true);
   EXPECT_EQ(r.s.outcome(Request::Measure), Outcome::Cancelled);
   EXPECT_EQ(r.s.outcome(Request::Info), Outcome::Cancelled);
   r.m.portLost("Le port a disparu");
@@ -517,16 +542,40 @@ TEST(LinkErrors, PortLostWhileWaitingAndHooksThatThrowOrStop) {
   EXPECT_EQ(r.errors, std::vector<std::string>{"Le port COM5 a disparu"});
   EXPECT_EQ(r.s.outcome(Request::Event), Outcome::Cancelled);
 
+  // A hook that stops the link: the machine is settled when it runs.
   Rig t;
   t.board.answers['V'] = std::vector<std::uint8_t>(17, 0);
-  t.m.onServed = [&t](Request, Outcome) {
-    t.m.stop();
-    throw std::runtime_error("window fault");
-  };
+  t.m.onServed = [&t](Request, Outcome) { t.m.stop(); };
   t.raise(Request::Measure);
   t.poll();
-  EXPECT_NO_THROW(t.tick(3));
+  t.tick(3);
   EXPECT_EQ(t.s.CommState, kStateIdle);
+}
+
+// A hook that throws is a fault: debug and sanitizer builds stop at once, a
+// release build tells it once and polls on.
+TEST(LinkErrors, AHookThatThrowsIsNeverSwallowedSilently) {
+  auto run = [](std::vector<std::string>& told) {
+    Rig t;
+    t.board.answers['V'] = std::vector<std::uint8_t>(17, 0);
+    t.m.onHookFault = [&told](std::string_view what) { told.emplace_back(what); };
+    t.m.onServed = [](Request, Outcome) { throw std::runtime_error("window fault"); };
+    for (int i = 0; i < 3; ++i) {
+      t.raise(Request::Measure);
+      t.poll();
+      t.tick(3);
+    }
+    EXPECT_NE(t.s.CommState, kStateIdle);  // still polling
+    EXPECT_EQ(t.s.MeasureRequest, kIdle);
+  };
+  std::vector<std::string> told;
+  if constexpr (kHookFaultsAbort) {
+    EXPECT_DEATH(run(told), "window fault");
+  } else {
+    run(told);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("window fault"), std::string::npos) << told[0];
+  }
 }
 
 TEST(PollMachine, FrameCompleteBeforeTheSendIsDroppedExceptForTheFlashRead) {
@@ -542,7 +591,7 @@ TEST(PollMachine, FrameCompleteBeforeTheSendIsDroppedExceptForTheFlashRead) {
   for (Request q : {Request::Measure, Request::FlashRead}) {
     Shared s;
     s.UseLRC = 1;
-    s.LinkMode = 2;
+    s.LinkMode = tarn::LinkMode::Direct;
     s.FlashCount = 5;
     Instant port;
     PollMachine m(s, port);

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <map>
 #include <cstring>
 #include <memory>
 
@@ -43,6 +45,16 @@ class MainWindow : public ::testing::Test {
   void preset(std::initializer_list<std::pair<const char*, const char*>> values) {
     SettingsStore s(settingsFile());
     for (const auto& [k, v] : values) s.set(k, v);
+  }
+
+  // The link polls a line that takes every frame and never answers, so that
+  // asks wait until a test serves them.
+  struct QuietLine : LinkPort {
+    bool write(std::string_view) override { return true; }
+  } quietLine;
+  void polling() {
+    window->setFramePort(&quietLine);
+    shared.CommState = 2;
   }
 
   frmPannello& start() {
@@ -362,6 +374,7 @@ TEST_F(MainWindow, AuthorisationOneSendsLevelOneWithoutAsking) {
 
 TEST_F(MainWindow, LevelsTwoAndThreeNeedTheirPasswordAndAGrantedRequest) {
   start();
+  polling();
   struct Row {
     int level;
     const char* typed;
@@ -419,6 +432,7 @@ TEST_F(MainWindow, AnEmptyOrDamagedStoredPasswordLetsNobodyIn) {
 TEST_F(MainWindow, AStoredPasswordOfOurOwnReplacesTheFactoryOne) {
   preset({{"PwdAutor3", HashPassword("nouveau").c_str()}});
   start();
+  polling();
   window->setPasswordPrompt([&] { shared.PasswordText = "bemuto"; });
   window->mnuAutor3_Click();
   EXPECT_EQ(shared.LevelRequest, kIdle);
@@ -714,6 +728,153 @@ TEST_F(MainWindow, TheSolarPumpLampBlinksForFamilyEight) {
   EXPECT_EQ(pump->colour(), first);
   shared.Display.PanelLeds = 0;
   ASSERT_TRUE(QTest::qWaitFor([&] { return pump->colour() == kGreenOff; }, 1500));
+}
+
+// While a wait for the board runs, nothing that uses the link can start: the
+// entries and keys are disabled, Stop and Quitter stay; the success box
+// follows only the level this asker raised.
+TEST_F(MainWindow, AClickDuringAWaitIsRefused) {
+  start();
+  window->show();
+  polling();
+  shared.Connected = 1;
+  window->SetConnectionOK();
+  window->menuItem("mnuAutor")->setEnabled(true);
+  const char* linkItems[] = {"mnuNTarn", "mnuAutor", "mnuAutor1", "mnuAutor3", "mnuSupervision", "mnuEvenement",
+                             "mnuLog", "mnuConfiguration", "mnuAttivaChoc", "mnuAttivaRelance"};
+  std::map<std::string, bool> before;
+  for (const char* name : linkItems) before[name] = enabled(name);
+  std::map<std::string, bool> during;
+  bool stopDuring = false, quitDuring = false;
+  int prompts = 0;
+  window->setPasswordPrompt([&] {
+    ++prompts;
+    shared.PasswordText = "pliant";
+  });
+  QTimer::singleShot(20, window.get(), [&] {
+    for (const char* name : linkItems) during[name] = enabled(name);
+    stopDuring = enabled("mnuStop");
+    quitDuring = enabled("mnuUscita");
+    // what the operator may still try: the other levels, a key, a command
+    window->menuItem("mnuAutor1")->trigger();
+    window->mnuAutor1_Click();
+    window->mnuAutor3_Click();
+    QTest::mousePress(child<KeyPicture>("ImgTasto0"), Qt::LeftButton);
+    QTest::mouseRelease(child<KeyPicture>("ImgTasto0"), Qt::LeftButton);
+    window->menuItem("mnuAttivaChoc")->trigger();
+  });
+  serveLater(*window, shared, Request::Level, Outcome::Ok, 60);
+  window->mnuAutor2_Click();
+  for (const char* name : linkItems) EXPECT_FALSE(during[name]) << name;
+  EXPECT_TRUE(stopDuring);
+  EXPECT_TRUE(quitDuring);
+  EXPECT_EQ(prompts, 1);
+  EXPECT_EQ(shared.AuthLevel, 2);  // level 2 went out, nothing changed it
+  EXPECT_EQ(shared.KeyRequest, kIdle);
+  EXPECT_EQ(shared.CommandRequest, kIdle);
+  ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("Autorisation activ\u00E9e !")});
+  // back as they were
+  for (const char* name : linkItems) EXPECT_EQ(enabled(name), before[name]) << name;
+
+  // a state change during the wait takes effect once it has ended
+  QTimer::singleShot(20, window.get(), [&] { window->SetNoConnection(); });
+  serveLater(*window, shared, Request::Level, Outcome::Ok, 40);
+  window->mnuAutor2_Click();
+  EXPECT_TRUE(enabled("mnuNTarn"));
+  EXPECT_FALSE(enabled("mnuSupervision"));
+}
+
+TEST_F(MainWindow, AFailedIdentificationForgetsThePreviousBoard) {
+  start();
+  polling();
+  shared.Info.InstallationFamily = 8;
+  shared.Info.ControllerNumber = 4321;
+  serveLater(*window, shared, Request::Info, Outcome::Failed);
+  window->identifyController();
+  EXPECT_EQ(shared.Info.InstallationFamily, 0);
+  EXPECT_EQ(shared.Info.ControllerNumber, 0);
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(messages.boxes[0].text.toStdString(), "Echec Identification");
+  EXPECT_EQ(messages.boxes[0].icon, MessageIcon::Critical);
+  EXPECT_EQ(window->menuItem("mnuAttivaRelance")->text().toStdString(), "Activation de la relance");
+  EXPECT_TRUE(window->menuItem("mnuDisattivaRelance")->isVisible());
+
+  // the supervision opens on a fresh identification only
+  window->SetConnectionOK();
+  int opened = 0;
+  window->setWindowOpener(frmPannello::MenuWindow::Supervision, [&] { ++opened; });
+  serveLater(*window, shared, Request::Info, Outcome::Failed);
+  window->menuItem("mnuSupervision")->trigger();
+  EXPECT_EQ(opened, 0);
+  serveLater(*window, shared, Request::Info, Outcome::Ok);
+  window->menuItem("mnuSupervision")->trigger();
+  EXPECT_EQ(opened, 1);
+}
+
+TEST_F(MainWindow, AnAskOnAStoppedLinkFailsAtOnce) {
+  start();
+  shared.Info.InstallationFamily = 4;
+  window->identifyController();  // no port: nothing would ever serve it
+  EXPECT_EQ(shared.InfoRequest, kIdle);
+  EXPECT_EQ(shared.Info.InstallationFamily, 0);
+  EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Echec Identification")});
+}
+
+// Stop stays usable during a wait and ends it; the wait's window is then in
+// its disconnected state.
+TEST_F(MainWindow, StopDuringAWaitEndsIt) {
+  start();
+  polling();
+  shared.Connected = 1;
+  window->SetConnectionOK();
+  QTimer::singleShot(20, window.get(), [&] { window->menuItem("mnuStop")->trigger(); });
+  window->identifyController();
+  EXPECT_EQ(shared.CommState, kStateIdle);
+  EXPECT_TRUE(enabled("mnuNTarn"));
+  EXPECT_FALSE(enabled("mnuSupervision"));
+  EXPECT_TRUE(messages.boxes.empty());  // a cancelled identification is no failure to report
+}
+
+// The main window deleted while it waits for the board (the program ends
+// during the identification): the wait ends and nothing touches the window.
+TEST_F(MainWindow, AWindowDeletedDuringAWait) {
+  start();
+  polling();
+  QTimer::singleShot(20, [&] { window.reset(); });
+  frmPannello* w = window.get();
+  w->identifyController();
+  EXPECT_EQ(window, nullptr);
+  EXPECT_TRUE(messages.boxes.empty());
+}
+
+// Whatever closes the link puts the window in its disconnected state: the
+// registry closing the port (a failed connection, the number write), Stop,
+// a lost port.
+TEST_F(MainWindow, WhateverClosesTheLinkDisconnectsTheWindow) {
+  start();
+  const std::pair<const char*, std::function<void()>> roads[] = {
+      {"registry", [this] { window->session().closePort(); }},
+      {"stop", [this] { window->menuItem("mnuStop")->trigger(); }},
+      {"lost", [this] { window->pollMachine().portLost("Le port de communication a disparu"); }},
+  };
+  for (const auto& [name, close] : roads) {
+    SCOPED_TRACE(name);
+    polling();
+    shared.Connected = 1;
+    window->SetConnectionOK();
+    feedDisplay("TARN CONTROL", "S1 56", 0x01, 3);
+    ASSERT_TRUE(enabled("mnuAutor"));
+    close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return enabled("mnuNTarn"); }, 5000));
+    EXPECT_EQ(child<QPlainTextEdit>("Text1")->toPlainText(), QString());
+    EXPECT_EQ(child<QLabel>("Label1")->text().toStdString(), kNoCycleText);
+    EXPECT_EQ(child<Lamp>("shpLedAllarme")->colour(), kAlarmOff);
+    EXPECT_FALSE(enabled("mnuAutor"));
+    EXPECT_FALSE(enabled("mnuSupervision"));
+    EXPECT_EQ(window->windowTitle().toStdString(), "TARN SCOPE  r 2. 1. 5");
+    EXPECT_EQ(shared.CommState, kStateIdle);
+    EXPECT_FALSE(window->session().isPortOpen());
+  }
 }
 
 }  // namespace

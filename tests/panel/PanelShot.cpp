@@ -98,20 +98,19 @@ int main(int argc, char** argv) {
 
   if (!device.isEmpty()) {
     // What "C&onnecter" does for a direct line.
-    if (!window.serialPort().open(device)) {
+    if (!window.session().openDevice(device)) {
       std::fprintf(stderr, "panel-shot: %s\n", window.serialPort().errorText().toLocal8Bit().constData());
       return 1;
     }
     shared.ControllerAddress = static_cast<std::int16_t>(address);
-    shared.LinkMode = 2;
-    window.pollMachine().startHandshake();
-    shared.Connected = 0;
+    shared.LinkMode = tarn::LinkMode::Direct;
+    window.session().startHandshake();
     runUntil([&] { return shared.Connected == 1 || shared.CommState == tarn::kStateIdle; }, 15000);
     if (shared.Connected != 1) {
       std::fprintf(stderr, "panel-shot: the board did not answer the handshake\n");
       return 1;
     }
-    window.pollMachine().startPolling();
+    window.session().startPolling();
     window.identifyController();
     runFor(1500);
   }

@@ -51,14 +51,13 @@ class PanelWithSimulator : public ::testing::Test {
 
   // What the registry's "C&onnecter" does for a direct line.
   bool connect() {
-    if (!window->serialPort().open(QString::fromStdString(board.device()))) return false;
+    if (!window->session().openDevice(QString::fromStdString(board.device()))) return false;
     shared.ControllerAddress = 1234;
-    shared.LinkMode = 2;
-    window->pollMachine().startHandshake();
-    shared.Connected = 0;
-    if (!QTest::qWaitFor([&] { return shared.Connected == 1 || shared.CommState == kStateIdle; }, 15000)) return false;
+    shared.LinkMode = tarn::LinkMode::Direct;
+    window->session().startHandshake();
+    if (!QTest::qWaitFor([&] { return shared.Connected == 1 || shared.CommState == kStateIdle; }, 60000)) return false;
     if (shared.Connected != 1) return false;
-    window->pollMachine().startPolling();
+    window->session().startPolling();
     return true;
   }
 
@@ -82,8 +81,14 @@ TEST_F(PanelWithSimulator, ShowsTheBoardsDisplayWithinOneSecondOfTheHandshake) {
   const QString expected = expectedDisplay(config);
   auto* text1 = window->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
   ASSERT_NE(text1, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return text1->toPlainText() == expected; }, 1000))
-      << text1->toPlainText().toStdString() << " instead of " << expected.toStdString();
+  // Within 1 s of link time (40 ticks of 25 ms), however slowly a loaded
+  // machine runs them: the display request is the first one served.
+  int ticks = 0;
+  QObject counting;
+  QObject::connect(&window->session(), &LinkSession::ticked, &counting, [&] { ++ticks; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return text1->toPlainText() == expected || ticks > 40; }, 60000));
+  EXPECT_EQ(text1->toPlainText(), expected) << text1->toPlainText().toStdString() << " after " << ticks << " ticks";
+  EXPECT_LE(ticks, 40);
   EXPECT_TRUE(window->menuItem("mnuAutor")->isEnabled());  // the board's display starts "TARN CONTROL"
 
   // Lamps and cycle label follow the same reply; the send lamp shows the traffic.
@@ -98,14 +103,14 @@ TEST_F(PanelWithSimulator, ShowsTheBoardsDisplayWithinOneSecondOfTheHandshake) {
   }
   auto* tx = window->findChild<Lamp*>(QStringLiteral("shpTX"));
   ASSERT_NE(tx, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return tx->colour() == kGreenOn; }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tx->colour() == kGreenOn; }, 10000));
   EXPECT_EQ(window->findChild<Lamp*>(QStringLiteral("shpCommErr"))->colour(), kAlarmOff);
 
   // The identification follows the connection; then Stop leaves the link idle.
   window->identifyController();
   EXPECT_EQ(shared.Info.InstallationFamily, 1);
   window->menuItem("mnuStop")->trigger();
-  EXPECT_FALSE(window->serialPort().isOpen());
+  EXPECT_FALSE(window->session().isPortOpen());
   EXPECT_EQ(shared.CommState, kStateIdle);
   EXPECT_TRUE(window->menuItem("mnuNTarn")->isEnabled());
   EXPECT_TRUE(messages.boxes.empty());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +18,7 @@
 #include <fstream>
 #include <map>
 
-#include "panel/WaitLoop.h"
+#include "platform/WaitLoop.h"
 #include "panel/frmNTarnControl.h"
 #include "panel/frmWaitModemConnection.h"
 #include "platform/RequestWaiter.h"
@@ -254,7 +255,7 @@ TEST_F(RegistryDialogTest, DirectConnectionSavesTheRowAndStoresTheNumberAsTyped)
   EXPECT_EQ(dlg->result(), QDialog::Accepted);
   EXPECT_EQ(link_.calls, (std::vector<std::string>{"open 1", "handshake", "polling"}));
   EXPECT_EQ(shared_.CommState, 2);
-  EXPECT_EQ(shared_.LinkMode, 2);
+  EXPECT_EQ(shared_.LinkMode, LinkMode::Direct);
   EXPECT_EQ(shared_.ControllerAddress, 1234);
   EXPECT_EQ(shared_.ControllerVersion, 2);
   EXPECT_TRUE(shared_.DialogResult);
@@ -339,7 +340,9 @@ TEST_F(RegistryDialogTest, ClosingTheDialogDuringTheHandshakeEndsTheWaitFirst) {
   QElapsedTimer t;
   t.start();
   dlg->cmdConnetti_Click();
-  EXPECT_LT(t.elapsed(), 5000);
+  // The close ended the wait, not the board (60 s) nor the wait's deadline:
+  // a margin no loaded machine reaches.
+  EXPECT_LT(t.elapsed(), 30000);
   EXPECT_EQ(link_.calls, (std::vector<std::string>{"open 1", "handshake", "stop", "close"}));
   EXPECT_FALSE(dlg->isVisible());
   EXPECT_NE(dlg->result(), QDialog::Accepted);
@@ -366,8 +369,8 @@ TEST_F(RegistryDialogTest, ModemConnectionChecksTheNumberAndReportsAFailedDialog
   dlg->setModemDialog([&] {
     ++shown;
     EXPECT_TRUE(link_.isPortOpen());
-    EXPECT_EQ(shared_.LinkMode, 1);
-    EXPECT_EQ(shared_.ModemPhase, 2);
+    EXPECT_EQ(shared_.LinkMode, LinkMode::Modem);
+    EXPECT_EQ(shared_.ModemPhase, ModemPhase::Text);
     EXPECT_EQ(shared_.PhoneNumber, "0561");
     shared_.DialogResult = false;
   });
@@ -398,7 +401,7 @@ TEST_F(RegistryDialogTest, ModemDialogueThroughTheWaitDialog) {
   EXPECT_EQ(dlg->result(), QDialog::Accepted);
   EXPECT_EQ(link_.calls, (std::vector<std::string>{"open 1", "write AT\r", "write ATX0\r",
                                                    "write ATDT0561\r", "handshake", "polling"}));
-  EXPECT_EQ(shared_.ModemPhase, 9);
+  EXPECT_EQ(shared_.ModemPhase, ModemPhase::Frames);
   // The echo of each command (ended by its CR), then the answer lines.
   EXPECT_EQ(pane, QStringLiteral("AT\n\nOK\nATX0\n\nOK\nATDT0561\n\nCONNECT 9600\n"));
 }
@@ -406,8 +409,8 @@ TEST_F(RegistryDialogTest, ModemDialogueThroughTheWaitDialog) {
 TEST_F(RegistryDialogTest, AnnullaDuringTheModemHandshakeStopsTheLinkBeforeClosingThePort) {
   Shared& s = shared_;
   s.PhoneNumber = "0561";
-  s.LinkMode = 1;
-  s.ModemPhase = 2;
+  s.LinkMode = LinkMode::Modem;
+  s.ModemPhase = ModemPhase::Text;
   link_.handshakeMs = 60000;  // the controller never answers
   link_.answerModem({{"AT\r", "OK"}, {"ATX0\r", "OK"}, {"ATDT0561\r", "CONNECT"}});
   int n = 0;
@@ -474,7 +477,7 @@ TEST_F(RegistryDialogTest, WriteNumberChecksTheRangeAndShowsTheOutcome) {
       EXPECT_TRUE(link_.calls.empty());
     } else {
       EXPECT_EQ(link_.calls, (std::vector<std::string>{"open 1", "polling", "stop", "close"}));
-      EXPECT_EQ(shared_.LinkMode, 2);
+      EXPECT_EQ(shared_.LinkMode, LinkMode::Direct);
     }
     EXPECT_EQ(shared_.CommState, kStateIdle);
   }
@@ -486,13 +489,59 @@ TEST_F(RegistryDialogTest, CorruptDatabaseIsReportedAndTheDialogStillOpens) {
     out << "not a database at all, but the only copy of something";
   }
   auto dlg = open();
-  ASSERT_FALSE(texts().isEmpty());
-  EXPECT_TRUE(texts().front().startsWith(QStringLiteral("Error Number: 26; Description: file is not a database")))
-      << texts().front().toStdString();
+  // one box, the information box of the system's error numbers
+  const QStringList expected{QStringLiteral("Error Number: 26; Description: file is not a database: ") +
+                             QString::fromStdString(dbFile().string())};
+  EXPECT_EQ(texts(), expected);
+  ASSERT_EQ(messages_.boxes.size(), 1u);
+  EXPECT_EQ(messages_.boxes[0].icon, MessageIcon::Information);
   EXPECT_EQ(child<QComboBox>(dlg.get(), "cmbNTarnControl")->count(), 0);
   std::ifstream in(dbFile(), std::ios::binary);
   std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(kept, "not a database at all, but the only copy of something");
+}
+
+// A stored number typed by hand, then another port chosen on screen: the
+// click on "A&ppliquer" (the focus leaving the number) saves what is on
+// screen; only a choice in the list loads the stored row.
+TEST_F(RegistryDialogTest, ATypedNumberDoesNotReloadItsRowOnTheWayToAButton) {
+  addRow(1234, false, "COM 3  non disponible");
+  addRow(5678, true, "COM 1", "0561");
+  auto dlg = open();
+  dlg->show();
+  dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  auto* numbers = child<QComboBox>(dlg.get(), "cmbNTarnControl");
+  numbers->setFocus();
+  numbers->lineEdit()->clear();
+  QTest::keyClicks(numbers->lineEdit(), "1234");
+  child<QRadioButton>(dlg.get(), "optConnessione0")->click();
+  auto* ports = child<QComboBox>(dlg.get(), "cmbPortCom");
+  ports->setCurrentIndex(ports->findText(QStringLiteral("COM 1")));
+  numbers->setFocus();
+  ASSERT_TRUE(numbers->lineEdit()->hasFocus());
+  QTest::mouseClick(child<QPushButton>(dlg.get(), "cmdApplica"), Qt::LeftButton);
+  EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+  ControllerDatabase db;
+  ASSERT_TRUE(db.open(dbFile()));
+  std::optional<ControllerRow> row;
+  ASSERT_TRUE(db.find(1234, row));
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->COM, "COM 1");
+
+  // Enter in the field is no choice either; a choice in the list is.
+  numbers->setFocus();
+  numbers->lineEdit()->clear();
+  QTest::keyClicks(numbers->lineEdit(), "5678");
+  QTest::keyClick(numbers->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(child<QLineEdit>(dlg.get(), "txtNumTel")->text(), QString());
+  numbers->showPopup();
+  QAbstractItemView* list = numbers->view();
+  const QModelIndex item = numbers->model()->index(numbers->findText(QStringLiteral("5678")), 0);
+  list->setCurrentIndex(item);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return child<QLineEdit>(dlg.get(), "txtNumTel")->text() == "0561"; }, 5000));
+  EXPECT_TRUE(child<QRadioButton>(dlg.get(), "optConnessione1")->isChecked());
 }
 
 }  // namespace

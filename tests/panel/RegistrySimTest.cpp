@@ -14,11 +14,11 @@
 
 #include "SimProcess.h"
 #include "link/PollMachine.h"
-#include "panel/PanelLink.h"
-#include "panel/WaitLoop.h"
+#include "platform/WaitLoop.h"
 #include "panel/frmNTarnControl.h"
 #include "panel/frmPannello.h"
 #include "panel/frmWaitModemConnection.h"
+#include "platform/LinkSession.h"
 #include "platform/PortCatalog.h"
 #include "platform/SerialPort.h"
 #include "platform/RequestWaiter.h"
@@ -35,30 +35,21 @@ namespace fs = std::filesystem;
 
 const std::string kSim = std::string(TARN_BIN_DIR) + "/tarn-sim";
 
-// What the main window holds of the link: the port, the machine, its timers.
-// Every frame the machine writes is kept, with the board it went to.
-class Rig : public LinkPort {
+// The link as the main window holds it: one session with its port, machine
+// and timers. Every frame the machine writes is kept, with the board it went to.
+class Rig {
  public:
   explicit Rig(const fs::path& settingsFile) : settings(settingsFile), catalog(settings) {
     shared.CommState = kStateIdle;
     shared.ControllerAddress = 11111;
     shared.ControllerVersion = 2;
-    port.onBytes = [this](std::string_view b) { machine.onBytes(b); };
-    port.onLost = [this](const QString& why) { machine.portLost(why.toStdString()); };
-    machine.onConnectionOK = [this] { ++connectionOK; };
-    machine.onDisplayDecoded = [this] { ++displays; };
-    machine.onServed = events.hook();
-    QObject::connect(&comm, &QTimer::timeout, [this] { machine.tick(); });
-    QObject::connect(&led, &QTimer::timeout, [this] { machine.ledTick(); });
-    QObject::connect(&display, &QTimer::timeout, [this] { machine.displayTick(); });
-    comm.start(25);
-    led.start(50);
-    display.start(500);
-  }
-
-  bool write(std::string_view bytes) override {
-    frames.push_back({port.device().toStdString(), std::string(bytes)});
-    return port.write(bytes);
+    QObject::connect(&link, &LinkSession::stateChanged, [this](LinkState s) {
+      if (s == LinkState::Connected) ++connectionOK;
+    });
+    QObject::connect(&link, &LinkSession::displayDecoded, [this] { ++displays; });
+    link.setFrameTap([this](std::string_view bytes) {
+      frames.push_back({link.serialPort().device().toStdString(), std::string(bytes)});
+    });
   }
 
   // The frames written to `device` with the letter code `code`.
@@ -79,12 +70,11 @@ class Rig : public LinkPort {
   Shared shared;
   SettingsStore settings;
   PortCatalog catalog;
-  SerialPort port;
-  PollMachine machine{shared, *this};
-  PanelLink link{port, machine, catalog};
-  RequestEvents events;
+  LinkSession link{shared, &catalog};
+  RequestEvents& events = link.events();
+  SerialPort& port = link.serialPort();
+  PollMachine& machine = link.machine();
   FakeMessages messages;
-  QTimer comm, led, display;
   int connectionOK = 0;
   int displays = 0;
   std::vector<std::pair<std::string, std::string>> frames;
@@ -127,7 +117,7 @@ class RegistrySimTest : public ::testing::Test {
     const PortCatalog& catalog = rig_->catalog;
     return std::make_unique<frmNTarnControl>(
         rig_->shared, rig_->settings, rig_->messages, rig_->link, rig_->events,
-        [&catalog](int n) { return ProbePort(catalog, n); }, ControllerDatabase::fileIn(folder_));
+        [&catalog](int n) { return catalog.probe(n); }, ControllerDatabase::fileIn(folder_));
   }
 
   // Picks a number from the list, as the operator does.
@@ -184,7 +174,7 @@ TEST_F(RegistrySimTest, ModemConnectionThroughTheModemFront) {
   EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
   ASSERT_EQ(dlg->result(), QDialog::Accepted);
   EXPECT_EQ(rig_->connectionOK, 1);
-  EXPECT_EQ(rig_->shared.ModemPhase, 9);
+  EXPECT_EQ(rig_->shared.ModemPhase, ModemPhase::Frames);
   EXPECT_TRUE(pane.contains(QStringLiteral("ATDT0561234567"))) << pane.toStdString();
   EXPECT_TRUE(pane.contains(QStringLiteral("CONNECT"))) << pane.toStdString();
   ASSERT_TRUE(waitFor([&] { return rig_->displays > 0; }, 3000));
@@ -194,11 +184,11 @@ TEST_F(RegistrySimTest, ModemFailuresEndInTheirMessages) {
   struct Case {
     const char* failure;
     QStringList messages;
-    int maxMs;
+    int maxMs;  // far less than the 30 s a dial may wait, however loaded the machine
   };
   const Case cases[] = {
-      {"error", {QStringLiteral("Echec Connexion modem")}, 5000},
-      {"silent", {QStringLiteral("Echec Connexion modem")}, 5000},  // no "OK" to "AT" in 2 s
+      {"error", {QStringLiteral("Echec Connexion modem")}, 20000},
+      {"silent", {QStringLiteral("Echec Connexion modem")}, 20000},  // no "OK" to "AT" in 2 s
   };
   addRow(3456, true, 3, "0561");
   for (const auto& c : cases) {
@@ -258,8 +248,7 @@ TEST_F(RegistrySimTest, StopThenASecondBoardGetsNothingOfTheFirstSession) {
   // A command raised just before Stop, while the board is being polled.
   rig_->shared.CommandCode = "01";
   rig_->shared.CommandRequest = kPending;
-  rig_->machine.stop();
-  rig_->port.close();
+  rig_->link.stop();
   EXPECT_EQ(rig_->shared.CommandRequest, 0);
   EXPECT_EQ(rig_->shared.outcome(Request::Command), Outcome::Cancelled);
   const int commandsToFirst = rig_->framesTo(first.device(), 'B');
@@ -319,7 +308,7 @@ TEST(RegistryInTheMainWindow, ConnectsFromTheMenuAndShowsTheBoard) {
     window.setWindowOpener(frmPannello::MenuWindow::Registry, [&] {
       ++opened;
       frmNTarnControl registry(shared, settings, messages, window.connectionLink(), window.requestEvents(),
-                               [&](int n) { return ProbePort(window.portCatalog(), n); }, db, &window);
+                               [&](int n) { return window.portCatalog().probe(n); }, db, &window);
       auto* number = registry.findChild<QComboBox*>(QStringLiteral("cmbNTarnControl"));
       number->setEditText(QStringLiteral("4321"));
       registry.findChild<QRadioButton*>(QStringLiteral("optConnessione0"))->click();

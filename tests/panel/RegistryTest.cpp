@@ -56,11 +56,13 @@ TEST(PortList, ListsPresentPortsUpTo32WithBusyOnesMarked) {
     switch (n) {
       case 1: return PortState::Free;
       case 3: return PortState::Busy;
+      case 5: return PortState::Denied;
       case 32: return PortState::Free;
       default: return PortState::Absent;
     }
   });
-  EXPECT_EQ(list, (std::vector<std::string>{"COM 1", "COM 3  non disponible", "COM 32"}));
+  EXPECT_EQ(list, (std::vector<std::string>{"COM 1", "COM 3  non disponible", "COM 5  accès refusé", "COM 32"}));
+  EXPECT_EQ(PortNumberOfEntry(list[2]), 5);
   EXPECT_EQ(*probed.begin(), 0);
   EXPECT_EQ(*probed.rbegin(), 32);
 }

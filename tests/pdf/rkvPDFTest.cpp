@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <locale>
+#include <string>
 
 #include <signal.h>
 #include <sys/resource.h>

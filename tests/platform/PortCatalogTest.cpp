@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Pty.h"
 #include "platform/SerialPort.h"
@@ -61,20 +63,20 @@ TEST_F(PortCatalogFixture, ListsFreeAndBusyPortsWithTheirDevices) {
   SerialPort holder;  // another program holds COM 7
   ASSERT_TRUE(holder.open(QString::fromStdString(busyPty.path())));
 
-  EXPECT_EQ(catalog_.probe(0), PortStatus::Free);
-  EXPECT_EQ(catalog_.probe(7), PortStatus::Busy);
-  EXPECT_EQ(catalog_.probe(3), PortStatus::Absent);
+  EXPECT_EQ(catalog_.probe(0), PortState::Free);
+  EXPECT_EQ(catalog_.probe(7), PortState::Busy);
+  EXPECT_EQ(catalog_.probe(3), PortState::Absent);
 
   const std::vector<PortEntry> list = catalog_.list();
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0].name, "COM 0");
   EXPECT_EQ(list[0].device, freePty.path());
-  EXPECT_EQ(list[0].status, PortStatus::Free);
+  EXPECT_EQ(list[0].status, PortState::Free);
   EXPECT_EQ(list[1].name, "COM 7");
   EXPECT_EQ(list[1].number, 7);
-  EXPECT_EQ(list[1].status, PortStatus::Busy);
+  EXPECT_EQ(list[1].status, PortState::Busy);
   EXPECT_EQ(list[2].name, "COM 32");
-  EXPECT_EQ(list[2].status, PortStatus::Free);
+  EXPECT_EQ(list[2].status, PortState::Free);
 
   // the probe closed what it opened: the free port opens again
   SerialPort port;
@@ -92,6 +94,22 @@ TEST_F(PortCatalogFixture, OpenNamesThePortInItsMessage) {
   settings_.set("PortDevice0", "");
   EXPECT_FALSE(catalog_.open(port, 0));
   EXPECT_EQ(port.errorText().toStdString(), "Le port série COM 0 n'existe pas");
+}
+
+// A port the user may not open (not in the group that owns the serial ports)
+// is named as such, with the group, so the cure is plain.
+TEST_F(PortCatalogFixture, APortTheUserMayNotOpenIsNamedAsSuch) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root opens every device";
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  ASSERT_EQ(::chmod(pty.path().c_str(), 0), 0);
+  settings_.set("PortDevice4", pty.path());
+  EXPECT_EQ(catalog_.probe(4), PortState::Denied);
+  SerialPort port;
+  EXPECT_FALSE(catalog_.open(port, 4));
+  EXPECT_EQ(port.errorNumber(), SerialPort::kErrorDenied);
+  EXPECT_TRUE(port.errorText().contains(QStringLiteral("Accès refusé au port série COM 4"))) << port.errorText().toStdString();
+  EXPECT_TRUE(port.errorText().contains(QStringLiteral("n'est pas dans le groupe "))) << port.errorText().toStdString();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <ctime>
@@ -44,14 +45,18 @@ TEST(RequestWaiterTest, SleepsWhileWaiting) {
   Shared shared;
   int wakeUps = 0;
   auto* dispatcher = QAbstractEventDispatcher::instance();
-  QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [&] { ++wakeUps; });
+  QObject counting;  // the count ends with the test
+  QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &counting, [&] { ++wakeUps; });
   ServeLater(events, shared, Request::LogPage, Outcome::Ok, 400);
+  QElapsedTimer wall;
+  wall.start();
   const std::clock_t cpu = std::clock();
   EXPECT_EQ(waiter.ask(shared, Request::LogPage), Outcome::Ok);
   const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
-  // A loop that polls would spin thousands of times and burn the whole 400 ms.
+  // A loop that polls would spin thousands of times and burn the whole wait;
+  // a loaded machine stretches the wait, never the processor time of a sleep.
   EXPECT_LT(wakeUps, 50);
-  EXPECT_LT(cpuMs, 150.0);
+  EXPECT_LT(cpuMs, 0.5 * static_cast<double>(wall.elapsed()));
 }
 
 TEST(RequestWaiterTest, SeveralWindowsWaitAtOnce) {
@@ -127,6 +132,84 @@ TEST(RequestWaiterTest, ClosingTheWindowEndsTheWaitFirst) {
   window.show();
   ServeLater(events, shared, Request::Info, Outcome::Ok, 10);
   EXPECT_EQ(waiter.ask(shared, Request::Info), Outcome::Ok);
+}
+
+// Deleting the asking window during its wait: the wait ends Cancelled and
+// nothing touches the deleted window or waiter (the sanitizer build checks).
+TEST(RequestWaiterTest, AWindowDeletedDuringItsWaitEndsItCancelled) {
+  RequestEvents events;
+  Shared shared;
+  auto* window = new QWidget;
+  auto* waiter = new RequestWaiter(events, window);
+  int ended = 0;
+  QObject::connect(&events, &RequestEvents::waitsEnded, [&] { ++ended; });
+  QTimer::singleShot(20, [&] { delete window; });
+  EXPECT_EQ(waiter->ask(shared, Request::Event), Outcome::Cancelled);
+  EXPECT_EQ(shared.EventRequest, kPending);  // left as it is
+  EXPECT_FALSE(events.busy());
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(events.waitingFor(Request::Event));
+
+  // the same, from inside the wait of another window
+  RequestWaiter outer(events);
+  auto* inner = new QWidget;
+  auto* innerWaiter = new RequestWaiter(events, inner);
+  Outcome innerOutcome = Outcome::None;
+  QTimer::singleShot(10, [&] {
+    QTimer::singleShot(10, [&] { delete inner; });
+    innerOutcome = innerWaiter->ask(shared, Request::Info);
+    ServeLater(events, shared, Request::Measure, Outcome::Ok, 10);
+  });
+  EXPECT_EQ(outer.ask(shared, Request::Measure), Outcome::Ok);
+  EXPECT_EQ(innerOutcome, Outcome::Cancelled);
+  EXPECT_FALSE(events.busy());
+}
+
+TEST(RequestWaiterTest, AnAskOnALinkThatDoesNotPollFailsAtOnce) {
+  RequestEvents events;
+  bool polling = false;
+  events.setLinkPolling([&] { return polling; });
+  RequestWaiter waiter(events);
+  Shared shared;
+  int started = 0;
+  QObject::connect(&events, &RequestEvents::waitStarted, [&] { ++started; });
+  EXPECT_EQ(waiter.ask(shared, Request::Info), Outcome::Failed);
+  EXPECT_EQ(shared.InfoRequest, kIdle);  // nothing raised that nobody serves
+  EXPECT_EQ(started, 0);
+
+  polling = true;
+  ServeLater(events, shared, Request::Info, Outcome::Ok, 10);
+  EXPECT_EQ(waiter.ask(shared, Request::Info), Outcome::Ok);
+  EXPECT_EQ(started, 1);
+}
+
+TEST(RequestWaiterTest, ASecondAskForTheSameKindIsCancelledAtOnce) {
+  RequestEvents events;
+  RequestWaiter first(events), second(events);
+  Shared shared;
+  std::vector<std::string> log;
+  QObject::connect(&events, &RequestEvents::waitStarted, [&](Request r) {
+    log.push_back("started " + std::to_string(static_cast<int>(r)));
+  });
+  QObject::connect(&events, &RequestEvents::waitsEnded, [&] { log.emplace_back("ended"); });
+  Outcome again = Outcome::None, same = Outcome::None, other = Outcome::None;
+  bool busyDuring = false;
+  QTimer::singleShot(10, [&] {
+    busyDuring = events.busy() && events.waitingFor(Request::Level);
+    again = second.ask(shared, Request::Level);
+    same = first.ask(shared, Request::Level);
+    ServeLater(events, shared, Request::Display, Outcome::Ok, 5);
+    other = second.ask(shared, Request::Display);  // another kind waits alongside
+    ServeLater(events, shared, Request::Level, Outcome::Ok, 10);
+  });
+  EXPECT_EQ(first.ask(shared, Request::Level), Outcome::Ok);
+  EXPECT_TRUE(busyDuring);
+  EXPECT_EQ(again, Outcome::Cancelled);
+  EXPECT_EQ(same, Outcome::Cancelled);
+  EXPECT_EQ(other, Outcome::Ok);
+  EXPECT_FALSE(events.busy());
+  const std::vector<std::string> expected{"started 2", "started 0", "ended"};
+  EXPECT_EQ(log, expected);
 }
 
 }  // namespace

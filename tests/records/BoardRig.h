@@ -29,7 +29,7 @@ class BoardRig : public LinkPort {
   explicit BoardRig(Shared& s, sim::BoardConfig config = {})
       : shared(s), board(config, [] { return std::int64_t{0}; }), machine(s, *this) {
     s.UseLRC = 1;
-    s.LinkMode = 2;  // a direct line: received characters go to the frame receiver
+    s.LinkMode = tarn::LinkMode::Direct;  // a direct line: received characters go to the frame receiver
     s.ControllerAddress = config.number;
     s.ControllerVersion = static_cast<std::int16_t>(config.generation);
     machine.onServed = [this](Request r, Outcome o) {

@@ -86,7 +86,7 @@ class RecordsWithSimulator : public ::testing::Test {
     shared.SuperUserLevel = kFactoryLevel;
     if (!window->serialPort().open(QString::fromStdString(sim.device()))) return false;
     shared.ControllerAddress = 1234;
-    shared.LinkMode = 2;
+    shared.LinkMode = tarn::LinkMode::Direct;
     window->pollMachine().startHandshake();
     shared.Connected = 0;
     if (!QTest::qWaitFor([&] { return shared.Connected == 1 || shared.CommState == kStateIdle; }, 15000)) return false;

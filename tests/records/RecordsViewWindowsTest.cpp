@@ -205,7 +205,7 @@ class BoardLink : public LinkPort {
  public:
   BoardLink() : machine(shared, *this), board(sim::BoardConfig{}, [] { return std::int64_t{0}; }) {
     shared.UseLRC = 1;
-    shared.LinkMode = 2;  // a direct line: received characters go to the frame receiver
+    shared.LinkMode = tarn::LinkMode::Direct;  // a direct line: received characters go to the frame receiver
     shared.ControllerAddress = 11111;
     shared.ControllerVersion = 2;
     machine.onServed = events.hook();

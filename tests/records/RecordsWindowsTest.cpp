@@ -362,7 +362,7 @@ TEST_F(RecordsWindows, MenusOpenTheWindowsWithoutTheDisplayTimer) {
   } silent;
   window.setFramePort(&silent);
   window.SetConnectionOK();
-  s.LinkMode = 2;
+  s.LinkMode = tarn::LinkMode::Direct;
   window.pollMachine().startPolling();
   window.show();
 

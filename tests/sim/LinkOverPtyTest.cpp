@@ -40,8 +40,10 @@ TEST(LinkOverPty, HandshakeIsAcknowledged) {
   ASSERT_TRUE(rig.connect());
   EXPECT_EQ(rig.shared.CommError, 0);
   EXPECT_EQ(rig.shared.CommState, 2);
-  EXPECT_LT(rig.ticks, 17) << "acknowledged on the first try";
+  // Acknowledged on the first try: a late answer (16 ticks, however slowly a
+  // loaded machine runs them) would have had the connect frame written again.
   EXPECT_EQ(Count(rig.written, 'C'), 2u) << "the connect frame and the extra one after the acknowledgement";
+  EXPECT_EQ(rig.shared.CommError, 0);
 }
 
 TEST(LinkOverPty, SilentBoardFailsAfterThirtyTries) {
@@ -54,7 +56,7 @@ TEST(LinkOverPty, SilentBoardFailsAfterThirtyTries) {
   EXPECT_EQ(rig.shared.Connected, 0);
   EXPECT_EQ(Count(rig.written, 'C'), 30u);
   EXPECT_EQ(rig.ticks, 30 * 17) << "17 ticks a try";
-  EXPECT_EQ(rig.machine.commErrLampColour(), kLampRedOn);
+  EXPECT_EQ(rig.machine.commError(), true);
 }
 
 class PolledValues : public ::testing::TestWithParam<int> {};
@@ -80,7 +82,7 @@ TEST_P(PolledValues, DisplayAndMeasuredValuesAreTheBoards) {
   const LiveValues v = board.live();
 
   bool decoded = false;
-  rig.machine.onDisplayDecoded = [&] { decoded = true; };
+  QObject::connect(&rig.session, &LinkSession::displayDecoded, [&] { decoded = true; });
   ASSERT_EQ(Serve(rig, Request::Display), Outcome::Ok);
   EXPECT_TRUE(decoded);
   const auto lines = board.displayLines();
@@ -157,8 +159,8 @@ TEST(LinkOverPty, ModemDialogueThenHandshake) {
   LinkRig rig;
   std::string error;
   ASSERT_TRUE(rig.start({"--modem"}, &error)) << error;
-  rig.shared.LinkMode = 1;
-  rig.shared.ModemPhase = 2;
+  rig.shared.LinkMode = LinkMode::Modem;
+  rig.shared.ModemPhase = ModemPhase::Text;
   for (const char* command : {"AT\r", "ATX0\r"}) {
     rig.shared.ModemOK = false;
     ASSERT_TRUE(rig.port.write(command));
@@ -168,7 +170,7 @@ TEST(LinkOverPty, ModemDialogueThenHandshake) {
   ASSERT_TRUE(rig.port.write("ATDT0561234567\r"));
   EXPECT_TRUE(rig.run([&] { return rig.shared.ModemConnect; }, 200));
   EXPECT_NE(rig.shared.ModemLog.find("CONNECT 19200"), std::string::npos);
-  rig.shared.ModemPhase = 9;
+  rig.shared.ModemPhase = ModemPhase::Frames;
   EXPECT_TRUE(rig.connect());
 }
 

@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   shared.ControllerAddress = 1234;
-  shared.LinkMode = 2;
+  shared.LinkMode = tarn::LinkMode::Direct;
   // The choice the chooser would have stored: the placeholder of the type.
   shared.SynopticPicture = tarn::PictureFile(tarn::ProgramFolder(), family, number).string();
   shared.SynopticNumber = static_cast<std::uint8_t>(number);

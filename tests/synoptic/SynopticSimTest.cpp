@@ -63,7 +63,7 @@ class SynopticWithSimulator : public ::testing::Test {
     ASSERT_TRUE(window->serialPort().open(QString::fromStdString(board.device())));
     shared.ControllerAddress = 1234;
     shared.ControllerVersion = static_cast<std::int16_t>(generation);  // as the registry sets it
-    shared.LinkMode = 2;
+    shared.LinkMode = tarn::LinkMode::Direct;
     shared.SynopticNumber = 1;
     window->pollMachine().startHandshake();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shared.Connected == 1 || shared.CommState == kStateIdle; }, 15000));

@@ -1,71 +1,62 @@
 #include "LinkRig.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
-#include <QTimer>
 
 namespace tarn::sim {
 
-LinkRig::LinkRig() : machine(shared, *this) {
+LinkRig::LinkRig() {
   shared.UseLRC = 1;
   shared.ControllerAddress = 11111;
   shared.CommState = kStateIdle;
-  machine.onLinkError = [this](std::string why) { linkErrors.push_back(std::move(why)); };
-  machine.onServed = [this](Request r, Outcome o) {
+  session.setDisplayTimerActive(false);
+  session.setFrameTap([this](std::string_view bytes) { written.emplace_back(bytes); });
+  QObject::connect(&session, &LinkSession::linkError,
+                   [this](const QString& why) { linkErrors.push_back(why.toStdString()); });
+  QObject::connect(&session.events(), &RequestEvents::served, [this](Request r, Outcome o) {
     if (served) served(r, o);
-  };
-  port.onBytes = [this](std::string_view bytes) { machine.onBytes(bytes); };
-  port.onLost = [this](const QString& why) { machine.portLost(why.toStdString()); };
+  });
+  QObject::connect(&session, &LinkSession::ticked, [this] { ++ticks; });
 }
 
 LinkRig::~LinkRig() {
-  port.close();
+  session.stop();
   sim.stop();
 }
 
 bool LinkRig::start(const std::vector<std::string>& simArgs, std::string* error) {
   if (!sim.start(std::string(TARN_SIM_PROGRAM), simArgs, error)) return false;
-  if (!port.open(QString::fromStdString(sim.device()))) {
+  if (!session.openDevice(QString::fromStdString(sim.device()))) {
     *error = port.errorText().toStdString();
     return false;
   }
-  shared.LinkMode = 2;
+  shared.LinkMode = tarn::LinkMode::Direct;
   return true;
-}
-
-bool LinkRig::write(std::string_view bytes) {
-  written.emplace_back(bytes);
-  return port.write(bytes);
 }
 
 bool LinkRig::run(const std::function<bool()>& done, int maxTicks, bool displayTimer) {
   if (done()) return true;
   QEventLoop loop;
-  QTimer timer;
-  timer.setTimerType(Qt::PreciseTimer);
-  timer.setInterval(kTickMs);
   int ran = 0;
-  QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-    machine.tick();
-    ++ticks;
+  session.setDisplayTimerActive(displayTimer);
+  QObject::connect(&session, &LinkSession::ticked, &loop, [&] {
     ++ran;
-    if (ticks % 2 == 0) machine.ledTick();
-    if (displayTimer && ticks % 20 == 0) machine.displayTick();
     if (done() || ran >= maxTicks) loop.quit();
   });
-  timer.start();
   loop.exec();
+  session.setDisplayTimerActive(false);
   return done();
 }
 
 bool LinkRig::connect(int maxTicks) {
   bool acknowledged = false;
-  machine.onConnectionOK = [&] { acknowledged = true; };
-  machine.startHandshake();
+  QObject guard;
+  QObject::connect(&session, &LinkSession::stateChanged, &guard, [&](LinkState s) {
+    if (s == LinkState::Connected) acknowledged = true;
+  });
+  session.startHandshake();
   run([&] { return shared.Connected == 1 || shared.CommState == kStateIdle; }, maxTicks);
-  machine.onConnectionOK = nullptr;
   if (shared.Connected != 1 || !acknowledged) return false;
-  machine.startPolling();
+  session.startPolling();
   return true;
 }
 

@@ -1,6 +1,6 @@
-#include "panel/ModemDialer.h"
+#include "link/ModemDialer.h"
 
-#include "panel/Registry.h"
+#include "link/Modem.h"
 
 namespace tarn {
 
@@ -56,7 +56,7 @@ void ModemDialer::poll(double now) {
         }
       } else if (shared_.ModemConnect) {
         shared_.ModemConnect = false;
-        shared_.ModemPhase = kModemPhaseFrames;  // from now on bytes go to the frame receiver
+        shared_.ModemPhase = ModemPhase::Frames;  // from now on bytes go to the frame receiver
         step_ = Step::Handshake;
         link_.startHandshake();
       } else {

@@ -1,4 +1,4 @@
-#include "panel/ModemDialer.h"
+#include "link/ModemDialer.h"
 
 #include "link/PollMachine.h"
 
@@ -97,8 +97,8 @@ TEST(ModemDialer, DialogueTable) {
     Shared s;
     s.CommState = kStateIdle;
     s.PhoneNumber = "0561234567";
-    s.LinkMode = 1;
-    s.ModemPhase = kModemPhaseText;
+    s.LinkMode = LinkMode::Modem;
+    s.ModemPhase = ModemPhase::Text;
     s.DialogResult = true;  // left over from an earlier dialog
     FakeLink link(s);
     ModemDialer dialer(s, link);
@@ -124,7 +124,7 @@ TEST(ModemDialer, DialogueTable) {
     EXPECT_EQ(s.DialogResult, c.result == Result::Connected);
     EXPECT_EQ(link.writes, c.writes);
     const bool reachedHandshake = link.handshakes == 1;
-    EXPECT_EQ(s.ModemPhase, reachedHandshake ? kModemPhaseFrames : kModemPhaseText);
+    EXPECT_EQ(s.ModemPhase, reachedHandshake ? ModemPhase::Frames : ModemPhase::Text);
     EXPECT_EQ(s.CommState, c.result == Result::Connected ? 2 : kStateIdle);
     // A cancelled handshake stops the poll machine before the port is closed.
     EXPECT_EQ(link.stops, c.result == Result::Cancelled && reachedHandshake ? 1 : 0);
@@ -213,8 +213,8 @@ TEST(ModemDialerOverTheLink, ModemBytesThenTheAcknowledgement) {
   s.CommState = kStateIdle;
   s.ControllerAddress = 11111;
   s.PhoneNumber = "0561";
-  s.LinkMode = 1;
-  s.ModemPhase = kModemPhaseText;
+  s.LinkMode = LinkMode::Modem;
+  s.ModemPhase = ModemPhase::Text;
   MachineLink link(s);
   ModemDialer dialer(s, link);
   dialer.start(0);

@@ -1,7 +1,7 @@
 #pragma once
-// What the registry and the modem dialogue need of the main window's link: its
-// serial port and its poll machine. The main window hands an implementation to
-// the registry dialog; tests use a fake. Qt-free.
+// What the registry and the modem dialogue need of the link: its serial port
+// and its poll machine. The link session (platform/LinkSession.h) is the
+// program's implementation; tests use a fake. Qt-free.
 
 #include <cstdint>
 #include <string>

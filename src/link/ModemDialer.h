@@ -11,7 +11,7 @@
 //   handshake    until the poll machine's handshake ends
 
 #include "link/Shared.h"
-#include "panel/ConnectionLink.h"
+#include "link/ConnectionLink.h"
 
 #include <cstdint>
 #include <string>
@@ -23,9 +23,6 @@ inline constexpr int kModemAtWait = 2;
 inline constexpr int kModemAtX0Wait = 2;
 inline constexpr int kModemDialWait = 30;
 
-// ModemPhase values: answers are text lines, or the line carries frames.
-inline constexpr std::uint8_t kModemPhaseText = 2;
-inline constexpr std::uint8_t kModemPhaseFrames = 9;
 
 // The moment `seconds` after `now` on the dialer's clock. The clock is a
 // monotonic count of seconds, so a wait across midnight or a change of the

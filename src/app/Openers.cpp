@@ -1,0 +1,60 @@
+#include "app/Openers.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <memory>
+#include <utility>
+
+#include "app/CurvesOpeners.h"
+#include "app/MonthChartOpeners.h"
+#include "app/MonthlyOpeners.h"
+#include "app/RecordsDownloadOpeners.h"
+#include "app/RecordsViewOpeners.h"
+#include "app/SynopticOpeners.h"
+
+#include "panel/frmNTarnControl.h"
+#include "panel/frmPannello.h"
+#include "platform/ControllerDatabase.h"
+#include "platform/PrinterService.h"
+#include "platform/ProgramFolder.h"
+#include "synoptic/frmTemperatureCas1.h"
+
+namespace tarn {
+
+void InstallWindowOpeners(frmPannello& window, const OpenerOptions& options) {
+  const std::filesystem::path database =
+      options.databaseFile.empty() ? ProgramFolder() / kControllerDatabaseFile : options.databaseFile;
+  auto connectAtStart = std::make_shared<bool>(options.connectAtStart);
+
+  window.setWindowOpener(frmPannello::MenuWindow::Registry, [&window, database, connectAtStart] {
+    auto probe = [&window](int n) { return window.portCatalog().probe(n); };
+    frmNTarnControl registry(window.shared(), window.settings(), window.messages(), window.session(),
+                             window.requestEvents(), probe, database, &window);
+    if (std::exchange(*connectAtStart, false)) {
+      registry.cmdConnetti_Click();
+      if (registry.result() == QDialog::Accepted) return;
+    }
+    registry.exec();
+  });
+
+  // The event printout goes to the program's current printer.
+  InstallRecordsViewOpeners(window, []() -> std::unique_ptr<QPrinter> {
+    PrinterService& printers = ProgramPrinters();
+    const QString name = printers.currentPrinter();
+    if (name.isEmpty()) return nullptr;
+    auto printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name));
+    printer->setPageOrientation(printers.orientation());
+    return printer;
+  });
+  // The synoptic's "&Afficher ..." opens the live curves, which pause its refresh.
+  InstallSynopticOpeners(window, ProgramFolder(), [&window](frmTemperatureCas1& synoptic) {
+    synoptic.setLiveCurvesOpener(MakeLiveCurvesOpener(
+        window, [&synoptic](bool on) { synoptic.setRefreshTimerActive(on); }, &synoptic));
+  });
+  InstallRecordsDownloadOpeners(window);
+  InstallCurvesOpeners(window, ProgramPrinters());
+  InstallMonthlyOpeners(window);
+  InstallMonthChartOpeners(window);
+}
+
+}  // namespace tarn

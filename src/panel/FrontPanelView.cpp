@@ -1,0 +1,293 @@
+#include "panel/FrontPanelView.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <functional>
+
+#include "panel/FrontPanelModel.h"
+#include "panel/KeyPicture.h"
+#include "platform/Lamp.h"
+#include "platform/Twips.h"
+
+namespace tarn {
+namespace {
+
+// The window's design measures are in twips.
+constexpr int px(int twips) { return TwipsToPixels(twips); }
+QRect tw(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
+
+// The design client area, and the outputs band below it.
+constexpr int kClientWidthTw = 10800;
+constexpr int kClientHeightTw = 3330;
+constexpr int kBandTopTw = 3360;
+constexpr int kBandHeightTw = 735;
+constexpr int kBandMarginTw = 100;
+
+// A lamp on its design place; very flat design shapes get a readable size.
+Lamp* lampAt(QWidget* parent, const char* name, QRect place, std::uint32_t colour) {
+  auto* lamp = new Lamp(parent, colour);
+  lamp->setObjectName(QString::fromLatin1(name));
+  const int side = std::max(place.height(), 12);
+  lamp->setGeometry(QRect(0, 0, std::max(place.width(), side), side).translated(place.center() - QPoint(std::max(place.width(), side) / 2, side / 2)));
+  return lamp;
+}
+
+// The picture of the controller's front panel (Image1), drawn behind the
+// display, the keys and the lamps; the outputs band (Shape1) below it.
+class FrontPanelPicture : public QWidget {
+ public:
+  explicit FrontPanelPicture(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Image1"));
+    // It paints every pixel (the window's back colour in its corners), so the
+    // panel under it is not painted again when a lamp on it changes.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+  void setBack(const QColor& back) {
+    if (back == back_) return;
+    back_ = back;
+    cache_ = QPixmap();
+    update();
+  }
+
+ protected:
+  // The picture is drawn once per size into a pixmap: a lamp that changes
+  // colour repaints the picture under it, which is then a copy, not a redraw
+  // of gradients and texts.
+  void paintEvent(QPaintEvent* e) override {
+    const qreal ratio = devicePixelRatioF();
+    if (cache_.isNull() || cache_.size() != size() * ratio) {
+      cache_ = QPixmap(size() * ratio);
+      cache_.setDevicePixelRatio(ratio);
+      cache_.fill(back_);
+      QPainter p(&cache_);
+      draw(p);
+    }
+    QPainter p(this);
+    p.drawPixmap(e->rect(), cache_, QRectF(QRectF(e->rect()).topLeft() * ratio, QSizeF(e->rect().size()) * ratio));
+  }
+
+ private:
+  void draw(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF image1 = tw(90, 120, 10635, 3030);
+    QLinearGradient g(image1.topLeft(), image1.bottomLeft());
+    g.setColorAt(0, QColor(66, 74, 88));
+    g.setColorAt(1, QColor(38, 43, 52));
+    p.setPen(QPen(QColor(20, 22, 28), 2));
+    p.setBrush(g);
+    p.drawRoundedRect(image1, 12, 12);
+
+    // Logo over the super-user click area (Image2).
+    const QRectF logo = tw(750, 240, 1065, 945);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(196, 32, 38));
+    p.drawRoundedRect(logo.adjusted(4, 6, -4, -6), 6, 6);
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(12);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(logo, Qt::AlignCenter, QStringLiteral("TARN\nCONTROL"));
+
+    // Bezel of the display.
+    p.setPen(QPen(QColor(14, 16, 20), 2));
+    p.setBrush(QColor(24, 27, 33));
+    p.drawRoundedRect(QRectF(tw(3360, 840, 4095, 1065)).adjusted(-10, -10, 10, 10), 6, 6);
+
+    // Legends under the lamps and beside the link lamps.
+    f.setPixelSize(9);
+    f.setBold(false);
+    p.setFont(f);
+    p.setPen(QColor(200, 205, 214));
+    p.drawText(QRectF(tw(600, 1760, 1400, 200)), Qt::AlignCenter, QStringLiteral("POMPE      ALARME"));
+    p.drawText(QRectF(tw(9500, 1840, 700, 200)), Qt::AlignCenter, QStringLiteral("TX  ERR"));
+  }
+
+  QPixmap cache_;
+  QColor back_ = Qt::transparent;
+};
+
+// The outputs band (Shape1) with its lamps' captions.
+class OutputsBand : public QWidget {
+ public:
+  explicit OutputsBand(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("Shape1")); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(20, 22, 28), 1));
+    p.setBrush(QColor(52, 58, 70));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  }
+};
+
+}  // namespace
+
+FrontPanelView::FrontPanelView(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("panel"));
+  setAutoFillBackground(true);
+  setBackColour(kBackGeneration2);
+
+  auto* picture = new FrontPanelPicture(this);
+  picture->setGeometry(0, 0, px(kClientWidthTw), px(kClientHeightTw));
+  picture_ = picture;
+  picture->setBack(palette().color(QPalette::Window));
+
+  text1_ = new QPlainTextEdit(this);
+  text1_->setObjectName(QStringLiteral("Text1"));
+  text1_->setGeometry(tw(3360, 840, 4095, 1065));
+  text1_->setReadOnly(true);
+  text1_->setFrameShape(QFrame::NoFrame);
+  text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  text1_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  text1_->setTextInteractionFlags(Qt::NoTextInteraction);
+  text1_->setFocusPolicy(Qt::NoFocus);
+  text1_->document()->setDocumentMargin(2);
+  QFont mono(QStringLiteral("Courier New"));
+  mono.setStyleHint(QFont::TypeWriter);
+  mono.setBold(true);
+  mono.setPointSize(20);
+  // The two lines of 16 characters must fit the box whatever monospace font
+  // stands in for Courier New.
+  while (mono.pointSize() > 8 && (QFontMetrics(mono).horizontalAdvance(QString(16, QLatin1Char('M'))) >
+                                      text1_->width() - 6 ||
+                                  QFontMetrics(mono).lineSpacing() * 2 > text1_->height() - 4)) {
+    mono.setPointSize(mono.pointSize() - 1);
+  }
+  text1_->setFont(mono);
+  QPalette lcd = text1_->palette();
+  lcd.setColor(QPalette::Base, QColor(150, 190, 80));
+  lcd.setColor(QPalette::Text, QColor(20, 30, 10));
+  text1_->setPalette(lcd);
+
+  label1_ = new QLabel(this);
+  label1_->setObjectName(QStringLiteral("Label1"));
+  label1_->setGeometry(tw(8640, 300, 1935, 225));
+  label1_->setAlignment(Qt::AlignCenter);
+  label1_->setAutoFillBackground(true);
+  QPalette lp = label1_->palette();
+  lp.setColor(QPalette::Window, QColor(24, 27, 33));
+  lp.setColor(QPalette::WindowText, QColor(255, 200, 60));
+  label1_->setPalette(lp);
+  QFont lf = label1_->font();
+  lf.setBold(true);
+  lf.setPixelSize(10);
+  label1_->setFont(lf);
+
+  struct KeyDesign {
+    const char* tooltip;
+    const char* legend;
+    QRect place;
+    bool round;
+  };
+  const KeyDesign keys[6] = {
+      {"menu", "MENU", tw(2220, 390, 840, 825), false},
+      {"sous-menu", "SOUS\nMENU", tw(2160, 1980, 870, 840), false},
+      {"Oui +", "+", tw(4260, 2370, 615, 615), true},
+      {"Non -", "\u2212", tw(5940, 2370, 615, 615), true},
+      {"Choc thermique", "CHOC", tw(7680, 1920, 1020, 915), false},
+      {"Relance de jour", "RELANCE", tw(7770, 390, 855, 855), false},
+  };
+  for (int i = 0; i < 6; ++i) {
+    auto* key = new KeyPicture(i, QString::fromUtf8(keys[i].tooltip), QString::fromUtf8(keys[i].legend),
+                               keys[i].round, this);
+    key->setGeometry(keys[i].place);
+    connect(key, &KeyPicture::keyDown, this, &FrontPanelView::keyDown);
+    connect(key, &KeyPicture::keyUp, this, &FrontPanelView::keyUp);
+    keys_[i] = key;
+  }
+
+  // The logo area: Shift + click while idle opens the super-user path.
+  class ClickArea : public QWidget {
+   public:
+    ClickArea(QWidget* parent, std::function<void(Qt::KeyboardModifiers)> onClick)
+        : QWidget(parent), onClick_(std::move(onClick)) {}
+
+   protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+      if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onClick_(e->modifiers());
+    }
+
+   private:
+    std::function<void(Qt::KeyboardModifiers)> onClick_;
+  };
+  auto* image2 = new ClickArea(this, [this](Qt::KeyboardModifiers m) { emit logoClicked(m); });
+  image2->setObjectName(QStringLiteral("Image2"));
+  image2->setGeometry(tw(750, 240, 1065, 945));
+
+  shape2_ = lampAt(this, "Shape2", tw(720, 1560, 315, 165), kGreenOff);
+  shape3_ = lampAt(this, "Shape3", tw(1140, 1560, 315, 165), kOutputOff);
+  shpLedAllarme_ = lampAt(this, "shpLedAllarme", tw(1560, 1560, 315, 165), kAlarmOff);
+  shpTX_ = lampAt(this, "shpTX", tw(9690, 1680, 165, 135), kGreenOff);
+  shpCommErr_ = lampAt(this, "shpCommErr", tw(9870, 1680, 165, 135), kCommErrDesign);
+
+  auto* band = new OutputsBand(this);
+  band->setGeometry(tw(90, kBandTopTw, 10635, kBandHeightTw));
+  const char* captions[8] = {"Al1 - Al2", "C1 - C2", "T21 - T22", "T11 - T12",
+                             "F4 - Y6",   "F4 - Y5", "CT1 - CT2", "T31 - T33"};
+  const int lampLeft[4] = {2520, 3990, 5490, 7020};
+  for (int i = 0; i < 8; ++i) {
+    const int left = lampLeft[i / 2];
+    const int top = i % 2 == 0 ? 3480 : 3750;
+    const std::string name = "shpOut" + std::to_string(i);
+    shpOut_[i] = lampAt(this, name.c_str(), tw(left, top, 315, 165), kGreenOff);
+    auto* caption = new QLabel(QString::fromUtf8(captions[i]), this);
+    caption->setObjectName(QStringLiteral("lblOut%1").arg(i));
+    caption->setGeometry(tw(left + 360, top - 30, 1100, 225));
+    QPalette cp = caption->palette();
+    cp.setColor(QPalette::WindowText, QColor(220, 224, 232));
+    caption->setPalette(cp);
+  }
+
+  setFixedSize(panelSize(false));
+}
+
+QSize FrontPanelView::panelSize(bool outputsShown) {
+  const int height = px(kClientHeightTw) + (outputsShown ? px(kBandHeightTw + kBandMarginTw) : 0);
+  return {px(kClientWidthTw), height};
+}
+
+void FrontPanelView::setOutputsShown(bool shown) { setFixedSize(panelSize(shown)); }
+
+void FrontPanelView::setBackColour(std::uint32_t bgr) {
+  QPalette p = palette();
+  p.setColor(QPalette::Window, ColourFromBgr(bgr));
+  setPalette(p);
+  if (picture_ != nullptr) static_cast<FrontPanelPicture*>(picture_)->setBack(ColourFromBgr(bgr));
+}
+
+void FrontPanelView::showDisplay(const DisplayState& d) {
+  QString shown = QString::fromStdString(ShownDisplayText(d)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (shown != shownText_) {
+    shownText_ = shown;
+    text1_->setPlainText(shown);
+  }
+  const QString cycle = QString::fromStdString(CycleText(d.CycleState));
+  if (label1_->text() != cycle) label1_->setText(cycle);
+  const auto outputs = OutputLampColours(d.PanelLeds);
+  for (int i = 0; i < 8; ++i) shpOut_[i]->setColour(outputs[i]);  // a lamp repaints only on a change
+  shpLedAllarme_->setColour(AlarmLampColour(d.PanelLeds));
+}
+
+void FrontPanelView::showDisconnected() {
+  shownText_.clear();
+  text1_->clear();
+  label1_->setText(QString::fromLatin1(kNoCycleText));
+  shpLedAllarme_->setColour(kAlarmOff);
+}
+
+void FrontPanelView::setSendLamp(bool on) { shpTX_->setColour(SendLampColour(on)); }
+void FrontPanelView::setCommErrLamp(std::optional<bool> error) { shpCommErr_->setColour(CommErrLampColour(error)); }
+void FrontPanelView::setSolarPumpLamp(bool on) { shape2_->setColour(SolarPumpLampColour(on)); }
+
+void FrontPanelView::showKeyPressed(int index, bool pressed) { keys_.at(static_cast<std::size_t>(index))->showPressed(pressed); }
+
+}  // namespace tarn

@@ -1,0 +1,163 @@
+// The link session: the serial port and the poll machine wired once, its
+// three timers, its one state signal and the liveness its askers see.
+
+#include "platform/LinkSession.h"
+
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "Pty.h"
+#include "link/Frame.h"
+
+namespace tarn {
+namespace {
+
+using tarn::testing::Pty;
+
+struct SessionRig {
+  Shared shared;
+  LinkSession session{shared, nullptr};
+  std::vector<LinkState> states;
+  std::vector<std::string> errors;
+
+  SessionRig() {
+    shared.UseLRC = 1;
+    shared.ControllerAddress = 11111;
+    shared.CommState = kStateIdle;
+    QObject::connect(&session, &LinkSession::stateChanged, [this](LinkState s) { states.push_back(s); });
+    QObject::connect(&session, &LinkSession::linkError,
+                     [this](const QString& why) { errors.push_back(why.toStdString()); });
+  }
+};
+
+// A line that answers the connect request with the acknowledgement.
+struct AckLine : LinkPort {
+  LinkSession* session = nullptr;
+  std::vector<std::string> frames;
+  bool write(std::string_view bytes) override {
+    frames.emplace_back(bytes);
+    if (bytes.size() > 6 && bytes.substr(5, 2) == "43") {
+      QTimer::singleShot(0, session, [s = session] { s->machine().onBytes(";2B67430625\r\r"); });
+    }
+    return true;
+  }
+};
+
+TEST(LinkSessionTest, FramesGoOutAndAnswersComeIn) {
+  SessionRig link;
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  ASSERT_TRUE(link.session.openDevice(QString::fromStdString(pty.path())));
+  EXPECT_EQ(link.session.state(), LinkState::Open);
+
+  link.session.startHandshake();
+  EXPECT_EQ(link.session.state(), LinkState::Handshake);
+  const std::string connect = BuildConnectRequest(link.shared);
+  int frames = 0;
+  link.session.setFrameTap([&](std::string_view) { ++frames; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 0; }, 10000));  // the session's own 25 ms timer
+  EXPECT_EQ(pty.receive(connect.size()), connect);
+
+  // the modem's answers reach the machine's line assembly
+  link.session.stopLink();
+  link.shared.LinkMode = LinkMode::Modem;
+  link.shared.ModemPhase = ModemPhase::Text;
+  ASSERT_TRUE(pty.send("OK\r\n"));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return link.shared.ModemOK; }, 5000));
+  EXPECT_EQ(link.shared.ModemLog, "OK\r\n");
+}
+
+TEST(LinkSessionTest, AVanishedPortIsReportedOnceAndClosesTheLink) {
+  SessionRig link;
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  ASSERT_TRUE(link.session.openDevice(QString::fromStdString(pty.path())));
+  link.shared.LinkMode = tarn::LinkMode::Direct;
+  link.session.startPolling();
+  EXPECT_TRUE(link.session.polling());
+  pty.closeMaster();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !link.errors.empty(); }, 5000));
+  // ticks go on without the port: 40 of them, however long they take
+  int ticks = 0;
+  QObject::connect(&link.session, &LinkSession::ticked, [&] { ++ticks; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 40; }, 30000));
+  ASSERT_EQ(link.errors.size(), 1u);
+  EXPECT_NE(link.errors[0].find("ne répond plus"), std::string::npos) << link.errors[0];
+  EXPECT_EQ(link.shared.CommState, kStateIdle);
+  EXPECT_EQ(link.shared.CommError, 255);
+  EXPECT_FALSE(link.session.isPortOpen());
+  EXPECT_FALSE(link.session.polling());
+  ASSERT_FALSE(link.states.empty());
+  EXPECT_EQ(link.states.back(), LinkState::Closed);
+}
+
+// Every road of the link ends in one state signal: the handshake, polling
+// without one (the number write), the registry's close and Stop.
+TEST(LinkSessionTest, OneStateSignalForEveryRoad) {
+  SessionRig link;
+  AckLine line;
+  line.session = &link.session;
+  link.session.setFramePort(&line);
+  link.shared.LinkMode = tarn::LinkMode::Direct;
+  EXPECT_EQ(link.session.state(), LinkState::Open);
+
+  link.session.startHandshake();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return link.shared.Connected == 1; }, 10000));
+  EXPECT_EQ(link.session.state(), LinkState::Connected);
+  EXPECT_FALSE(link.session.polling());  // acknowledged, not polling yet
+  link.session.startPolling();
+  EXPECT_TRUE(link.session.polling());
+  link.session.stop();
+  EXPECT_EQ(link.session.state(), LinkState::Closed);
+
+  int errorNumber = 0;
+  std::string errorText;
+  ASSERT_TRUE(link.session.openPort(5, errorNumber, errorText));
+  link.session.startPolling();  // the number write: no handshake
+  EXPECT_EQ(link.session.state(), LinkState::Polling);
+  link.session.closePort();
+  EXPECT_EQ(link.session.shared().CommState, kStateIdle);  // no tick writes to a closed port
+
+  const std::vector<LinkState> expected{LinkState::Open, LinkState::Handshake, LinkState::Connected,
+                                        LinkState::Closed, LinkState::Open,      LinkState::Polling,
+                                        LinkState::Closed};
+  EXPECT_EQ(link.states, expected);
+  EXPECT_TRUE(link.errors.empty());
+}
+
+TEST(LinkSessionTest, AnAskOnAStoppedLinkFailsAtOnce) {
+  SessionRig link;
+  RequestWaiter waiter(link.session.events());
+  // no port at all
+  EXPECT_EQ(waiter.ask(link.shared, Request::Info), Outcome::Failed);
+  EXPECT_EQ(link.shared.InfoRequest, kIdle);
+  // a port, but the machine idle (CommState 99)
+  AckLine line;
+  line.session = &link.session;
+  link.session.setFramePort(&line);
+  EXPECT_EQ(waiter.ask(link.shared, Request::Info), Outcome::Failed);
+  // Stop during a wait ends it at once, Cancelled
+  link.session.startPolling();
+  QTimer::singleShot(20, &link.session, &LinkSession::stop);
+  EXPECT_EQ(waiter.ask(link.shared, Request::Event), Outcome::Cancelled);
+  EXPECT_EQ(link.shared.EventRequest, kIdle);
+}
+
+TEST(LinkSessionTest, TheThreeTimers) {
+  SessionRig link;
+  for (const auto& [name, ms] : {std::pair{"tmrComm", 25}, {"tmrLedTx", 50}, {"tmrRefreshDisplay", 500}}) {
+    auto* timer = link.session.findChild<QTimer*>(QString::fromLatin1(name));
+    ASSERT_NE(timer, nullptr) << name;
+    EXPECT_EQ(timer->interval(), ms) << name;
+    EXPECT_TRUE(timer->isActive()) << name;
+  }
+  EXPECT_EQ(link.session.findChild<QTimer*>("tmrComm")->timerType(), Qt::PreciseTimer);
+  link.session.setDisplayTimerActive(false);
+  EXPECT_FALSE(link.session.displayTimerActive());
+}
+
+}  // namespace
+}  // namespace tarn
