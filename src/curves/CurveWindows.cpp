@@ -10,9 +10,14 @@
 #include "platform/FileDialogs.h"
 #include "platform/Lamp.h"
 #include "platform/PrinterService.h"
+#include "platform/Twips.h"
 #include "platform/ProgramFolder.h"
 
 namespace tarn {
+
+QRect TwipsRect(int left, int top, int width, int height) {
+  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
+}
 
 std::optional<std::filesystem::path> ChooseLogFile(FileDialogs& dialogs) {
   std::optional<QString> path =

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +20,9 @@ class PrinterService;
 namespace plot {
 class PlotWidget;
 }
+
+// A control's rectangle given in twips, in logical pixels.
+QRect TwipsRect(int left, int top, int width, int height);
 
 // The open box of a history file ("Log Files (*.log)", *.LOG too). Nothing
 // when the user cancels.

@@ -19,10 +19,6 @@
 namespace tarn {
 namespace {
 
-QRect TwipsRect(int left, int top, int width, int height) {
-  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
-
 constexpr const char* kFlowCaption = " D\xC3\xA9" "bit (m3/h) - Consommation [m3]";
 constexpr const char* kFlowOnlyCaption = "D\xC3\xA9" "bit (m3/h)";
 constexpr std::array<const char*, 7> kCaptions = {"S1", "SP", "S3", "S4", "S5", "D", "CONS"};

@@ -33,10 +33,6 @@ const std::array<HistoryCurve, 7> kHistoryCurves = {{
 
 namespace {
 
-QRect TwipsRect(int left, int top, int width, int height) {
-  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
-
 // Design sizes, twips.
 constexpr int kInnerWidth = 10965, kInnerHeight = 7185;
 constexpr int kChartLeft = 120, kChartTop = 120, kChartWidth = 10695, kChartHeight = 5775;

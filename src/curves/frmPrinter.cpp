@@ -1,3 +1,4 @@
+#include "curves/CurveWindows.h"
 #include "curves/frmPrinter.h"
 
 #include <QListWidget>
@@ -10,10 +11,6 @@
 
 namespace tarn {
 namespace {
-
-QRect TwipsRect(int left, int top, int width, int height) {
-  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
 
 }  // namespace
 

@@ -24,10 +24,6 @@
 namespace tarn {
 namespace {
 
-QRect TwipsRect(int left, int top, int width, int height) {
-  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
-
 constexpr const char* kTempCaption = "Temp\xC3\xA9rature (\xC2\xB0" "C)";
 constexpr const char* kFlowCaption = " D\xC3\xA9" "bit (m3/h) - Consommation [m3]";
 constexpr const char* kFlowOnlyCaption = "D\xC3\xA9" "bit (m3/h)";
