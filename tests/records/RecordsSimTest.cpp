@@ -154,18 +154,10 @@ TEST_F(RecordsAgainstSim, HangUpMidDayLeavesAShortFileAndASecondRunFailsAtOnce) 
 TEST_F(RecordsAgainstSim, EventWindowStoppedAfterTheLastStoredEvent) {
   ASSERT_TRUE(start());
   Shared& s = rig.shared;
-  RequestEvents events;
-  rig.served = [&](Request r, Outcome o) { emit events.served(r, o); };
-  QTimer tick;
-  tick.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    rig.machine.tick();
-    ++rig.ticks;
-  });
-  tick.start(sim::LinkRig::kTickMs);
   FakeMessages messages;
   s.EventFileName = (folder / "board.evn").string();
-  frmDownLEvenement w(s, events, messages, nullptr, [] { return kNow; });
+  // The window waits on the rig's own link session, which ticks by itself.
+  frmDownLEvenement w(s, rig.session.events(), messages, nullptr, [] { return kNow; });
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (s.EventRequest == kPending && s.EventIndex == sim::kStoredEvents + 1)
