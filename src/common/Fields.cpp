@@ -16,24 +16,22 @@ std::optional<std::string> LoadCampo(std::string_view line, int& pos, CampoMode 
 }
 
 std::optional<std::string_view> LoadCampoView(std::string_view line, int& pos, CampoMode mode) {
-  const long long length = static_cast<long long>(line.size());
-  if (pos < 1 || pos > length + 1) return std::nullopt;
-  // The position is a 16-bit value: a search start beyond it is a failure.
-  if (pos + 1 > std::numeric_limits<std::int16_t>::max()) return std::nullopt;
-  const std::size_t from = static_cast<std::size_t>(pos);  // 0-based index of pos + 1
-  const std::size_t blank = from < line.size() ? line.find(' ', from) : std::string_view::npos;
-  long long end = 0;  // 1-based position of the blank ending the field
-  if (blank != std::string_view::npos) {
-    end = static_cast<long long>(blank) + 1;
-  } else if (mode == CampoMode::Lenient) {
-    end = length + 1;
-  } else {
+  const std::size_t length = line.size();
+  // pos is 1-based; the search for the ending blank starts at pos + 1, whose
+  // 0-based index is pos. A 16-bit position cannot reach beyond 32767.
+  if (pos < 1 || static_cast<std::size_t>(pos) > length + 1 || pos >= std::numeric_limits<std::int16_t>::max())
     return std::nullopt;
+  const auto from = static_cast<std::size_t>(pos);
+  // Fields are a few characters long: a plain scan beats a memchr call.
+  std::size_t end = from;  // 0-based index of the blank ending the field
+  while (end < length && line[end] != ' ') ++end;
+  if (end >= length) {
+    if (mode == CampoMode::Strict) return std::nullopt;
+    end = length;
   }
-  const std::string_view field = line.substr(static_cast<std::size_t>(pos - 1),
-                                             static_cast<std::size_t>(end - pos));
-  pos = static_cast<int>(end + 1);
-  return field;
+  const std::size_t start = from - 1;
+  pos = static_cast<int>(end) + 2;
+  return std::string_view(line.data() + start, end - start);
 }
 
 LineReader::LineReader(std::istream& in, std::size_t maxLength) : in_(in), max_(maxLength) {}
