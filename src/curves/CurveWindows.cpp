@@ -19,6 +19,18 @@ QRect TwipsRect(int left, int top, int width, int height) {
   return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
 }
 
+void FitChartAboveStrip(const QWidget& client, QWidget& chart, QWidget& strip) {
+  const QSize inner = client.size();
+  const QRect c = chart.geometry();
+  const int stripHeight = strip.height();
+  if (inner.height() <= 4 * c.top() || inner.height() <= stripHeight) return;
+  const int width = inner.width() - 2 * c.left();
+  const int height = inner.height() - stripHeight - c.top();
+  if (width <= 0 || height <= 0) return;
+  chart.setGeometry(c.left(), c.top(), width, height);
+  strip.move(strip.x(), c.top() + height);
+}
+
 std::optional<std::filesystem::path> ChooseLogFile(FileDialogs& dialogs) {
   std::optional<QString> path =
       dialogs.openFile(QStringLiteral("Ouvrir"), QString(), QStringLiteral("Log Files (*.log)|*.log;*.LOG"));

@@ -24,6 +24,11 @@ class PlotWidget;
 // A control's rectangle given in twips, in logical pixels.
 QRect TwipsRect(int left, int top, int width, int height);
 
+// On a resize: the chart keeps its left and top margins and fills the client
+// area's width, the strip of buttons stays right under it. A client too small
+// for both leaves them as they are.
+void FitChartAboveStrip(const QWidget& client, QWidget& chart, QWidget& strip);
+
 // The open box of a history file ("Log Files (*.log)", *.LOG too). Nothing
 // when the user cancels.
 std::optional<std::filesystem::path> ChooseLogFile(FileDialogs& dialogs);

@@ -75,15 +75,7 @@ void frmCourbes::showEvent(QShowEvent* event) {
 
 void frmCourbes::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  const QSize inner = client_->size();
-  const QRect g = graph_->geometry();
-  const int frameH = toolbar_->height();
-  if (inner.height() <= 4 * g.top() || inner.height() <= frameH) return;
-  const int width = inner.width() - 2 * g.left();
-  const int height = inner.height() - frameH - g.top();
-  if (width <= 0 || height <= 0) return;
-  graph_->setGeometry(g.left(), g.top(), width, height);
-  toolbar_->move(toolbar_->x(), g.top() + height);
+  FitChartAboveStrip(*client_, *graph_, *toolbar_);
 }
 
 bool frmCourbes::LoadLogGraph() {

@@ -170,15 +170,7 @@ void frmCourbes2::showEvent(QShowEvent* event) {
 
 void frmCourbes2::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  const QSize inner = client_->size();
-  const QRect c = chart_->geometry();
-  const int frameH = frame1_->height();
-  if (inner.height() <= 4 * c.top() || inner.height() <= frameH) return;
-  const int width = inner.width() - 2 * c.left();
-  const int height = inner.height() - frameH - c.top();
-  if (width <= 0 || height <= 0) return;
-  chart_->setGeometry(c.left(), c.top(), width, height);
-  frame1_->move(frame1_->x(), c.top() + height);
+  FitChartAboveStrip(*client_, *chart_, *frame1_);
 }
 
 void frmCourbes2::showFailure(int number, const std::string& text) {
