@@ -61,8 +61,13 @@ bool AtomicFile::open() {
     errorNumber_ = ENOENT;
     return false;
   }
-  std::random_device seed;
-  std::mt19937_64 rng((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+  // Seeded once per thread: opening the system's random source for every
+  // file cost more than writing a small one. A name taken already (the same
+  // draw in a forked process) is refused by O_EXCL and drawn again.
+  thread_local std::mt19937_64 rng = [] {
+    std::random_device seed;
+    return std::mt19937_64((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+  }();
   for (int attempt = 0; attempt < 16; ++attempt) {
     temp_ = temporaryName(target_, rng);
     if (injected(Step::Create)) {

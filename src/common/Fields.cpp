@@ -15,25 +15,6 @@ std::optional<std::string> LoadCampo(std::string_view line, int& pos, CampoMode 
   return std::string(*field);
 }
 
-std::optional<std::string_view> LoadCampoView(std::string_view line, int& pos, CampoMode mode) {
-  const std::size_t length = line.size();
-  // pos is 1-based; the search for the ending blank starts at pos + 1, whose
-  // 0-based index is pos. A 16-bit position cannot reach beyond 32767.
-  if (pos < 1 || static_cast<std::size_t>(pos) > length + 1 || pos >= std::numeric_limits<std::int16_t>::max())
-    return std::nullopt;
-  const auto from = static_cast<std::size_t>(pos);
-  // Fields are a few characters long: a plain scan beats a memchr call.
-  std::size_t end = from;  // 0-based index of the blank ending the field
-  while (end < length && line[end] != ' ') ++end;
-  if (end >= length) {
-    if (mode == CampoMode::Strict) return std::nullopt;
-    end = length;
-  }
-  const std::size_t start = from - 1;
-  pos = static_cast<int>(end) + 2;
-  return std::string_view(line.data() + start, end - start);
-}
-
 LineReader::LineReader(std::istream& in, std::size_t maxLength) : in_(in), max_(maxLength) {}
 
 bool LineReader::next(std::string& line) {

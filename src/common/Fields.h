@@ -23,8 +23,25 @@ enum class CampoMode { Strict, Lenient };
 // both modes, as does a search start past the 16-bit range of the position.
 // A failure returns nothing and leaves `pos` unchanged.
 std::optional<std::string> LoadCampo(std::string_view line, int& pos, CampoMode mode);
-// The same field as a view into `line`, for readers of many lines.
-std::optional<std::string_view> LoadCampoView(std::string_view line, int& pos, CampoMode mode);
+// The same field as a view into `line`, for readers of many lines. Inline:
+// the month report cuts 110,000 fields.
+inline std::optional<std::string_view> LoadCampoView(std::string_view line, int& pos, CampoMode mode) {
+  const std::size_t length = line.size();
+  // pos is 1-based; the search for the ending blank starts at pos + 1, whose
+  // 0-based index is pos. A 16-bit position cannot reach beyond 32767.
+  if (pos < 1 || static_cast<std::size_t>(pos) > length + 1 || pos >= 32767) return std::nullopt;
+  const auto from = static_cast<std::size_t>(pos);
+  // Fields are a few characters long: a plain scan beats a memchr call.
+  std::size_t end = from;  // 0-based index of the blank ending the field
+  while (end < length && line[end] != ' ') ++end;
+  if (end >= length) {
+    if (mode == CampoMode::Strict) return std::nullopt;
+    end = length;
+  }
+  const std::size_t start = from - 1;
+  pos = static_cast<int>(end) + 2;
+  return std::string_view(line.data() + start, end - start);
+}
 
 // Lines of a text stream: a line ends at LF, a CR before it is dropped, and a
 // final line end gives no further empty line. A line longer than `maxLength`

@@ -115,6 +115,7 @@ std::string ProposedStatsReportName(std::int32_t controllerNumber, std::string_v
 
 std::vector<ReportOp> LayoutStatsReport(const StatsReportModel& m, double W) {
   std::vector<ReportOp> ops;
+  ops.reserve(1600);  // a 31-day page takes about 1,500
   Page page(ops);
   const MonthStats& stats = *m.stats;
   const int n = stats.days;

@@ -75,7 +75,7 @@ const FontMetrics& rkvPDF::metrics(const std::string& fontName) {
                    afmFolder_.string() + ".");
   }
   const std::string& file = fontFiles_[static_cast<std::size_t>(it - fonts_.begin())];
-  const FontMetrics& m = metricsCache_.emplace(fontName, readAfmFile(afmFolder_ / file)).first->second;
+  const FontMetrics& m = metricsCache_.emplace(fontName, readAfmFileCached(afmFolder_ / file)).first->second;
   if (fontName == font_.name) fontMetrics_ = &m;
   return m;
 }

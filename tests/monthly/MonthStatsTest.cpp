@@ -43,6 +43,14 @@ TEST(AddSampleLineTest, CountsOnlyWholeLinesOfTheFilesDay) {
       // Binary bytes read as a number the lenient way: 0.
       {std::string("\x01\xff\x00 9  9  9  9  9  7", 20), true, {1, 1, 1, 1, 1}, {0, 9, 9, 9, 9}},
       {" 52.5  61.5 -3  48  199  7", true, {1, 1, 1, 1, 1}, {52, 62, -3, 48, 199}},  // halves to even
+      // Forms beside the plain one read as the general reader reads them.
+      {"+52 \t61 -0  052  1x2  7", true, {1, 1, 1, 1, 1}, {52, 61, 0, 52, 1}},
+      {"5- -  --5  7-  -7  7", true, {1, 1, 1, 1, 1}, {5, 0, 0, 7, -7}},
+      {" 1234567 -12345678  123456789  1234  -29  7", true, {0, 0, 0, 0, 1}, {0, 0, 0, 0, -29}},
+      {" 52  61 -3  48  199 +7", true, {1, 1, 1, 1, 1}, {52, 61, -3, 48, 199}},
+      {"1 2 3 4 5 7", true, {1, 1, 1, 1, 1}, {1, 2, 3, 4, 5}},  // shorter than a machine word
+      {" 52  61 -3  48  199 ", false, {}, {}},                   // an empty day stamp
+      {" 52  61 -3  48  199  7 ", false, {}, {}},
   };
   for (const Case& c : cases) {
     std::array<DayProbeStats, 5> s{};
@@ -192,6 +200,51 @@ TEST(LoadMonthStatsTest, LinesAfterThe720thAreIgnoredAndLfLinesAreRead) {
   EXPECT_EQ(load.stats.at(0, 1).max, 50);
   EXPECT_EQ(load.stats.at(0, 2).count, 720);
   EXPECT_EQ(load.stats.files[1].verdict, FileVerdict::Ok);
+}
+
+// The day files are read in blocks of 64 KiB: lines that straddle blocks, a
+// last line without its line end, and a line too long to be a sample line.
+TEST(LoadMonthStatsTest, LinesAcrossBlocksAndTheLineLengthLimit) {
+  TempFolder dir;
+  // Day 1: 720 lines of 260 bytes (trailing fields padded), about 187 KiB.
+  {
+    auto lines = DayLines(1, [](int k) { return Of(40 + k % 50, 50, 50, 50, 50); });
+    for (auto& l : lines) l.insert(l.rfind(' '), std::string(220, ' ') + "9");
+    WriteDayFile(dir.path(), kAddress, 2011, 3, 1, lines);
+  }
+  // Day 2: LF only and no line end after the last sample.
+  {
+    std::ofstream out(dir / "1234_20110302.log", std::ios::binary);
+    out << "1234    02/03/2011";
+    for (const auto& l : DayLines(2, [](int) { return Of(41, 41, 41, 41, 41); })) out << "\n" << l;
+  }
+  // Day 3: the 101st line is longer than 64 KiB: the reading stops there.
+  {
+    auto lines = DayLines(3, [](int) { return Of(42, 42, 42, 42, 42); });
+    lines[100] = std::string(70000, '1');
+    WriteDayFile(dir.path(), kAddress, 2011, 3, 3, lines);
+  }
+  // Day 4: a line of exactly 64 KiB still counts as a line (a damaged one).
+  {
+    auto lines = DayLines(4, [](int) { return Of(43, 43, 43, 43, 43); });
+    lines[5] = std::string(65536, '7');
+    WriteDayFile(dir.path(), kAddress, 2011, 3, 4, lines);
+  }
+  const MonthLoad load = LoadMonthStats(dir.path(), kAddress, 2011, 3);
+  ASSERT_FALSE(load.error.has_value());
+  EXPECT_EQ(load.stats.files[0].verdict, FileVerdict::Ok);
+  EXPECT_EQ(load.stats.at(0, 1).count, 720);
+  EXPECT_EQ(load.stats.at(0, 1).min, 40);
+  EXPECT_EQ(load.stats.at(0, 1).max, 89);
+  long long sum = 0;
+  for (int k = 0; k < 720; ++k) sum += 40 + k % 50;
+  EXPECT_EQ(load.stats.at(0, 1).sum, sum);
+  EXPECT_EQ(load.stats.files[1].verdict, FileVerdict::Ok);
+  EXPECT_EQ(load.stats.at(4, 2).count, 720);
+  EXPECT_EQ(load.stats.files[2].verdict, FileVerdict::Incomplete);
+  EXPECT_EQ(load.stats.at(0, 3).count, 100);
+  EXPECT_EQ(load.stats.files[3].verdict, FileVerdict::Ok);
+  EXPECT_EQ(load.stats.at(0, 4).count, 719);
 }
 
 TEST(LoadMonthStatsTest, AFileThatCannotBeReadStopsTheLoadNamingIt) {

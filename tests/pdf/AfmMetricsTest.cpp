@@ -3,6 +3,12 @@
 #include "PdfTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace tarn {
 namespace {
@@ -72,6 +78,33 @@ TEST(AfmMetrics, MissingFileIsAClearError) {
   } catch (const PdfError& e) {
     EXPECT_NE(std::string(e.what()).find("Nothing.afm"), std::string::npos);
   }
+}
+
+// The kept widths follow the file: a rewrite in place (same size), a file
+// put in its place, and a file taken away are all seen.
+TEST(AfmMetrics, KeptWidthsFollowTheFile) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("tarn-afm-cache-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path file = folder / "X.afm";
+  auto write = [](const fs::path& to, int width) {
+    std::ofstream(to, std::ios::binary) << "StartFontMetrics 4.1\nStartCharMetrics 1\nC 32 ; WX " << width
+                                        << " ; N space ;\nEndCharMetrics\n";
+  };
+  write(file, 250);
+  EXPECT_EQ(readAfmFileCached(file).widths[' '], 250);
+  EXPECT_EQ(readAfmFileCached(file).widths[' '], 250);
+  const auto stamp = fs::last_write_time(file);
+  write(file, 260);
+  fs::last_write_time(file, stamp + std::chrono::seconds(2));  // whatever the clock's grain
+  EXPECT_EQ(readAfmFileCached(file).widths[' '], 260);
+  write(folder / "new.afm", 270);
+  fs::rename(folder / "new.afm", file);
+  fs::last_write_time(file, stamp + std::chrono::seconds(2));
+  EXPECT_EQ(readAfmFileCached(file).widths[' '], 270);
+  fs::remove(file);
+  EXPECT_THROW(readAfmFileCached(file), PdfError);
+  fs::remove_all(folder);
 }
 
 }  // namespace
