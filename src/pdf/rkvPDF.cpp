@@ -204,9 +204,16 @@ void rkvPDF::writeObject(std::initializer_list<std::string_view> pieces, std::si
 
 // ---------------------------------------------------------------- document sequence
 
+namespace {
+constexpr std::size_t kContentRoom = 256 * 1024;
+}  // namespace
+
 void rkvPDF::beginContentObject() {
   const int n = 2 * pageCount_;
   objectBuffer_ = integer(n) + " 0 obj\r\n<< /Length " + integer(n + 1) + " 0 R\r\n >>\r\nstream\r\n";
+  // A page of a few hundred cells holds some 100 KiB: room for it at once
+  // instead of a run of ever larger copies. The room stays for later pages.
+  content_.reserve(kContentRoom);
 }
 
 void rkvPDF::PDFBeginDoc() {
