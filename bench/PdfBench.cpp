@@ -1,6 +1,7 @@
 // The PDF writer against libharu on the same 100-page document of text cells and
-// lines (pages per second, file sizes, the ratio), and the monthly report's page:
-// one table of 31 rows of 16 cells.
+// lines (pages per second, file sizes, the ratio), both written as the same
+// durable file (temporary, fsync, rename, fsync of the folder), and the monthly
+// report's page: one table of 31 rows of 16 cells.
 
 #include "pdf/rkvPDF.h"
 
@@ -14,6 +15,11 @@
 
 #ifdef TARN_HAVE_HPDF
 #include <hpdf.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "common/AtomicFile.h"
 #endif
 
 namespace {
@@ -111,7 +117,20 @@ void writeHaru(const std::filesystem::path& file) {
       HPDF_Page_Stroke(p);
     }
   }
-  HPDF_SaveToFile(pdf, file.c_str());
+  // The same durable file as rkvPDF writes: a temporary beside the target,
+  // fsync, rename, fsync of the folder; so the ratio measures the writers.
+  HPDF_SaveToStream(pdf);
+  HPDF_ResetStream(pdf);
+  tarn::AtomicFile out(file);
+  if (!out.open()) std::abort();
+  std::string chunk(64 * 1024, '\0');
+  for (;;) {
+    HPDF_UINT32 size = static_cast<HPDF_UINT32>(chunk.size());
+    const HPDF_STATUS status = HPDF_ReadFromStream(pdf, reinterpret_cast<HPDF_BYTE*>(chunk.data()), &size);
+    if (size > 0 && !out.write(std::string_view(chunk.data(), size))) std::abort();
+    if (status != HPDF_OK) break;  // HPDF_STREAM_EOF once all is read
+  }
+  if (!out.commit()) std::abort();
   HPDF_Free(pdf);
 }
 
