@@ -1,6 +1,5 @@
 #include "platform/Lamp.h"
 
-#include <QPaintEvent>
 #include <QPainter>
 
 namespace tarn {
@@ -64,7 +63,7 @@ const QPixmap& Lamp::face() {
   f.colour = colour_;
   f.pixmap = QPixmap(pixels);
   f.pixmap.setDevicePixelRatio(ratio);
-  f.pixmap.fill(Qt::transparent);
+  f.pixmap.fill(Qt::black);  // opaque, so that a repaint is a plain copy; the backdrop covers it
   QPainter p(&f.pixmap);
   p.save();
   backdrop_(p);
@@ -73,18 +72,15 @@ const QPixmap& Lamp::face() {
   return f.pixmap;
 }
 
-void Lamp::paintEvent(QPaintEvent* event) {
+void Lamp::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (!backdrop_) {
     // Over the widgets under it, painted by Qt first.
     drawDisc(p);
     return;
   }
-  const QPixmap& pixmap = face();
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  const QRect r = event->rect();
-  const qreal ratio = pixmap.devicePixelRatio();
-  p.drawPixmap(r, pixmap, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+  // The whole face; the painter keeps to the region to repaint.
+  p.drawPixmap(0, 0, face());
 }
 
 }  // namespace tarn

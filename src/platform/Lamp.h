@@ -28,8 +28,8 @@ class Lamp : public QWidget {
   std::uint32_t colour() const { return colour_; }
 
   // Draws what lies under the lamp into the painter, in the lamp's own
-  // coordinates (its rectangle is the painter's whole device); from then on
-  // the lamp is opaque. An empty function gives the see-through lamp back.
+  // coordinates, covering the lamp's whole rectangle; from then on the lamp
+  // is opaque. An empty function gives the see-through lamp back.
   // Call it again when what lies under the lamp changed.
   using Backdrop = std::function<void(QPainter&)>;
   void setBackdrop(Backdrop backdrop);
