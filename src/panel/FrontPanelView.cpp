@@ -343,7 +343,8 @@ void FrontPanelView::showDisconnected() {
   shpLedAllarme_->setColour(kAlarmOff);
 }
 
-void FrontPanelView::setSendLamp(bool on) { shpTX_->setColour(SendLampColour(on)); }
+// The send lamp flashes for every frame, alone in the lamp timer's handler.
+void FrontPanelView::setSendLamp(bool on) { shpTX_->setColourNow(SendLampColour(on)); }
 void FrontPanelView::setCommErrLamp(std::optional<bool> error) { shpCommErr_->setColour(CommErrLampColour(error)); }
 void FrontPanelView::setSolarPumpLamp(bool on) { shape2_->setColour(SolarPumpLampColour(on)); }
 

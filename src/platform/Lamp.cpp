@@ -20,6 +20,13 @@ void Lamp::setColour(std::uint32_t bgr) {
   update();
 }
 
+void Lamp::setColourNow(std::uint32_t bgr) {
+  bgr &= 0xFFFFFF;
+  if (bgr == colour_) return;
+  colour_ = bgr;
+  repaint();
+}
+
 void Lamp::setBackdrop(Backdrop backdrop) {
   backdrop_ = std::move(backdrop);
   setAttribute(Qt::WA_OpaquePaintEvent, static_cast<bool>(backdrop_));

@@ -25,6 +25,10 @@ class Lamp : public QWidget {
   explicit Lamp(QWidget* parent = nullptr, std::uint32_t colour = 0);
 
   void setColour(std::uint32_t bgr);
+  // The same, painted at once rather than on the next pass of the event loop:
+  // for a lamp that changes alone in the handler that changes it (a flash),
+  // so the change costs no pass of the loop of its own.
+  void setColourNow(std::uint32_t bgr);
   std::uint32_t colour() const { return colour_; }
 
   // Draws what lies under the lamp into the painter, in the lamp's own

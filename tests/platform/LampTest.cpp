@@ -93,6 +93,14 @@ TEST(LampTest, RepaintsOnlyWhenTheColourChanges) {
   lamp.setColour(0x0000FF);
   QApplication::processEvents();
   EXPECT_EQ(counter.paints, 1);
+
+  // A flash is painted before the call returns, and only when it changes the colour.
+  lamp.setColourNow(0x000040);
+  EXPECT_EQ(counter.paints, 2);
+  EXPECT_EQ(lamp.colour(), 0x000040u);
+  lamp.setColourNow(0x000040);
+  QApplication::processEvents();
+  EXPECT_EQ(counter.paints, 2);
 }
 
 }  // namespace
