@@ -31,14 +31,21 @@ LinkSession::LinkSession(Shared& shared, const PortCatalog* catalog, QObject* pa
     t->setObjectName(QString::fromLatin1(name));
     t->setInterval(ms);
     connect(t, &QTimer::timeout, this, slot);
-    t->start();
     return t;
   };
   tmrComm_ = timer("tmrComm", kCommPeriodMs, &LinkSession::tick);
-  tmrComm_->setTimerType(Qt::PreciseTimer);
-  tmrComm_->start();
   tmrLedTx_ = timer("tmrLedTx", kLedTxPeriodMs, &LinkSession::ledTick);
   tmrRefreshDisplay_ = timer("tmrRefreshDisplay", kRefreshDisplayPeriodMs, &LinkSession::displayTick);
+  // The lamp timer runs in step with the poll tick, started with it: its
+  // every tick falls on every other poll tick, in the same pass of the event
+  // loop, so the two together wake the program 40 times a second, not 60.
+  // (Both precise: the loose timing of a coarse timer would slip it off the
+  // poll tick by a few milliseconds, a wake-up of its own each time.)
+  tmrComm_->setTimerType(Qt::PreciseTimer);
+  tmrLedTx_->setTimerType(Qt::PreciseTimer);
+  tmrComm_->start();
+  tmrLedTx_->start();
+  tmrRefreshDisplay_->start();
 }
 
 LinkSession::~LinkSession() {
