@@ -36,16 +36,27 @@ LinkSession::LinkSession(Shared& shared, const PortCatalog* catalog, QObject* pa
   tmrComm_ = timer("tmrComm", kCommPeriodMs, &LinkSession::tick);
   tmrLedTx_ = timer("tmrLedTx", kLedTxPeriodMs, &LinkSession::ledTick);
   tmrRefreshDisplay_ = timer("tmrRefreshDisplay", kRefreshDisplayPeriodMs, &LinkSession::displayTick);
-  // The lamp timer runs in step with the poll tick, started with it: its
-  // every tick falls on every other poll tick, in the same pass of the event
-  // loop, so the two together wake the program 40 times a second, not 60.
-  // (Both precise: the loose timing of a coarse timer would slip it off the
-  // poll tick by a few milliseconds, a wake-up of its own each time.)
-  tmrComm_->setTimerType(Qt::PreciseTimer);
-  tmrLedTx_->setTimerType(Qt::PreciseTimer);
+  // The lamp and display timers run in step with the poll tick, started with
+  // it: each of their ticks falls on a poll tick, in the same pass of the
+  // event loop, so the three together wake the program 40 times a second,
+  // not 62. (All precise: the loose timing of a coarse timer would slip it a
+  // few milliseconds off the poll tick, a wake-up of its own each time.)
+  // They are started again together on the first pass of the event loop: a
+  // timer found late there starts its count anew from that moment, and one
+  // found on time would keep the old step. The display timer, stopped and
+  // started again around a download, runs at its own pace from then on.
+  for (QTimer* t : {tmrComm_, tmrLedTx_, tmrRefreshDisplay_}) {
+    t->setTimerType(Qt::PreciseTimer);
+    t->start();
+  }
+  QTimer::singleShot(0, this, [this] { startTimersTogether(); });
+}
+
+void LinkSession::startTimersTogether() {
+  const bool display = tmrRefreshDisplay_->isActive();
   tmrComm_->start();
   tmrLedTx_->start();
-  tmrRefreshDisplay_->start();
+  if (display) tmrRefreshDisplay_->start();
 }
 
 LinkSession::~LinkSession() {
