@@ -10,6 +10,13 @@
 //   bench_idle --only panel|bare [--seconds N]   one side alone, in this process
 //
 // Targets: panel CPU at most 1.5 times the bare window's; panel RSS under 80 MB.
+//
+// The panel's three timers keep one step (all precise, the 50 ms and 500 ms
+// ticks on 25 ms ticks: 40 wake-ups a second); the bare window's are the
+// plain ones a window gets, 25 ms precise and the other two coarse, whose
+// 50 ms timer mostly wakes on its own, a few milliseconds off the 25 ms one
+// (60 a second). Where the bare window's coarse timer happens to fall is set
+// by the moment it starts; it is the largest part of the spread between runs.
 
 #include <QApplication>
 #include <QPainter>

@@ -6,8 +6,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "panel/FrontPanelModel.h"
 #include "panel/KeyPicture.h"
@@ -48,31 +52,48 @@ class FrontPanelPicture : public QWidget {
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
-  void setBack(const QColor& back) {
-    if (back == back_) return;
+  // True when the back colour changed.
+  bool setBack(const QColor& back) {
+    if (back == back_) return false;
     back_ = back;
     cache_ = QPixmap();
     update();
+    return true;
+  }
+
+  // What the picture shows under `place` (in this widget's coordinates),
+  // drawn at the painter's origin: the backdrop of a lamp that sits on it.
+  void paintUnder(QPainter& p, const QRect& place) {
+    const QPixmap& picture = rendered();
+    const qreal ratio = picture.devicePixelRatio();
+    p.drawPixmap(QRectF(QPointF(0, 0), QSizeF(place.size())), picture,
+                 QRectF(QPointF(place.topLeft()) * ratio, QSizeF(place.size()) * ratio));
   }
 
  protected:
-  // The picture is drawn once per size into a pixmap: a lamp that changes
-  // colour repaints the picture under it, which is then a copy, not a redraw
-  // of gradients and texts.
   void paintEvent(QPaintEvent* e) override {
+    const QPixmap& picture = rendered();
+    const qreal ratio = picture.devicePixelRatio();
+    QPainter p(this);
+    p.drawPixmap(e->rect(), picture, QRectF(QRectF(e->rect()).topLeft() * ratio, QSizeF(e->rect().size()) * ratio));
+  }
+
+ private:
+  // The picture is drawn once per size into a pixmap, so that what is painted
+  // over it (the display box, a label) repaints the picture under it as a
+  // copy, not as a redraw of gradients and texts.
+  const QPixmap& rendered() {
     const qreal ratio = devicePixelRatioF();
-    if (cache_.isNull() || cache_.size() != size() * ratio) {
+    if (cache_.isNull() || cache_.size() != size() * ratio || cache_.devicePixelRatio() != ratio) {
       cache_ = QPixmap(size() * ratio);
       cache_.setDevicePixelRatio(ratio);
       cache_.fill(back_);
       QPainter p(&cache_);
       draw(p);
     }
-    QPainter p(this);
-    p.drawPixmap(e->rect(), cache_, QRectF(QRectF(e->rect()).topLeft() * ratio, QSizeF(e->rect().size()) * ratio));
+    return cache_;
   }
 
- private:
   void draw(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF image1 = tw(90, 120, 10635, 3030);
@@ -151,6 +172,7 @@ FrontPanelView::FrontPanelView(QWidget* parent) : QWidget(parent) {
   text1_->setTextInteractionFlags(Qt::NoTextInteraction);
   text1_->setFocusPolicy(Qt::NoFocus);
   text1_->document()->setDocumentMargin(2);
+  text1_->document()->setUndoRedoEnabled(false);  // a display keeps no history of its texts
   QFont mono(QStringLiteral("Courier New"));
   mono.setStyleHint(QFont::TypeWriter);
   mono.setBold(true);
@@ -228,6 +250,10 @@ FrontPanelView::FrontPanelView(QWidget* parent) : QWidget(parent) {
   shpLedAllarme_ = lampAt(this, "shpLedAllarme", tw(1560, 1560, 315, 165), kAlarmOff);
   shpTX_ = lampAt(this, "shpTX", tw(9690, 1680, 165, 135), kGreenOff);
   shpCommErr_ = lampAt(this, "shpCommErr", tw(9870, 1680, 165, 135), kCommErrDesign);
+  // The lamps on the picture draw the picture under them themselves: the send
+  // lamp flashes for every frame, and its flash then repaints the lamp alone.
+  lampsOnPicture_ = {shape2_, shape3_, shpLedAllarme_, shpTX_, shpCommErr_};
+  giveLampsTheirBackdrop();
 
   auto* band = new OutputsBand(this);
   band->setGeometry(tw(90, kBandTopTw, 10635, kBandHeightTw));
@@ -261,20 +287,53 @@ void FrontPanelView::setBackColour(std::uint32_t bgr) {
   QPalette p = palette();
   p.setColor(QPalette::Window, ColourFromBgr(bgr));
   setPalette(p);
-  if (picture_ != nullptr) static_cast<FrontPanelPicture*>(picture_)->setBack(ColourFromBgr(bgr));
+  if (picture_ != nullptr && static_cast<FrontPanelPicture*>(picture_)->setBack(ColourFromBgr(bgr))) {
+    giveLampsTheirBackdrop();
+  }
+}
+
+void FrontPanelView::giveLampsTheirBackdrop() {
+  auto* picture = static_cast<FrontPanelPicture*>(picture_);
+  for (Lamp* lamp : lampsOnPicture_) {
+    if (lamp == nullptr) continue;
+    lamp->setBackdrop([picture, lamp](QPainter& p) { picture->paintUnder(p, lamp->geometry()); });
+  }
 }
 
 void FrontPanelView::showDisplay(const DisplayState& d) {
   QString shown = QString::fromStdString(ShownDisplayText(d)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  if (shown != shownText_) {
-    shownText_ = shown;
-    text1_->setPlainText(shown);
-  }
+  if (shown != shownText_) setDisplayText(shown);
   const QString cycle = QString::fromStdString(CycleText(d.CycleState));
   if (label1_->text() != cycle) label1_->setText(cycle);
   const auto outputs = OutputLampColours(d.PanelLeds);
   for (int i = 0; i < 8; ++i) shpOut_[i]->setColour(outputs[i]);  // a lamp repaints only on a change
   shpLedAllarme_->setColour(AlarmLampColour(d.PanelLeds));
+}
+
+void FrontPanelView::setDisplayText(const QString& text) {
+  // A reply mostly changes one line of the two (the second turns through the
+  // probes): only the lines that differ are replaced, which spares the box a
+  // rebuild of its whole document and a layout of the line that stayed.
+  const QString previous = std::exchange(shownText_, text);
+  const QStringList now = text.split(QLatin1Char('\n'));
+  const QStringList before = previous.split(QLatin1Char('\n'));
+  QTextDocument* doc = text1_->document();
+  if (previous.isEmpty() || before.size() != now.size() || doc->blockCount() != now.size() ||
+      doc->toPlainText() != previous) {
+    text1_->setPlainText(text);
+    doc->setUndoRedoEnabled(false);  // a display keeps no history of its texts
+    return;
+  }
+  QTextCursor cursor(doc);
+  cursor.beginEditBlock();
+  for (int i = 0; i < now.size(); ++i) {
+    if (now[i] == before[i]) continue;
+    const QTextBlock block = doc->findBlockByNumber(i);
+    cursor.setPosition(block.position());
+    cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+    cursor.insertText(now[i]);
+  }
+  cursor.endEditBlock();
 }
 
 void FrontPanelView::showDisconnected() {
@@ -284,7 +343,8 @@ void FrontPanelView::showDisconnected() {
   shpLedAllarme_->setColour(kAlarmOff);
 }
 
-void FrontPanelView::setSendLamp(bool on) { shpTX_->setColour(SendLampColour(on)); }
+// The send lamp flashes for every frame, alone in the lamp timer's handler.
+void FrontPanelView::setSendLamp(bool on) { shpTX_->setColourNow(SendLampColour(on)); }
 void FrontPanelView::setCommErrLamp(std::optional<bool> error) { shpCommErr_->setColour(CommErrLampColour(error)); }
 void FrontPanelView::setSolarPumpLamp(bool on) { shape2_->setColour(SolarPumpLampColour(on)); }
 

@@ -46,6 +46,9 @@ class FrontPanelView : public QWidget {
   void logoClicked(Qt::KeyboardModifiers modifiers);  // Image2, the super-user path
 
  private:
+  void giveLampsTheirBackdrop();
+  void setDisplayText(const QString& text);
+
   QWidget* picture_ = nullptr;  // Image1
   QPlainTextEdit* text1_ = nullptr;
   QLabel* label1_ = nullptr;
@@ -57,6 +60,7 @@ class FrontPanelView : public QWidget {
   Lamp* shpLedAllarme_ = nullptr;  // alarm
   Lamp* shpTX_ = nullptr;          // send lamp
   Lamp* shpCommErr_ = nullptr;     // link-error lamp
+  std::array<Lamp*, 5> lampsOnPicture_{};  // the lamps that sit on Image1
 };
 
 }  // namespace tarn

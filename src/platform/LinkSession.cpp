@@ -31,14 +31,32 @@ LinkSession::LinkSession(Shared& shared, const PortCatalog* catalog, QObject* pa
     t->setObjectName(QString::fromLatin1(name));
     t->setInterval(ms);
     connect(t, &QTimer::timeout, this, slot);
-    t->start();
     return t;
   };
   tmrComm_ = timer("tmrComm", kCommPeriodMs, &LinkSession::tick);
-  tmrComm_->setTimerType(Qt::PreciseTimer);
-  tmrComm_->start();
   tmrLedTx_ = timer("tmrLedTx", kLedTxPeriodMs, &LinkSession::ledTick);
   tmrRefreshDisplay_ = timer("tmrRefreshDisplay", kRefreshDisplayPeriodMs, &LinkSession::displayTick);
+  // The lamp and display timers run in step with the poll tick, started with
+  // it: each of their ticks falls on a poll tick, in the same pass of the
+  // event loop, so the three together wake the program 40 times a second,
+  // not 62. (All precise: the loose timing of a coarse timer would slip it a
+  // few milliseconds off the poll tick, a wake-up of its own each time.)
+  // They are started again together on the first pass of the event loop: a
+  // timer found late there starts its count anew from that moment, and one
+  // found on time would keep the old step. The display timer, stopped and
+  // started again around a download, runs at its own pace from then on.
+  for (QTimer* t : {tmrComm_, tmrLedTx_, tmrRefreshDisplay_}) {
+    t->setTimerType(Qt::PreciseTimer);
+    t->start();
+  }
+  QTimer::singleShot(0, this, [this] { startTimersTogether(); });
+}
+
+void LinkSession::startTimersTogether() {
+  const bool display = tmrRefreshDisplay_->isActive();
+  tmrComm_->start();
+  tmrLedTx_->start();
+  if (display) tmrRefreshDisplay_->start();
 }
 
 LinkSession::~LinkSession() {

@@ -124,6 +124,7 @@ class LinkSession : public QObject, public ConnectionLink {
   void tick();
   void ledTick();
   void displayTick();
+  void startTimersTogether();  // the display timer only when it runs
 
   Shared& shared_;
   const PortCatalog* catalog_;

@@ -103,11 +103,29 @@ bool SerialPort::isOpen() const { return port_->isOpen(); }
 
 bool SerialPort::write(std::string_view bytes) {
   if (!port_->isOpen()) return false;
+  // Straight to the line while nothing waits in Qt's buffer: a frame then
+  // costs one system call and no pass of the event loop to write it out.
+  if (port_->bytesToWrite() == 0) {
+    const int fd = port_->handle();
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+        break;  // the line is full: the rest waits in Qt's buffer, in order
+      } else {
+        lose(lostText());
+        return false;
+      }
+    }
+    if (bytes.empty()) return true;
+  }
+  // Qt's buffer goes out as the line takes it, from the event loop; pushing
+  // it now would find the line full and count that as a failed write.
   const qint64 n = port_->write(bytes.data(), static_cast<qint64>(bytes.size()));
-  if (n != static_cast<qint64>(bytes.size())) return false;
-  // Hand the frame to the line now rather than at the next pass of the event loop.
-  port_->flush();
-  return port_->isOpen();
+  return n == static_cast<qint64>(bytes.size()) && port_->isOpen();
 }
 
 void SerialPort::readAvailable() {
@@ -129,7 +147,11 @@ void SerialPort::handleError(int error) {
   }
   // Errors of a failed open are reported by open() itself.
   if (!port_->isOpen()) return;
-  lose(QStringLiteral("Le port série %1 ne répond plus : appareil débranché ou hors service").arg(who_));
+  lose(lostText());
+}
+
+QString SerialPort::lostText() const {
+  return QStringLiteral("Le port série %1 ne répond plus : appareil débranché ou hors service").arg(who_);
 }
 
 void SerialPort::lose(const QString& why) {

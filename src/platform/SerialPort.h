@@ -37,7 +37,9 @@ class SerialPort : public QObject {
   bool isOpen() const;
   QString device() const { return device_; }
 
-  // Writes the bytes at once; false when the port is closed or the write failed.
+  // Writes the bytes at once, in order after those written before (what the
+  // line cannot take yet goes out from the event loop); false when the port
+  // is closed or the write failed.
   bool write(std::string_view bytes);
 
   int errorNumber() const { return errorNumber_; }
@@ -52,6 +54,7 @@ class SerialPort : public QObject {
   void readAvailable();
   void handleError(int error);
   void lose(const QString& why);
+  QString lostText() const;  // the message of a vanished port
 
   QSerialPort* port_;
   QString device_;

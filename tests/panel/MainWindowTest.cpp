@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -235,6 +236,40 @@ TEST_F(MainWindow, DisplayReplyFillsTheLinesLampsAndCycleLabel) {
   EXPECT_EQ(child<QLabel>("Label1")->text().toStdString(), "---------");
   EXPECT_EQ(child<Lamp>("shpLedAllarme")->colour(), kAlarmOff);
   EXPECT_EQ(child<Lamp>("shpOut0")->colour(), kOutputOn);  // the output lamps keep their colours
+}
+
+TEST_F(MainWindow, DisplayBoxFollowsEveryChangeOfEitherLine) {
+  start();
+  shared.Connected = 1;
+  window->SetConnectionOK();
+  auto* box = child<QPlainTextEdit>("Text1");
+  struct Step {
+    const char* line1;
+    const char* line2;
+    bool disconnectFirst;
+    const char* shown;
+  } steps[] = {
+      {"TARN CONTROL", "S1 40\xDF" "C SP 55\xDF" "C", false, "TARN CONTROL    \nS1 40\xC2\xB0" "C SP 55\xC2\xB0" "C "},
+      {"TARN CONTROL", "S3 12\xDF" "C S4 --  ", false, "TARN CONTROL    \nS3 12\xC2\xB0" "C S4 --   "},  // second line
+      {"MENU 2", "S3 12\xDF" "C S4 --  ", false, "MENU 2          \nS3 12\xC2\xB0" "C S4 --   "},     // first line
+      {"MENU 2", "S3 12\xDF" "C S4 --  ", false, "MENU 2          \nS3 12\xC2\xB0" "C S4 --   "},     // neither
+      {"", "", false, "                \n                "},                                               // both, to blanks
+      {"\x01\x02" "AB", "Q 12.5\x7F", false, "  AB            \nQ 12.5          "},  // control bytes as blanks
+      {"TARN CONTROL", "S5 70\xDF" "C", true, "TARN CONTROL    \nS5 70\xC2\xB0" "C         "},       // after a disconnection
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.shown);
+    if (st.disconnectFirst) {
+      window->SetNoConnection();
+      ASSERT_TRUE(box->toPlainText().isEmpty());
+      window->SetConnectionOK();
+    }
+    feedDisplay(st.line1, st.line2, 0x00, 3);
+    EXPECT_EQ(box->toPlainText().toStdString(), st.shown);
+    EXPECT_EQ(box->document()->blockCount(), 2);
+    // The box is a display: it keeps no history of what it showed.
+    EXPECT_EQ(box->document()->availableUndoSteps(), 0);
+  }
 }
 
 TEST_F(MainWindow, NavigationKeysRaiseTheKeyRequestOnlyWhileConnected) {

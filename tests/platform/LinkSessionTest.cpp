@@ -155,6 +155,9 @@ TEST(LinkSessionTest, TheThreeTimers) {
     EXPECT_TRUE(timer->isActive()) << name;
   }
   EXPECT_EQ(link.session.findChild<QTimer*>("tmrComm")->timerType(), Qt::PreciseTimer);
+  // The lamp and display timers keep step with the poll tick, so they wake the program no more often.
+  EXPECT_EQ(link.session.findChild<QTimer*>("tmrLedTx")->timerType(), Qt::PreciseTimer);
+  EXPECT_EQ(link.session.findChild<QTimer*>("tmrRefreshDisplay")->timerType(), Qt::PreciseTimer);
   link.session.setDisplayTimerActive(false);
   EXPECT_FALSE(link.session.displayTimerActive());
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include "Pty.h"
@@ -33,6 +34,53 @@ TEST(SerialPortTest, BytesTravelBothWaysInOrder) {
   ASSERT_TRUE(pty.send(frame));
   EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= all.size() + frame.size(); }, 3000));
   EXPECT_EQ(received, all + frame);
+}
+
+TEST(SerialPortTest, WritesMoreThanTheLineHoldsInOrder) {
+  // Far more than the line's buffer takes at once: what it cannot take yet
+  // waits and goes out from the event loop, and the frames written after it
+  // follow it, never pass it.
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  SerialPort port;
+  ASSERT_TRUE(port.open(Path(pty))) << port.errorText().toStdString();
+  std::string big;
+  for (int i = 0; i < 1 << 20; ++i) big.push_back(static_cast<char>('A' + i % 23));
+  const std::string frames[] = {";04D253D7\r\r", ";04D256DA\r\r"};
+  ASSERT_TRUE(port.write(big));
+  for (const std::string& f : frames) ASSERT_TRUE(port.write(f));
+  const std::string want = big + frames[0] + frames[1];
+  std::string got;
+  for (int idle = 0; got.size() < want.size() && idle < 200;) {
+    QCoreApplication::processEvents();
+    const std::string part = pty.receive(want.size() - got.size(), 10);
+    idle = part.empty() ? idle + 1 : 0;
+    got += part;
+  }
+  ASSERT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want);
+}
+
+TEST(SerialPortTest, AWriteToAVanishedLineFailsAndReportsItOnce) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  SerialPort port;
+  int lost = 0;
+  QString why;
+  port.onLost = [&](const QString& w) {
+    ++lost;
+    why = w;
+  };
+  ASSERT_TRUE(port.open(Path(pty)));
+  pty.closeMaster();
+  // Written before the event loop has seen the other end go.
+  EXPECT_FALSE(port.write(";04D253D7\r\r"));
+  EXPECT_FALSE(port.isOpen());
+  EXPECT_EQ(lost, 1);
+  EXPECT_TRUE(why.startsWith(QStringLiteral("Le port série %1 ne répond plus").arg(Path(pty)))) << why.toStdString();
+  QTest::qWait(200);
+  EXPECT_EQ(lost, 1);
+  EXPECT_FALSE(port.write("x"));
 }
 
 TEST(SerialPortTest, OpenFailsWithAClearMessage) {
