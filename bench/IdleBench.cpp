@@ -1,6 +1,6 @@
 // Idle cost of the panel: the main window connected to tarn-sim and polling,
 // with nothing asked of it, against a bare Qt window that runs the same three
-// timers (25 ms precise, 50 ms, 500 ms) and does nothing in them. Both run at
+// timers (25, 50 and 500 ms) and does nothing in them. Both run at
 // once, each in a process of its own, for the same time; the processor time
 // (time on the processor from /proc/<pid>/schedstat, or user + system from
 // /proc/<pid>/stat) and the peak resident memory (VmHWM, from
@@ -13,10 +13,11 @@
 //
 // The panel's three timers keep one step (all precise, the 50 ms and 500 ms
 // ticks on 25 ms ticks: 40 wake-ups a second); the bare window's are the
-// plain ones a window gets, 25 ms precise and the other two coarse, whose
-// 50 ms timer mostly wakes on its own, a few milliseconds off the 25 ms one
-// (60 a second). Where the bare window's coarse timer happens to fall is set
-// by the moment it starts; it is the largest part of the spread between runs.
+// plain ones a window gets, whose coarse 50 ms timer mostly wakes on its own
+// (about 60 wake-ups a second, where it falls set by the moment it starts: the
+// largest part of the spread between runs).
+//   bench_idle --bare-in-step    the bare window's timers kept in step too, so
+//                                that the ratio is only the work in the ticks
 
 #include <QApplication>
 #include <QPainter>
@@ -31,6 +32,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "SimProcess.h"
 #include "link/Shared.h"
@@ -73,18 +75,31 @@ Usage OwnUsage() {
   return u;
 }
 
-// The bare window: the same size and the same three timers, empty slots.
+// The bare window: the same size and the same three timers, empty slots. As
+// a window gets them: 25 ms precise, the other two coarse, each started on its
+// own. With inStep, all three are precise and started together (and again on
+// the first pass of the event loop), as the panel's link session runs them.
 class BareWindow : public QWidget {
  public:
-  BareWindow() {
+  explicit BareWindow(bool inStep) {
     resize(720, 300);
     for (const auto& [ms, precise] : {std::pair{25, true}, {50, false}, {500, false}}) {
       auto* t = new QTimer(this);
-      if (precise) t->setTimerType(Qt::PreciseTimer);
+      if (precise || inStep) t->setTimerType(Qt::PreciseTimer);
+      t->setInterval(ms);
       connect(t, &QTimer::timeout, this, [] {});
-      t->start(ms);
+      t->start();
+      timers_.push_back(t);
+    }
+    if (inStep) {
+      QTimer::singleShot(0, this, [this] {
+        for (QTimer* t : timers_) t->start();
+      });
     }
   }
+
+ private:
+  std::vector<QTimer*> timers_;
 };
 
 // Runs in a child process; writes "cpu peak" on `out` at the end.
@@ -135,7 +150,7 @@ int RunChild(const char* which, int seconds, int out) {
     w.identifyController();
     std::filesystem::remove_all(folder);
   } else {
-    window = std::make_unique<BareWindow>();
+    window = std::make_unique<BareWindow>(std::strcmp(which, "bare-in-step") == 0);
     window->show();
   }
   const Usage before = OwnUsage();
@@ -177,10 +192,12 @@ bool Collect(pid_t pid, int readEnd, Usage& u) {
 
 int main(int argc, char** argv) {
   int seconds = 60;
+  bool bareInStep = false;
   const char* only = nullptr;  // "panel" or "bare": that side alone, in this process (for a profiler)
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) seconds = std::max(1, std::atoi(argv[++i]));
     if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) only = argv[++i];
+    if (std::strcmp(argv[i], "--bare-in-step") == 0) bareInStep = true;
   }
   if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -188,7 +205,7 @@ int main(int argc, char** argv) {
   if (only != nullptr) return RunChild(only, seconds, STDOUT_FILENO);
   int panelPipe = -1, barePipe = -1;
   const pid_t panelPid = Spawn("panel", seconds, panelPipe);
-  const pid_t barePid = Spawn("bare", seconds, barePipe);
+  const pid_t barePid = Spawn(bareInStep ? "bare-in-step" : "bare", seconds, barePipe);
   Usage panel, bare;
   const bool ok = Collect(panelPid, panelPipe, panel) & Collect(barePid, barePipe, bare);
   if (!ok) {
@@ -200,7 +217,8 @@ int main(int argc, char** argv) {
               std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "default");
   std::printf("%-34s %10s %12s\n", "", "CPU s", "peak RSS MB");
   std::printf("%-34s %10.3f %12.1f\n", "panel connected to tarn-sim", panel.cpuSeconds, panel.peakKb / 1024.0);
-  std::printf("%-34s %10.3f %12.1f\n", "bare window, the same 3 timers", bare.cpuSeconds, bare.peakKb / 1024.0);
+  std::printf("%-34s %10.3f %12.1f\n", bareInStep ? "bare window, 3 timers in step" : "bare window, the same 3 timers",
+              bare.cpuSeconds, bare.peakKb / 1024.0);
   std::printf("ratio %.2f (target at most 1.5); panel RSS %s 80 MB\n", ratio,
               panel.peakKb < 80 * 1024 ? "under" : "OVER");
   return 0;
