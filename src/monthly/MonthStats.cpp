@@ -1,6 +1,7 @@
 #include "monthly/MonthStats.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -22,8 +23,22 @@ constexpr int kErrorDeviceIo = 57;    // "Device I/O error"
 
 std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
 
+// The run of digits at `p`, which moves past it: its length, and its value in
+// `value` (exact for nine digits or fewer; a longer run wraps, unsigned).
+std::ptrdiff_t DigitRun(const char*& p, const char* end, unsigned& value) {
+  const char* const first = p;
+  unsigned v = 0;
+  unsigned digit = 0;
+  while (p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9) {
+    v = v * 10 + digit;
+    ++p;
+  }
+  value = v;
+  return p - first;
+}
+
 // A field of the plain form the history files hold (an optional leading
-// blank, an optional minus, up to nine digits), read directly; false for
+// blank, an optional minus, one to nine digits), read directly; false for
 // anything else, which goes to the general reader. Where it reads a value, the
 // general reader gives the same.
 bool PlainWhole(std::string_view field, int& value) {
@@ -32,14 +47,10 @@ bool PlainWhole(std::string_view field, int& value) {
   if (p != end && *p == ' ') ++p;
   const bool negative = p != end && *p == '-';
   if (negative) ++p;
-  if (p == end || end - p > 9) return false;
-  int v = 0;
-  for (; p != end; ++p) {
-    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-    if (digit > 9) return false;
-    v = v * 10 + static_cast<int>(digit);
-  }
-  value = negative ? -v : v;
+  unsigned v = 0;
+  const std::ptrdiff_t digits = DigitRun(p, end, v);
+  if (digits == 0 || digits > 9 || p != end) return false;
+  value = negative ? -static_cast<int>(v) : static_cast<int>(v);
   return true;
 }
 
@@ -80,16 +91,9 @@ bool PlainProbeFields(std::string_view line, std::array<int, kProbeCount>& value
     if (p != end && *p == ' ') ++p;
     const bool negative = p != end && *p == '-';
     if (negative) ++p;
-    // Unsigned, so that a long run of digits wraps instead of overflowing; the
-    // value counts only for nine digits or fewer, where it is exact.
     unsigned v = 0;
-    const char* const digits = p;
-    unsigned digit = 0;
-    while (p != end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9) {
-      v = v * 10 + digit;
-      ++p;
-    }
-    if (p == digits || p - digits > 9 || p == end || *p != ' ') return false;
+    const std::ptrdiff_t digits = DigitRun(p, end, v);
+    if (digits == 0 || digits > 9 || p == end || *p != ' ') return false;
     values[k] = negative ? -static_cast<int>(v) : static_cast<int>(v);
     ++p;  // the blank that ends the field
   }
