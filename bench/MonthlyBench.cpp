@@ -87,29 +87,47 @@ void BM_LoadMonthOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadMonthOnly)->Unit(benchmark::kMillisecond);
 
-void BM_LoadMonthAndWriteReport(benchmark::State& state) {
-  const auto& folder = Folder();
-  const auto file = std::filesystem::temp_directory_path() / "tarn-monthly-bench.pdf";
-  const auto fonts = std::filesystem::path(TARN_SOURCE_DIR) / "data" / "Fonts";
-  Quiet quiet;
+std::filesystem::path ReportFile() { return std::filesystem::temp_directory_path() / "tarn-monthly-bench.pdf"; }
+std::filesystem::path FontsFolder() { return std::filesystem::path(TARN_SOURCE_DIR) / "data" / "Fonts"; }
+
+// The report of a loaded month, with alarms of both kinds on many days.
+tarn::StatsReportModel ReportModel(const tarn::MonthLoad& load) {
   tarn::Thresholds limits;
   limits.low.fill(45);
   limits.high.fill(60);
+  tarn::StatsReportModel model;
+  model.stats = &load.stats;
+  model.alarms = tarn::ComputeAlarms(load.stats, limits);
+  model.controllerNumber = kAddress;
+  model.monthName = "Mars";
+  model.year = kYear;
+  model.hotel = "Hotel";
+  model.probeNames = {" ", " ", " ", " ", " "};
+  return model;
+}
+
+void BM_LoadMonthAndWriteReport(benchmark::State& state) {
+  const auto& folder = Folder();
+  Quiet quiet;
   for (auto _ : state) {
     const tarn::MonthLoad load = tarn::LoadMonthStats(folder, kAddress, kYear, kMonth);
-    tarn::StatsReportModel model;
-    model.stats = &load.stats;
-    model.alarms = tarn::ComputeAlarms(load.stats, limits);
-    model.controllerNumber = kAddress;
-    model.monthName = "Mars";
-    model.year = kYear;
-    model.hotel = "Hotel";
-    model.probeNames = {" ", " ", " ", " ", " "};
-    if (!tarn::WriteStatsReport(model, file, fonts, quiet)) std::abort();
+    if (!tarn::WriteStatsReport(ReportModel(load), ReportFile(), FontsFolder(), quiet)) std::abort();
   }
-  std::filesystem::remove(file);
+  std::filesystem::remove(ReportFile());
 }
 BENCHMARK(BM_LoadMonthAndWriteReport)->Unit(benchmark::kMillisecond);
+
+// The report's share alone: the month is loaded once, outside the timing.
+void BM_WriteReportOnly(benchmark::State& state) {
+  const tarn::MonthLoad load = tarn::LoadMonthStats(Folder(), kAddress, kYear, kMonth);
+  const tarn::StatsReportModel model = ReportModel(load);
+  Quiet quiet;
+  for (auto _ : state) {
+    if (!tarn::WriteStatsReport(model, ReportFile(), FontsFolder(), quiet)) std::abort();
+  }
+  std::filesystem::remove(ReportFile());
+}
+BENCHMARK(BM_WriteReportOnly)->Unit(benchmark::kMillisecond);
 
 // Prints the ratio of the two once both have run.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -34,17 +34,36 @@ long long RoundedQuotient(long long n, long long d) {
   return 2 * r >= d ? q + 1 : q;
 }
 
+// Where the layout goes: a list of operations (for a look at the page
+// without a writer), or straight onto a writer's open page.
 class Page {
  public:
-  explicit Page(std::vector<ReportOp>& ops) : ops_(ops) {}
-  void font(std::int32_t size, std::int32_t style) { add(ReportOp::Kind::Font, kHelvetica, size, style); }
-  void colour(std::int32_t c) { add(ReportOp::Kind::TextColor, c); }
-  void align(std::int32_t a) { add(ReportOp::Kind::Alignment, a); }
-  void border(std::int32_t b) { add(ReportOp::Kind::Border, b); }
-  void fill(bool f) { add(ReportOp::Kind::Fill, f ? 1 : 0); }
+  explicit Page(std::vector<ReportOp>& ops) : ops_(&ops) {}
+  explicit Page(rkvPDF& pdf) : pdf_(&pdf) {}
+  void font(std::int32_t size, std::int32_t style) {
+    if (pdf_) return pdf_->PDFSetFont(kHelvetica, size, style);
+    add(ReportOp::Kind::Font, kHelvetica, size, style);
+  }
+  void colour(std::int32_t c) {
+    if (pdf_) return pdf_->PDFSetTextColor(c);
+    add(ReportOp::Kind::TextColor, c);
+  }
+  void align(std::int32_t a) {
+    if (pdf_) return pdf_->PDFSetAlignement(a);
+    add(ReportOp::Kind::Alignment, a);
+  }
+  void border(std::int32_t b) {
+    if (pdf_) return pdf_->PDFSetBorder(b);
+    add(ReportOp::Kind::Border, b);
+  }
+  void fill(bool f) {
+    if (pdf_) return pdf_->PDFSetFill(f);
+    add(ReportOp::Kind::Fill, f ? 1 : 0);
+  }
   // The writer resets the border after every cell, so each cell sets its own.
   void cell(std::string text, double x, double y, double w, double h, std::int32_t b) {
     border(b);
+    if (pdf_) return pdf_->PDFCell(text, x, y, w, h, noLink_);
     ReportOp op;
     op.kind = ReportOp::Kind::Cell;
     op.text = std::move(text);
@@ -52,7 +71,7 @@ class Page {
     op.y = y;
     op.w = w;
     op.h = h;
-    ops_.push_back(std::move(op));
+    ops_->push_back(std::move(op));
   }
 
  private:
@@ -62,10 +81,14 @@ class Page {
     op.a = a;
     op.b = b;
     op.c = c;
-    ops_.push_back(std::move(op));
+    ops_->push_back(std::move(op));
   }
-  std::vector<ReportOp>& ops_;
+  std::vector<ReportOp>* ops_ = nullptr;
+  rkvPDF* pdf_ = nullptr;
+  const std::string noLink_;
 };
+
+void Layout(const StatsReportModel& m, double W, Page& page);
 
 }  // namespace
 
@@ -113,10 +136,17 @@ std::string ProposedStatsReportName(std::int32_t controllerNumber, std::string_v
          std::to_string(year) + "_" + FileNamePart(hotel) + ".pdf";
 }
 
-std::vector<ReportOp> LayoutStatsReport(const StatsReportModel& m, double W) {
+std::vector<ReportOp> LayoutStatsReport(const StatsReportModel& model, double pageWidth) {
   std::vector<ReportOp> ops;
-  ops.reserve(1600);  // a 31-day page takes about 1,500
+  ops.reserve(2048);  // a 31-day page with many alarms takes about 1,800
   Page page(ops);
+  Layout(model, pageWidth, page);
+  return ops;
+}
+
+namespace {
+
+void Layout(const StatsReportModel& m, double W, Page& page) {
   const MonthStats& stats = *m.stats;
   const int n = stats.days;
 
@@ -215,8 +245,9 @@ std::vector<ReportOp> LayoutStatsReport(const StatsReportModel& m, double W) {
   }
   for (int k = 0; k <= 5; ++k) page.cell(" ", 15 + 100.0 * k / 3, yE + 75, third, 15, kTopRule);
   page.cell(" ", 215, yE + 75, 11, 15, kTopRule);
-  return ops;
 }
+
+}  // namespace
 
 void PlayReportOps(const std::vector<ReportOp>& ops, rkvPDF& pdf) {
   for (const ReportOp& op : ops) {
@@ -243,7 +274,8 @@ bool WriteStatsReport(const StatsReportModel& model, const std::filesystem::path
   pdf.PDFSetUnit(0);                   // points
   pdf.PDFView(true);
   pdf.PDFBeginDoc();
-  PlayReportOps(LayoutStatsReport(model, pdf.PDFGetPageWidth()), pdf);
+  Page page(pdf);
+  Layout(model, pdf.PDFGetPageWidth(), page);
   pdf.PDFEndPage();
   return pdf.PDFEndDoc();
 }

@@ -9,6 +9,7 @@
 #include "HistoryFixture.h"
 #include "common/HistoryFile.h"
 #include "monthly/StatsReport.h"
+#include "pdf/rkvPDF.h"
 
 namespace tarn {
 namespace {
@@ -288,6 +289,40 @@ TEST(StatsReportPdfTest, ThirtyOneDaysPutTheLastRecapRuleAt820) {
   EXPECT_NE(pdf.find("7.00 97.00 m 42.00 97.00 l S"), std::string::npos);   // closing rule at 745
   EXPECT_NE(pdf.find("12.00 22.00 m 45.33 22.00 l S"), std::string::npos);  // last recap row at 820
   EXPECT_EQ(Shell("pdfinfo '" + file.string() + "'").find("Pages:          2"), std::string::npos);
+}
+
+// The report is drawn straight onto the writer; the list of operations must
+// describe that same page, byte for byte.
+TEST(StatsReportPdfTest, TheOperationListPlaysIntoTheSameFile) {
+  TempFolder dir;
+  MonthStats s = Month(2011, 3);
+  for (int d = 1; d <= s.days; ++d) {
+    for (int p = 0; p < kProbeCount; ++p) s.at(p, d) = {30 + d + p, 50 + d, (40 + d) * 10LL, 10};
+  }
+  const StatsReportModel m = Model(s, Limits(35, 70));
+  Notes notes;
+  const auto direct = dir / "direct.pdf";
+  ASSERT_TRUE(WriteStatsReport(m, direct, Fonts(), notes, FixedTime));
+
+  const auto played = dir / "played.pdf";
+  {
+    rkvPDF pdf(notes, {}, FixedTime);
+    pdf.PDFTitle(StatsReportTitle(m));
+    pdf.PDFFileName(played.string());
+    pdf.PDFLoadAfm(Fonts().string());
+    pdf.PDFSetLayoutMode(3);
+    pdf.PDFFormatPage(std::int32_t{0});
+    pdf.PDFOrientation(1);
+    pdf.PDFSetUnit(0);
+    pdf.PDFView(true);
+    pdf.PDFBeginDoc();
+    PlayReportOps(LayoutStatsReport(m, pdf.PDFGetPageWidth()), pdf);
+    pdf.PDFEndPage();
+    ASSERT_TRUE(pdf.PDFEndDoc());
+  }
+  const std::string a = ReadAll(direct), b = ReadAll(played);
+  EXPECT_GT(a.size(), 50000u);
+  EXPECT_TRUE(a == b) << a.size() << " bytes against " << b.size();
 }
 
 TEST(StatsReportPdfTest, AnUnwritableTargetIsReportedAndLeavesNothing) {
