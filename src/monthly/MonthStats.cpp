@@ -1,12 +1,21 @@
 #include "monthly/MonthStats.h"
 
+#include <bit>
 #include <cerrno>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 
 #include "common/Fields.h"
@@ -100,6 +109,9 @@ bool PlainProbeFields(std::string_view line, std::array<int, kProbeCount>& value
   return true;
 }
 
+// Bytes readable past the end of what a day file's buffer holds.
+constexpr std::size_t kLineSlack = 64;
+
 // The lines of one day file, read in blocks: a month report reads 22,000
 // lines, and a stream call per line cost more than reducing them. The line
 // rules are LineReader's: LF ends a line, a CR before it is dropped, a final
@@ -108,17 +120,16 @@ bool PlainProbeFields(std::string_view line, std::array<int, kProbeCount>& value
 class DayFileLines {
  public:
   // `buffer` is kept from file to file by the caller, so that a month needs one allocation.
-  DayFileLines(std::istream& in, std::vector<char>& buffer) : in_(in), buffer_(buffer) {}
+  DayFileLines(int fd, std::vector<char>& buffer) : fd_(fd), buffer_(buffer) {}
 
   bool next(std::string_view& line) {
     for (;;) {
       const std::size_t held = end_ - begin_;
       const char* const first = buffer_.data() + begin_;
-      const void* const lf = held != 0 ? std::memchr(first, '\n', held) : nullptr;
-      if (lf != nullptr || (eof_ && held != 0)) {
-        const char* const stop = lf != nullptr ? static_cast<const char*>(lf) : first + held;
-        std::size_t length = static_cast<std::size_t>(stop - first);
-        begin_ += length + (lf != nullptr ? 1 : 0);
+      const std::size_t lf = nextLineFeed();
+      if (lf != kNone || (eof_ && held != 0)) {
+        std::size_t length = (lf != kNone ? lf : end_) - begin_;
+        begin_ += length + (lf != kNone ? 1 : 0);
         if (length != 0 && first[length - 1] == '\r') --length;
         if (length > kMaxLine) return stopTooLong();
         line = std::string_view(first, length);
@@ -130,14 +141,21 @@ class DayFileLines {
       if (held != 0 && begin_ != 0) std::memmove(buffer_.data(), first, held);
       begin_ = 0;
       end_ = held;
-      if (buffer_.size() < end_ + kBlock) buffer_.resize(end_ + kBlock);
-      in_.read(buffer_.data() + end_, static_cast<std::streamsize>(kBlock));
-      end_ += static_cast<std::size_t>(in_.gcount());
-      if (in_.bad()) {
+      // The slack past the bytes read lets them be looked at 64 at a time.
+      if (buffer_.size() < end_ + kBlock + kLineSlack) buffer_.resize(end_ + kBlock + kLineSlack);
+      ssize_t got = 0;
+      do {
+        got = ::read(fd_, buffer_.data() + end_, kBlock);
+      } while (got < 0 && errno == EINTR);
+      if (got < 0) {
         failed_ = true;
         return false;
       }
-      if (in_.eof()) eof_ = true;
+      if (got == 0) eof_ = true;
+      end_ += static_cast<std::size_t>(got);
+      // The held bytes hold no line end: the look starts afresh at the front.
+      window_ = 0;
+      lineFeeds_ = LineFeedBits(buffer_.data()) & Below(end_);
     }
   }
   bool failed() const { return failed_; }
@@ -145,36 +163,97 @@ class DayFileLines {
  private:
   static constexpr std::size_t kBlock = 64 * 1024;
   static constexpr std::size_t kMaxLine = 65536;
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  static std::uint64_t Below(std::size_t n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+
+  // Bit i set where byte i of the 64 at p is an LF.
+  static std::uint64_t LineFeedBits(const char* p) {
+    std::uint64_t bits = 0;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int c = 0; c < 4; ++c) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * c));
+      bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf)))) << (16 * c);
+    }
+#else
+    for (int i = 0; i < 64; ++i) bits |= static_cast<std::uint64_t>(p[i] == '\n') << i;
+#endif
+    return bits;
+  }
+
+  // The offset of the first LF at or after begin_ and before end_, or kNone.
+  // The line ends of the 64 bytes from window_ are kept as bits, those before
+  // begin_ cleared: one look serves the two or three lines that fit in it.
+  std::size_t nextLineFeed() {
+    for (;;) {
+      if (lineFeeds_ != 0) {
+        const std::size_t at = window_ + static_cast<std::size_t>(std::countr_zero(lineFeeds_));
+        lineFeeds_ &= lineFeeds_ - 1;
+        return at;
+      }
+      if (window_ + 64 >= end_) return kNone;
+      window_ += 64;
+      lineFeeds_ = LineFeedBits(buffer_.data() + window_) & Below(end_ - window_);
+    }
+  }
 
   bool stopTooLong() {
     tooLong_ = true;
     begin_ = end_ = 0;
+    lineFeeds_ = 0;
     eof_ = true;
     return false;
   }
 
-  std::istream& in_;
+  int fd_;
   std::vector<char>& buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
+  std::size_t window_ = 0;
+  std::uint64_t lineFeeds_ = 0;
   bool eof_ = false;
   bool failed_ = false;
   bool tooLong_ = false;
 };
 
+// An open file descriptor, closed when it goes.
+class OpenFile {
+ public:
+  explicit OpenFile(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 }  // namespace
 
-bool AddSampleLine(std::string_view line, int day, std::array<DayProbeStats*, kProbeCount> stats) {
+namespace {
+
+// The valid samples of one probe while a day is read; min and max start at
+// the far ends so that the first sample sets both.
+struct Running {
+  int min = INT_MAX;
+  int max = INT_MIN;
+  long long sum = 0;
+  int count = 0;
+};
+using DayRunning = std::array<Running, kProbeCount>;
+
+// AddSampleLine's work, on running totals.
+bool CountSampleLine(std::string_view line, int day, DayRunning& running) {
   std::array<int, kProbeCount> values{};
-  std::array<bool, kProbeCount> inRange{};
-  if (PlainProbeFields(line, values)) {
-    for (std::size_t p = 0; p < kProbeCount; ++p) {
-      inRange[p] = values[p] >= std::numeric_limits<std::int16_t>::min() &&
-                   values[p] <= std::numeric_limits<std::int16_t>::max();
-    }
-  } else if (!GeneralProbeFields(line, values, inRange)) {
-    return false;
-  }
+  // A plain value outside 16 bits is outside the valid range too: the range
+  // test below covers it. The general reader gives 0 for such a value, so
+  // there the flag must be kept.
+  std::array<bool, kProbeCount> inRange{true, true, true, true, true};
+  if (!PlainProbeFields(line, values) && !GeneralProbeFields(line, values, inRange)) return false;
   const std::size_t blank = line.rfind(' ');
   if (blank == std::string_view::npos) return false;
   const std::string_view stampField = line.substr(blank + 1);
@@ -183,13 +262,42 @@ bool AddSampleLine(std::string_view line, int day, std::array<DayProbeStats*, kP
   for (std::size_t p = 0; p < kProbeCount; ++p) {
     const int v = values[p];
     if (!inRange[p] || v <= kValidLow || v >= kValidHigh) continue;
-    DayProbeStats& s = *stats[p];
-    // The first valid sample seeds both extremes: a day of negative values has a negative maximum.
-    if (s.count == 0 || s.max < v) s.max = v;
-    if (s.count == 0 || s.min > v) s.min = v;
-    s.sum += v;
-    ++s.count;
+    Running& r = running[p];
+    r.min = std::min(r.min, v);
+    r.max = std::max(r.max, v);
+    r.sum += v;
+    ++r.count;
   }
+  return true;
+}
+
+DayRunning RunningOf(const std::array<DayProbeStats*, kProbeCount>& stats) {
+  DayRunning running;
+  for (std::size_t p = 0; p < kProbeCount; ++p) {
+    const DayProbeStats& s = *stats[p];
+    if (s.count > 0) running[p] = {s.min, s.max, s.sum, s.count};
+  }
+  return running;
+}
+
+void StoreRunning(const DayRunning& running, const std::array<DayProbeStats*, kProbeCount>& stats) {
+  for (std::size_t p = 0; p < kProbeCount; ++p) {
+    const Running& r = running[p];
+    DayProbeStats& s = *stats[p];
+    if (r.count == 0) continue;  // a day without valid samples keeps the defaults
+    s.min = r.min;
+    s.max = r.max;
+    s.sum = r.sum;
+    s.count = r.count;
+  }
+}
+
+}  // namespace
+
+bool AddSampleLine(std::string_view line, int day, std::array<DayProbeStats*, kProbeCount> stats) {
+  DayRunning running = RunningOf(stats);
+  if (!CountSampleLine(line, day, running)) return false;
+  StoreRunning(running, stats);
   return true;
 }
 
@@ -203,29 +311,32 @@ MonthLoad LoadMonthStats(const std::filesystem::path& folder, int address, int y
   std::vector<char> buffer;
   for (int d = 1; d <= m.days; ++d) {
     HistoryFileEntry entry{d, HistoryFileName(folder, address, year, month, d), FileVerdict::Failed};
-    std::error_code ec;
-    if (std::filesystem::exists(entry.path, ec)) {
-      errno = 0;
-      std::ifstream in(entry.path, std::ios::binary);
-      if (!in.is_open()) {
-        const int reason = errno;
+    const OpenFile file(entry.path);
+    if (file.fd() < 0) {
+      const int reason = errno;
+      // No file for the day is the usual gap; one that is there but cannot be opened stops the month.
+      std::error_code ec;
+      if (reason != ENOENT && reason != ENOTDIR && std::filesystem::exists(entry.path, ec)) {
         load.error = MonthLoadError{entry.path, kErrorFileAccess,
                                     "Path/File access error: " + Quoted(entry.path) +
                                         (reason != 0 ? std::string(" (") + std::strerror(reason) + ")" : "")};
         return load;
       }
+    } else {
       std::array<DayProbeStats*, kProbeCount> stats{};
       for (int p = 0; p < kProbeCount; ++p) stats[static_cast<std::size_t>(p)] = &m.at(p, d);
-      DayFileLines reader(in, buffer);
+      DayRunning running;
+      DayFileLines reader(file.fd(), buffer);
       std::string_view line;
       int samples = 0;
       const bool header = reader.next(line);
       if (header) {
         while (samples < kDaySamples && reader.next(line)) {
           ++samples;
-          AddSampleLine(line, d, stats);
+          CountSampleLine(line, d, running);
         }
       }
+      StoreRunning(running, stats);
       if (reader.failed()) {
         load.error = MonthLoadError{entry.path, kErrorDeviceIo, "Device I/O error: " + Quoted(entry.path)};
         return load;

@@ -247,6 +247,33 @@ TEST(LoadMonthStatsTest, LinesAcrossBlocksAndTheLineLengthLimit) {
   EXPECT_EQ(load.stats.at(0, 4).count, 719);
 }
 
+// Line ends are looked for 64 bytes at a time: lines whose ends fall on every
+// place of that window, with CR LF and LF mixed, are all read whole.
+TEST(LoadMonthStatsTest, LineEndsAtEveryPlaceOfTheLookAheadWindow) {
+  TempFolder dir;
+  long long sum = 0;
+  {
+    std::ofstream out(dir / "1234_20110301.log", std::ios::binary);
+    out << "1234    01/03/2011\r\n";
+    const auto lines = DayLines(1, [](int k) { return Of(40 + k % 50, 50, 50, 50, 50); });
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      std::string l = lines[k];
+      // 0..63 extra fields of three bytes: the lengths run through every residue of 64.
+      std::string extra;
+      for (std::size_t e = 0; e < k % 64; ++e) extra += "  0";
+      l.insert(l.rfind(' '), extra);
+      out << l << (k % 3 == 0 ? "\n" : "\r\n");
+      sum += 40 + static_cast<long long>(k) % 50;
+    }
+  }
+  const MonthLoad load = LoadMonthStats(dir.path(), kAddress, 2011, 3);
+  ASSERT_FALSE(load.error.has_value());
+  EXPECT_EQ(load.stats.files[0].verdict, FileVerdict::Ok);
+  EXPECT_EQ(load.stats.at(0, 1).count, 720);
+  EXPECT_EQ(load.stats.at(0, 1).sum, sum);
+  EXPECT_EQ(load.stats.at(1, 1).count, 720);
+}
+
 TEST(LoadMonthStatsTest, AFileThatCannotBeReadStopsTheLoadNamingIt) {
   TempFolder dir;
   WriteDayFile(dir.path(), kAddress, 2011, 3, 1, DayLines(1, [](int) { return Of(50, 50, 50, 50, 50); }));
