@@ -195,17 +195,30 @@ void rkvPDF::write(std::initializer_list<std::string_view> pieces) {
   for (std::string_view p : pieces) bytes_ += static_cast<long long>(p.size());
   bytes_ += 2;
   if (!file_ || writeFailed_) return;
-  for (std::string_view p : pieces) pending_.append(p);
+  for (std::string_view p : pieces) {
+    // A page's content goes to the file as it stands, not copied into the block first.
+    if (p.size() >= kBlockSize / 4) {
+      if (!flushPending() || !handOn(p)) return;
+      continue;
+    }
+    pending_.append(p);
+  }
   pending_.append(kCrLf, 2);
   // Handed on in blocks: one system call per 64 KiB, not per line.
-  if (pending_.size() >= 65536) flushPending();
+  if (pending_.size() >= kBlockSize) flushPending();
+}
+
+bool rkvPDF::handOn(std::string_view bytes) {
+  if (!file_ || writeFailed_) return false;
+  if (bytes.empty()) return true;
+  const bool ok = file_->write(bytes);
+  if (!ok) failWrite(std::strerror(file_->errorNumber() ? file_->errorNumber() : EIO));
+  return ok;
 }
 
 bool rkvPDF::flushPending() {
-  if (!file_ || writeFailed_) return false;
-  const bool ok = file_->write(pending_);
+  const bool ok = handOn(pending_);
   pending_.clear();
-  if (!ok) failWrite(std::strerror(file_->errorNumber() ? file_->errorNumber() : EIO));
   return ok;
 }
 

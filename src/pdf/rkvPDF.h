@@ -209,6 +209,9 @@ class rkvPDF {
   void failWrite(const std::string& what);
   // Hands the pending bytes to the file; false (and the failure kept) when it cannot take them.
   bool flushPending();
+  // Hands `bytes` to the file straight away, the same way.
+  bool handOn(std::string_view bytes);
+  static constexpr std::size_t kBlockSize = 64 * 1024;  // bytes gathered before a write
   void discardTemporary();
   // settings
   void refuse(const std::string& complaint, const std::string& value, const std::string& fallback,
