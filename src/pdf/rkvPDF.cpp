@@ -654,8 +654,14 @@ int rkvPDF::PDFGetY() const { return cint(y_); }
 // ---------------------------------------------------------------- colours and alignment
 
 std::string rkvPDF::colourOperator(const PdfRgb& c, const char* kind) const {
-  return formatReal(cint(c.red) / 255.0, 3) + " " + formatReal(cint(c.green) / 255.0, 3) + " " +
-         formatReal(cint(c.blue) / 255.0, 3) + " " + kind;
+  std::string out;
+  out.reserve(24);
+  for (const double part : {c.red, c.green, c.blue}) {
+    pdftext::appendReal(out, cint(part) / 255.0, 3);
+    out += ' ';
+  }
+  out += kind;
+  return out;
 }
 
 PdfRgb rkvPDF::colourFromNumber(std::int32_t colour) {
@@ -683,7 +689,20 @@ PdfRgb rkvPDF::colourFromText(const std::string& colour, bool& ok) const {
   return PdfRgb{pair(0), pair(2), pair(4)};
 }
 
-void rkvPDF::PDFSetTextColor(std::int32_t colour) { textColour_ = colourOperator(colourFromNumber(colour), "rg"); }
+void rkvPDF::PDFSetTextColor(std::int32_t colour) {
+  // A page switches between a few colours hundreds of times: the last two are kept.
+  for (const NumberedColour& known : textColours_) {
+    if (!known.text.empty() && known.number == colour) {
+      textColour_ = known.text;
+      return;
+    }
+  }
+  textColour_ = colourOperator(colourFromNumber(colour), "rg");
+  NumberedColour& slot = textColours_[nextTextColour_];
+  nextTextColour_ = (nextTextColour_ + 1) % textColours_.size();
+  slot.number = colour;
+  slot.text = textColour_;
+}
 void rkvPDF::PDFSetTextColor(const PdfRgb& colour) { textColour_ = colourOperator(colour, "rg"); }
 void rkvPDF::PDFSetTextColor(const std::string& colour) {
   bool ok = false;

@@ -15,6 +15,7 @@
 #include "pdf/JpegHeader.h"
 #include "pdf/PdfNotifier.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -299,6 +300,12 @@ class rkvPDF {
   bool useThumbs_ = false, useOutlines_ = false;
   std::string producer_, author_, creator_, keywords_, subject_, title_;  // Windows-1252
   std::string textColour_ = "0 g", lineColour_ = "0 G", drawColour_ = "0 g";
+  struct NumberedColour {
+    std::int32_t number = 0;
+    std::string text;  // empty: unused
+  };
+  std::array<NumberedColour, 2> textColours_;  // PDFSetTextColor's last numbers and their operators
+  std::size_t nextTextColour_ = 0;
   std::string alignment_;
 
   // fonts
