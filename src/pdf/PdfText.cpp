@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace tarn::pdftext {
 
@@ -59,59 +60,65 @@ void appendTieSafe(std::string& out, double value, int decimals) {
 
 }  // namespace
 
-void appendReal(std::string& out, double value, int decimals) {
+char* writeReal(char* dst, double value, int decimals) {
   if (!std::isfinite(value)) value = 0.0;
-  // Fast path for the usual coordinates: scale to a whole number when that
-  // cannot round differently from the decimal rounding below, that is when
-  // the value is small and not near a half.
+  // Scaled to a whole number when that cannot round differently from the
+  // decimal rounding of appendReal, that is when the value is small and not
+  // near a half.
   static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000};
-  if (decimals >= 0 && decimals <= 5) {
-    const double scaled = std::fabs(value) * kScale[decimals];
-    if (scaled < 1e9) {
-      const double whole = std::floor(scaled);
-      const double fraction = scaled - whole;
-      if (std::fabs(fraction - 0.5) > 1e-6) {
-        const long long n = static_cast<long long>(fraction > 0.5 ? whole + 1 : whole);
-        // Digits from the right, two at a time where the point allows.
-        static constexpr char kPairs[] =
-            "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-            "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-            "8081828384858687888990919293949596979899";
-        char buf[32];
-        char* end = buf + sizeof buf;
-        char* p = end;
-        long long rest = n;
-        int d = decimals;
-        for (; d >= 2; d -= 2) {
-          const long long two = rest % 100;
-          rest /= 100;
-          *--p = kPairs[2 * two + 1];
-          *--p = kPairs[2 * two];
-        }
-        if (d == 1) {
-          *--p = static_cast<char>('0' + rest % 10);
-          rest /= 10;
-        }
-        if (decimals > 0) *--p = '.';
-        while (rest >= 100) {
-          const long long two = rest % 100;
-          rest /= 100;
-          *--p = kPairs[2 * two + 1];
-          *--p = kPairs[2 * two];
-        }
-        if (rest >= 10) {
-          *--p = kPairs[2 * rest + 1];
-          *--p = kPairs[2 * rest];
-        } else {
-          *--p = static_cast<char>('0' + rest);
-        }
-        if (value < 0 && n != 0) *--p = '-';
-        out.append(p, static_cast<std::size_t>(end - p));
-        return;
-      }
-    }
+  if (decimals < 0 || decimals > 5) return nullptr;
+  const double scaled = std::fabs(value) * kScale[decimals];
+  if (!(scaled < 1e9)) return nullptr;
+  const double whole = std::floor(scaled);
+  const double fraction = scaled - whole;
+  if (!(std::fabs(fraction - 0.5) > 1e-6)) return nullptr;
+  const auto n = static_cast<std::uint32_t>(fraction > 0.5 ? whole + 1 : whole);  // below 10^9 + 1
+  // Digits from the right, two at a time where the point allows.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char buf[24];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  std::uint32_t rest = n;
+  int d = decimals;
+  for (; d >= 2; d -= 2) {
+    const std::uint32_t two = rest % 100;
+    rest /= 100;
+    *--p = kPairs[2 * two + 1];
+    *--p = kPairs[2 * two];
   }
-  appendTieSafe(out, value, decimals);
+  if (d == 1) {
+    *--p = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  }
+  if (decimals > 0) *--p = '.';
+  while (rest >= 100) {
+    const std::uint32_t two = rest % 100;
+    rest /= 100;
+    *--p = kPairs[2 * two + 1];
+    *--p = kPairs[2 * two];
+  }
+  if (rest >= 10) {
+    *--p = kPairs[2 * rest + 1];
+    *--p = kPairs[2 * rest];
+  } else {
+    *--p = static_cast<char>('0' + rest);
+  }
+  if (value < 0 && n != 0) *--p = '-';
+  const auto length = static_cast<std::size_t>(end - p);
+  std::memcpy(dst, p, length);
+  return dst + length;
+}
+
+void appendReal(std::string& out, double value, int decimals) {
+  char buf[kRealRoom];
+  if (char* const end = writeReal(buf, value, decimals)) {
+    out.append(buf, static_cast<std::size_t>(end - buf));
+    return;
+  }
+  appendTieSafe(out, std::isfinite(value) ? value : 0.0, decimals);
 }
 
 std::string formatReal(double value, int decimals) {

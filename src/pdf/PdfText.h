@@ -21,6 +21,11 @@ std::string shortest(double value);
 
 // The same, appended to `out` (the writers' hot path).
 void appendReal(std::string& out, double value, int decimals);
+// The same written at `dst`, which has kRealRoom bytes, for the usual values
+// (below 10^9 once scaled, not within a millionth of a half): the end of
+// the text; nullptr for any other value, which appendReal then writes.
+inline constexpr std::size_t kRealRoom = 24;
+char* writeReal(char* dst, double value, int decimals);
 void appendInteger(std::string& out, long long value);
 void appendEscaped(std::string& out, std::string_view bytes);
 

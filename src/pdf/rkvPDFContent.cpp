@@ -7,7 +7,9 @@
 #include "pdf/PdfText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -28,6 +30,64 @@ bool containsLetter(const std::string& s, char letter) {
 std::size_t countBlanks(std::string_view s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), ' ')); }
 
 std::string F(double v) { return formatReal(v, 2); }
+
+// A cell's operators gathered on the stack and handed to the page text in one
+// append: a page of a few hundred cells makes thousands of small pieces.
+class Chunk {
+ public:
+  explicit Chunk(std::string& page) : page_(page) {}
+  ~Chunk() { flush(); }
+  Chunk(const Chunk&) = delete;
+  Chunk& operator=(const Chunk&) = delete;
+
+  Chunk& operator+=(std::string_view text) {
+    if (text.size() > kRoom - n_) {
+      flush();
+      if (text.size() > kRoom) {
+        page_.append(text);
+        return *this;
+      }
+    }
+    std::memcpy(buf_ + n_, text.data(), text.size());
+    n_ += text.size();
+    return *this;
+  }
+  Chunk& operator+=(char c) {
+    if (n_ == kRoom) flush();
+    buf_[n_++] = c;
+    return *this;
+  }
+  void real(double value, int decimals) {
+    if (kRoom - n_ < pdftext::kRealRoom) flush();
+    if (char* const end = pdftext::writeReal(buf_ + n_, value, decimals)) {
+      n_ = static_cast<std::size_t>(end - buf_);
+      return;
+    }
+    flush();
+    pdftext::appendReal(page_, value, decimals);
+  }
+  void integer(long long value) {
+    if (kRoom - n_ < 24) flush();
+    n_ = static_cast<std::size_t>(std::to_chars(buf_ + n_, buf_ + kRoom, value).ptr - buf_);
+  }
+  // A string literal's body: "\\", "(" and ")" get a backslash.
+  void escaped(std::string_view bytes) {
+    for (const char c : bytes) {
+      if (c == '\\' || c == '(' || c == ')') *this += '\\';
+      *this += c;
+    }
+  }
+  void flush() {
+    page_.append(buf_, n_);
+    n_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kRoom = 480;
+  std::string& page_;
+  char buf_[kRoom];
+  std::size_t n_ = 0;
+};
 
 }  // namespace
 
@@ -267,8 +327,8 @@ void rkvPDF::PDFCell(const std::string& text, double x, double y, double w, doub
 void rkvPDF::writeCellLine(std::string_view s, double x, double y, double w, double h, const std::string& link) {
   if (font_.size == 0) font_.size = 10;
   const double H = pageHeight();
-  std::string& out = content_;
-  auto real = [&](double v) { pdftext::appendReal(out, v, 2); };
+  Chunk out(content_);
+  auto real = [&](double v) { out.real(v, 2); };
   auto line = [&](std::string_view text) {
     out += text;
     out += "\r\n";
@@ -306,7 +366,7 @@ void rkvPDF::writeCellLine(std::string_view s, double x, double y, double w, dou
     const std::size_t nb = countBlanks(s);
     // Points: the extra space of the line shared among its blanks.
     wordSpacing_ = (k_ * w - static_cast<double>(nb + 1) * cellMargin_ - sw) / static_cast<double>(nb ? nb : 1);
-    pdftext::appendReal(out, wordSpacing_, 3);
+    out.real(wordSpacing_, 3);
     line(" Tw");
     dx = 2.0 * cellMargin_;
   }
@@ -349,19 +409,20 @@ void rkvPDF::writeCellLine(std::string_view s, double x, double y, double w, dou
   }
   line("BT");
   out += "/F";
-  pdftext::appendInteger(out, fontNumber());
+  out.integer(fontNumber());
   out += ' ';
-  pdftext::appendInteger(out, font_.size);
+  out.integer(font_.size);
   line(" Tf");
   real(x * k_ + dx);
   out += ' ';
   real(baseline);
   line(" Td");
   out += '(';
-  pdftext::appendEscaped(out, s);
+  out.escaped(s);
   line(") Tj");
   line("ET");
   if (!textColour_.empty()) line("Q");
+  out.flush();
   attachUrlLink(link, "CELL", x, y);
   x_ = x + w;
   y_ = y + h;
