@@ -112,110 +112,72 @@ bool PlainProbeFields(std::string_view line, std::array<int, kProbeCount>& value
 // Bytes readable past the end of what a day file's buffer holds.
 constexpr std::size_t kLineSlack = 64;
 
-// The lines of one day file, read in blocks: a month report reads 22,000
-// lines, and a stream call per line cost more than reducing them. The line
-// rules are LineReader's: LF ends a line, a CR before it is dropped, a final
-// line end gives no further empty line, and a line longer than 64 KiB ends
-// the reading (as an incomplete file). A line is valid until the next call.
-class DayFileLines {
- public:
-  // `buffer` is kept from file to file by the caller, so that a month needs one allocation.
-  DayFileLines(int fd, std::vector<char>& buffer) : fd_(fd), buffer_(buffer) {}
-
-  bool next(std::string_view& line) {
-    for (;;) {
-      const std::size_t held = end_ - begin_;
-      const char* const first = buffer_.data() + begin_;
-      const std::size_t lf = nextLineFeed();
-      if (lf != kNone || (eof_ && held != 0)) {
-        std::size_t length = (lf != kNone ? lf : end_) - begin_;
-        begin_ += length + (lf != kNone ? 1 : 0);
-        if (length != 0 && first[length - 1] == '\r') --length;
-        if (length > kMaxLine) return stopTooLong();
-        line = std::string_view(first, length);
-        return true;
-      }
-      if (eof_ || failed_ || tooLong_) return false;
-      // A line longer than the limit (less its CR) cannot end in the bytes to come.
-      if (held > kMaxLine + 1) return stopTooLong();
-      if (held != 0 && begin_ != 0) std::memmove(buffer_.data(), first, held);
-      begin_ = 0;
-      end_ = held;
-      // The slack past the bytes read lets them be looked at 64 at a time.
-      if (buffer_.size() < end_ + kBlock + kLineSlack) buffer_.resize(end_ + kBlock + kLineSlack);
-      ssize_t got = 0;
-      do {
-        got = ::read(fd_, buffer_.data() + end_, kBlock);
-      } while (got < 0 && errno == EINTR);
-      if (got < 0) {
-        failed_ = true;
-        return false;
-      }
-      if (got == 0) eof_ = true;
-      end_ += static_cast<std::size_t>(got);
-      // The held bytes hold no line end: the look starts afresh at the front.
-      window_ = 0;
-      lineFeeds_ = LineFeedBits(buffer_.data()) & Below(end_);
-    }
-  }
-  bool failed() const { return failed_; }
-
- private:
-  static constexpr std::size_t kBlock = 64 * 1024;
-  static constexpr std::size_t kMaxLine = 65536;
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-
-  static std::uint64_t Below(std::size_t n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
-
-  // Bit i set where byte i of the 64 at p is an LF.
-  static std::uint64_t LineFeedBits(const char* p) {
-    std::uint64_t bits = 0;
+// Bit i set where byte i of the 64 at p is an LF.
+std::uint64_t LineFeedBits(const char* p) {
+  std::uint64_t bits = 0;
 #if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (int c = 0; c < 4; ++c) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * c));
-      bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf)))) << (16 * c);
-    }
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (int c = 0; c < 4; ++c) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * c));
+    bits |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, lf)))) << (16 * c);
+  }
 #else
-    for (int i = 0; i < 64; ++i) bits |= static_cast<std::uint64_t>(p[i] == '\n') << i;
+  for (int i = 0; i < 64; ++i) bits |= static_cast<std::uint64_t>(p[i] == '\n') << i;
 #endif
-    return bits;
-  }
+  return bits;
+}
 
-  // The offset of the first LF at or after begin_ and before end_, or kNone.
-  // The line ends of the 64 bytes from window_ are kept as bits, those before
-  // begin_ cleared: one look serves the two or three lines that fit in it.
-  std::size_t nextLineFeed() {
-    for (;;) {
-      if (lineFeeds_ != 0) {
-        const std::size_t at = window_ + static_cast<std::size_t>(std::countr_zero(lineFeeds_));
-        lineFeeds_ &= lineFeeds_ - 1;
-        return at;
-      }
-      if (window_ + 64 >= end_) return kNone;
-      window_ += 64;
-      lineFeeds_ = LineFeedBits(buffer_.data() + window_) & Below(end_ - window_);
+std::uint64_t Below(std::size_t n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+
+// The lines of one day file, read in blocks and handed to onLine until it
+// returns false: a month report reads 22,000 lines, and a call per line to
+// find its end cost more than reducing it. Line ends are looked for 64 bytes
+// at a time. The line rules are LineReader's: LF ends a line, a CR before it
+// is dropped, a final line end gives no further empty line, and a line
+// longer than 64 KiB ends the reading (as an incomplete file). A line is
+// valid during the call. `buffer` is kept from file to file by the caller,
+// so that a month needs one allocation. False when the file could not be read.
+template <typename OnLine>
+bool ForEachDayLine(int fd, std::vector<char>& buffer, OnLine&& onLine) {
+  constexpr std::size_t kBlock = 64 * 1024;
+  constexpr std::size_t kMaxLine = 65536;
+  std::size_t held = 0;  // the start of a line whose end has not been read yet, at the front
+  for (;;) {
+    // The slack past the bytes read lets them be looked at 64 at a time.
+    if (buffer.size() < held + kBlock + kLineSlack) buffer.resize(held + kBlock + kLineSlack);
+    char* const data = buffer.data();
+    ssize_t got = 0;
+    do {
+      got = ::read(fd, data + held, kBlock);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return false;
+    if (got == 0) {  // the end of the file, maybe after a last line without its line end
+      std::size_t length = held;
+      if (length != 0 && data[length - 1] == '\r') --length;
+      if (held != 0 && length <= kMaxLine) onLine(std::string_view(data, length));
+      return true;
     }
+    const std::size_t end = held + static_cast<std::size_t>(got);
+    std::size_t begin = 0;
+    for (std::size_t window = held; window < end; window += 64) {
+      std::uint64_t lineFeeds = LineFeedBits(data + window) & Below(end - window);
+      while (lineFeeds != 0) {
+        const std::size_t lf = window + static_cast<std::size_t>(std::countr_zero(lineFeeds));
+        lineFeeds &= lineFeeds - 1;
+        const char* const first = data + begin;
+        std::size_t length = lf - begin;
+        begin = lf + 1;
+        if (length != 0 && first[length - 1] == '\r') --length;
+        if (length > kMaxLine) return true;
+        if (!onLine(std::string_view(first, length))) return true;
+      }
+    }
+    held = end - begin;
+    // A line longer than the limit (less its CR) cannot end in the bytes to come.
+    if (held > kMaxLine + 1) return true;
+    if (held != 0 && begin != 0) std::memmove(data, data + begin, held);
   }
-
-  bool stopTooLong() {
-    tooLong_ = true;
-    begin_ = end_ = 0;
-    lineFeeds_ = 0;
-    eof_ = true;
-    return false;
-  }
-
-  int fd_;
-  std::vector<char>& buffer_;
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-  std::size_t window_ = 0;
-  std::uint64_t lineFeeds_ = 0;
-  bool eof_ = false;
-  bool failed_ = false;
-  bool tooLong_ = false;
-};
+}
 
 // An open file descriptor, closed when it goes.
 class OpenFile {
@@ -326,18 +288,19 @@ MonthLoad LoadMonthStats(const std::filesystem::path& folder, int address, int y
       std::array<DayProbeStats*, kProbeCount> stats{};
       for (int p = 0; p < kProbeCount; ++p) stats[static_cast<std::size_t>(p)] = &m.at(p, d);
       DayRunning running;
-      DayFileLines reader(file.fd(), buffer);
-      std::string_view line;
+      bool header = false;
       int samples = 0;
-      const bool header = reader.next(line);
-      if (header) {
-        while (samples < kDaySamples && reader.next(line)) {
-          ++samples;
-          CountSampleLine(line, d, running);
+      const bool read = ForEachDayLine(file.fd(), buffer, [&](std::string_view line) {
+        if (!header) {
+          header = true;
+          return true;
         }
-      }
+        ++samples;
+        CountSampleLine(line, d, running);
+        return samples < kDaySamples;
+      });
       StoreRunning(running, stats);
-      if (reader.failed()) {
+      if (!read) {
         load.error = MonthLoadError{entry.path, kErrorDeviceIo, "Device I/O error: " + Quoted(entry.path)};
         return load;
       }
