@@ -208,19 +208,9 @@ struct Running {
 };
 using DayRunning = std::array<Running, kProbeCount>;
 
-// AddSampleLine's work, on running totals.
-bool CountSampleLine(std::string_view line, int day, DayRunning& running) {
-  std::array<int, kProbeCount> values{};
-  // A plain value outside 16 bits is outside the valid range too: the range
-  // test below covers it. The general reader gives 0 for such a value, so
-  // there the flag must be kept.
-  std::array<bool, kProbeCount> inRange{true, true, true, true, true};
-  if (!PlainProbeFields(line, values) && !GeneralProbeFields(line, values, inRange)) return false;
-  const std::size_t blank = line.rfind(' ');
-  if (blank == std::string_view::npos) return false;
-  const std::string_view stampField = line.substr(blank + 1);
-  int stamp = 0;
-  if (!(PlainWhole(stampField, stamp) || ParseWholeNumber(stampField, stamp)) || stamp != day) return false;
+// The valid values among a line's five added to the day's totals.
+void AddValues(const std::array<int, kProbeCount>& values, const std::array<bool, kProbeCount>& inRange,
+               DayRunning& running) {
   for (std::size_t p = 0; p < kProbeCount; ++p) {
     const int v = values[p];
     if (!inRange[p] || v <= kValidLow || v >= kValidHigh) continue;
@@ -230,6 +220,50 @@ bool CountSampleLine(std::string_view line, int day, DayRunning& running) {
     r.sum += v;
     ++r.count;
   }
+}
+
+// A line in any form: the probe fields read the plain way or the general way,
+// the day stamp after the line's last blank.
+[[gnu::noinline]] bool CountAnySampleLine(std::string_view line, int day, DayRunning& running) {
+  std::array<int, kProbeCount> values{};
+  // A plain value outside 16 bits is outside the valid range too: the range
+  // test covers it. The general reader gives 0 for such a value, so there
+  // the flag must be kept.
+  std::array<bool, kProbeCount> inRange{true, true, true, true, true};
+  if (!PlainProbeFields(line, values) && !GeneralProbeFields(line, values, inRange)) return false;
+  const std::size_t blank = line.rfind(' ');
+  if (blank == std::string_view::npos) return false;
+  const std::string_view stampField = line.substr(blank + 1);
+  int stamp = 0;
+  if (!(PlainWhole(stampField, stamp) || ParseWholeNumber(stampField, stamp)) || stamp != day) return false;
+  AddValues(values, inRange, running);
+  return true;
+}
+
+// AddSampleLine's work, on running totals. The usual line (plain probe
+// fields, a day stamp of digits after the last blank) is read here at once;
+// any other goes to CountAnySampleLine, which gives the same for this one.
+inline bool CountSampleLine(std::string_view line, int day, DayRunning& running) {
+  std::array<int, kProbeCount> values;
+  if (!PlainProbeFields(line, values)) return CountAnySampleLine(line, day, running);
+  // The stamp read backwards: one or two digits after a blank.
+  const char* const begin = line.data();
+  const char* p = begin + line.size();
+  int stamp = 0;
+  int scale = 1;
+  int digits = 0;
+  while (p != begin && digits < 9) {
+    const unsigned digit = static_cast<unsigned char>(p[-1]) - unsigned{'0'};
+    if (digit > 9) break;
+    stamp += static_cast<int>(digit) * scale;
+    scale *= 10;
+    ++digits;
+    --p;
+  }
+  if (digits == 0 || p == begin || p[-1] != ' ') return CountAnySampleLine(line, day, running);
+  if (stamp != day) return false;
+  static constexpr std::array<bool, kProbeCount> kAllInRange{true, true, true, true, true};
+  AddValues(values, kAllInRange, running);
   return true;
 }
 
