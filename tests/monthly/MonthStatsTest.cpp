@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "HistoryFixture.h"
+#include "common/Fields.h"
+#include "common/Numbers.h"
 #include "monthly/MonthStats.h"
 
 namespace tarn {
@@ -63,6 +66,75 @@ TEST(AddSampleLineTest, CountsOnlyWholeLinesOfTheFilesDay) {
       }
     }
   }
+}
+
+// The general reading of a sample line, written plainly: the five fields cut
+// the lenient way, each a whole number in 16 bits or else the lenient
+// leading number, at least one field more, and the text after the last blank
+// the day's number. The loader's quicker readings must agree with it.
+struct GeneralReading {
+  bool counts = false;
+  std::array<int, 5> value{};
+  std::array<bool, 5> valid{};
+};
+
+GeneralReading ReadTheGeneralWay(std::string_view line, int day) {
+  GeneralReading r;
+  int pos = 1;
+  for (std::size_t p = 0; p < 5; ++p) {
+    const auto field = LoadCampoView(line, pos, CampoMode::Lenient);
+    if (!field) return GeneralReading{};
+    int v = 0;
+    bool inRange = true;
+    if (ParseWholeNumber(*field, v)) {
+      inRange = v >= -32768 && v <= 32767;
+    } else {
+      v = LeadingInt16(*field, inRange);
+    }
+    r.value[p] = v;
+    r.valid[p] = inRange && v > -30 && v < 200;
+  }
+  if (pos > static_cast<int>(line.size()) + 1) return GeneralReading{};
+  const std::size_t blank = line.rfind(' ');
+  int stamp = 0;
+  if (blank == std::string_view::npos || !ParseWholeNumber(line.substr(blank + 1), stamp) || stamp != day) {
+    return GeneralReading{};
+  }
+  r.counts = true;
+  return r;
+}
+
+TEST(AddSampleLineTest, AgreesWithTheGeneralReadingOnRandomLines) {
+  std::mt19937 random(20111203);
+  const std::vector<std::string> pieces = {" ", "  ", "-", "+", "0", "7", "42", "199", "200", "-29", "-30",
+                                           "12345678", "123456789", "9999999999", "x", ".", "5.5", "\t", "\r"};
+  int counted = 0;
+  for (int n = 0; n < 20000; ++n) {
+    std::string line;
+    const int fields = static_cast<int>(random() % 12);
+    for (int f = 0; f < fields; ++f) {
+      // Mostly the plain form (a blank, a number, a blank), now and then something else.
+      if (random() % 4 == 0) {
+        line += pieces[random() % pieces.size()];
+      } else {
+        const int v = static_cast<int>(random() % 400) - 100;
+        line += (v < 0 ? "" : " ") + std::to_string(v) + " ";
+      }
+    }
+    if (random() % 3 != 0) line += std::to_string(random() % 3 + 6);  // a day stamp, right or wrong
+    const GeneralReading expected = ReadTheGeneralWay(line, 7);
+    std::array<DayProbeStats, 5> s{};
+    ASSERT_EQ(AddSampleLine(line, 7, {&s[0], &s[1], &s[2], &s[3], &s[4]}), expected.counts) << "[" << line << "]";
+    if (!expected.counts) continue;
+    ++counted;
+    for (std::size_t p = 0; p < 5; ++p) {
+      ASSERT_EQ(s[p].count, expected.valid[p] ? 1 : 0) << "[" << line << "] probe " << p;
+      if (expected.valid[p]) {
+        ASSERT_EQ(s[p].sum, expected.value[p]) << "[" << line << "] probe " << p;
+      }
+    }
+  }
+  EXPECT_GT(counted, 1000);  // the plain path was well exercised
 }
 
 // One month, one day per fault of the old loader.
