@@ -15,6 +15,7 @@
 
 namespace tarn {
 
+using namespace std::string_view_literals;
 using pdftext::cint;
 using pdftext::formatReal;
 using pdftext::integer;
@@ -22,9 +23,12 @@ using pdftext::kVersionTitle;
 
 namespace {
 
-bool containsLetter(const std::string& s, char letter) {
+bool containsLetter(std::string_view s, char letter) {
   const char lower = static_cast<char>(letter - 'A' + 'a');
-  return s.find(letter) != std::string::npos || s.find(lower) != std::string::npos;
+  for (const char c : s) {
+    if (c == letter || c == lower) return true;
+  }
+  return false;
 }
 
 std::size_t countBlanks(std::string_view s) { return static_cast<std::size_t>(std::count(s.begin(), s.end(), ' ')); }
@@ -242,7 +246,7 @@ void rkvPDF::PDFCell(const std::string& text, double x, double y, double w, doub
 
   const std::string b0 = border_;
   std::string first, rest;
-  if (b0 == "1" || b0 == "LRTB") {
+  if (b0 == "1"sv || b0 == "LRTB"sv) {
     first = "LRT";
     rest = "LR";
   } else {
@@ -305,7 +309,7 @@ void rkvPDF::PDFCell(const std::string& text, double x, double y, double w, doub
     nextLine();
   }
   if (lines == 1) {
-    if (b0 == "1") {
+    if (b0 == "1"sv) {
       lineBorder = "LRTB";
     } else if (containsLetter(b0, 'B')) {
       lineBorder = first + "B";
@@ -313,11 +317,11 @@ void rkvPDF::PDFCell(const std::string& text, double x, double y, double w, doub
       lineBorder = b0;
     }
   } else {
-    lineBorder = rest + ((b0 == "1" || containsLetter(b0, 'B')) ? "B" : "");
+    lineBorder = rest + ((b0 == "1"sv || containsLetter(b0, 'B')) ? "B" : "");
   }
   writeLine(j, n);
   font_.underline = false;
-  if (alignment_ == "FJ") {
+  if (alignment_ == "FJ"sv) {
     append("0 Tw");
     wordSpacing_ = 0;
   }
@@ -341,9 +345,9 @@ void rkvPDF::writeCellLine(std::string_view s, double x, double y, double w, dou
   if (!drawColour_.empty()) line(drawColour_);
 
   const char* rectangleOp = nullptr;
-  if (border_ == "1" || fill_) rectangleOp = fill_ ? (border_ == "1" ? " re B\r" : " re f\r") : " re S\r";
+  if (border_ == "1"sv || fill_) rectangleOp = fill_ ? (border_ == "1"sv ? " re B\r" : " re f\r") : " re S\r";
   bool left = false, top = false, right = false, bottom = false;
-  if (border_ != "0" && border_ != "1") {
+  if (border_ != "0"sv && border_ != "1"sv) {
     real(lineWidth_ * k_);
     line(" w");
     left = containsLetter(border_, 'L');
@@ -356,13 +360,13 @@ void rkvPDF::writeCellLine(std::string_view s, double x, double y, double w, dou
 
   const double sw = currentWidth(s);
   double dx = 0;
-  if (alignment_ == "R") {
+  if (alignment_ == "R"sv) {
     dx = cint(k_ * w - cellMargin_ - cint(sw));
-  } else if (alignment_ == "C") {
+  } else if (alignment_ == "C"sv) {
     dx = cint((k_ * w - cint(sw)) / 2.0);
-  } else if (alignment_ == "L") {
+  } else if (alignment_ == "L"sv) {
     dx = 2.0 * cellMargin_;
-  } else if (alignment_ == "FJ") {
+  } else if (alignment_ == "FJ"sv) {
     const std::size_t nb = countBlanks(s);
     // Points: the extra space of the line shared among its blanks.
     wordSpacing_ = (k_ * w - static_cast<double>(nb + 1) * cellMargin_ - sw) / static_cast<double>(nb ? nb : 1);
