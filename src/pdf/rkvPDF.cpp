@@ -59,8 +59,9 @@ void TakeSpare(std::string& mine, std::string& kept) {
   mine.clear();
 }
 void KeepSpare(std::string& mine, std::string& kept) {
+  constexpr std::size_t kMostKept = 1024 * 1024;  // a page of images is not held on to
   mine.clear();
-  if (mine.capacity() > kept.capacity()) mine.swap(kept);
+  if (mine.capacity() > kept.capacity() && mine.capacity() <= kMostKept) mine.swap(kept);
 }
 
 }  // namespace
