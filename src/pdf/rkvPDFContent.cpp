@@ -36,11 +36,10 @@ std::size_t countBlanks(std::string_view s) { return static_cast<std::size_t>(st
 std::string F(double v) { return formatReal(v, 2); }
 
 // A cell's operators gathered on the stack and handed to the page text in one
-// append: a page of a few hundred cells makes thousands of small pieces.
+// append (flush): a page of a few hundred cells makes thousands of small pieces.
 class Chunk {
  public:
   explicit Chunk(std::string& page) : page_(page) {}
-  ~Chunk() { flush(); }
   Chunk(const Chunk&) = delete;
   Chunk& operator=(const Chunk&) = delete;
 
@@ -71,15 +70,14 @@ class Chunk {
     pdftext::appendReal(page_, value, decimals);
   }
   void integer(long long value) {
-    if (kRoom - n_ < 24) flush();
+    constexpr std::size_t kIntegerRoom = 20;  // a sign and 19 digits
+    if (kRoom - n_ < kIntegerRoom) flush();
     n_ = static_cast<std::size_t>(std::to_chars(buf_ + n_, buf_ + kRoom, value).ptr - buf_);
   }
-  // A string literal's body: "\\", "(" and ")" get a backslash.
+  // A string literal's body.
   void escaped(std::string_view bytes) {
-    for (const char c : bytes) {
-      if (c == '\\' || c == '(' || c == ')') *this += '\\';
-      *this += c;
-    }
+    flush();
+    pdftext::appendEscaped(page_, bytes);
   }
   void flush() {
     page_.append(buf_, n_);
