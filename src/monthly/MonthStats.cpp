@@ -194,10 +194,6 @@ class OpenFile {
   int fd_;
 };
 
-}  // namespace
-
-namespace {
-
 // The valid samples of one probe while a day is read; min and max start at
 // the far ends so that the first sample sets both.
 struct Running {
@@ -246,7 +242,7 @@ void AddValues(const std::array<int, kProbeCount>& values, const std::array<bool
 inline bool CountSampleLine(std::string_view line, int day, DayRunning& running) {
   std::array<int, kProbeCount> values;
   if (!PlainProbeFields(line, values)) return CountAnySampleLine(line, day, running);
-  // The stamp read backwards: one or two digits after a blank.
+  // The stamp read backwards: a run of digits after a blank.
   const char* const begin = line.data();
   const char* p = begin + line.size();
   int stamp = 0;

@@ -138,7 +138,7 @@ std::string ProposedStatsReportName(std::int32_t controllerNumber, std::string_v
 
 std::vector<ReportOp> LayoutStatsReport(const StatsReportModel& model, double pageWidth) {
   std::vector<ReportOp> ops;
-  ops.reserve(2048);  // a 31-day page with many alarms takes about 1,800
+  ops.reserve(2048);  // a 31-day page with every value alarmed takes 1,916
   Page page(ops);
   Layout(model, pageWidth, page);
   return ops;
