@@ -61,25 +61,33 @@ TEST(SerialPortTest, WritesMoreThanTheLineHoldsInOrder) {
   EXPECT_TRUE(got == want);
 }
 
+// A port's reports of a lost line: how many, and the last reason given.
+struct LostReports {
+  int count = 0;
+  QString why;
+  void watch(SerialPort& port) {
+    port.onLost = [this](const QString& w) {
+      ++count;
+      why = w;
+    };
+  }
+};
+
 TEST(SerialPortTest, AWriteToAVanishedLineFailsAndReportsItOnce) {
   Pty pty;
   ASSERT_TRUE(pty.ok());
   SerialPort port;
-  int lost = 0;
-  QString why;
-  port.onLost = [&](const QString& w) {
-    ++lost;
-    why = w;
-  };
+  LostReports lost;
+  lost.watch(port);
   ASSERT_TRUE(port.open(Path(pty)));
   pty.closeMaster();
   // Written before the event loop has seen the other end go.
   EXPECT_FALSE(port.write(";04D253D7\r\r"));
   EXPECT_FALSE(port.isOpen());
-  EXPECT_EQ(lost, 1);
-  EXPECT_TRUE(why.startsWith(QStringLiteral("Le port série %1 ne répond plus").arg(Path(pty)))) << why.toStdString();
+  EXPECT_EQ(lost.count, 1);
+  EXPECT_TRUE(lost.why.startsWith(QStringLiteral("Le port série %1 ne répond plus").arg(Path(pty)))) << lost.why.toStdString();
   QTest::qWait(200);
-  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(lost.count, 1);
   EXPECT_FALSE(port.write("x"));
 }
 
@@ -112,20 +120,16 @@ TEST(SerialPortTest, VanishedPortIsReportedOnceAndClosed) {
   auto pty = std::make_unique<Pty>();
   ASSERT_TRUE(pty->ok());
   SerialPort port;
-  int lost = 0;
-  QString why;
-  port.onLost = [&](const QString& w) {
-    ++lost;
-    why = w;
-  };
+  LostReports lost;
+  lost.watch(port);
   ASSERT_TRUE(port.open(Path(*pty)));
   pty->closeMaster();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return lost > 0; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lost.count > 0; }, 3000));
   QTest::qWait(200);  // no second report follows
-  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(lost.count, 1);
   EXPECT_FALSE(port.isOpen());
-  EXPECT_TRUE(why.startsWith(QStringLiteral("Le port série %1 ne répond plus").arg(Path(*pty))))
-      << why.toStdString();
+  EXPECT_TRUE(lost.why.startsWith(QStringLiteral("Le port série %1 ne répond plus").arg(Path(*pty))))
+      << lost.why.toStdString();
   EXPECT_FALSE(port.write("x"));
 }
 
