@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDate>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -473,6 +475,68 @@ TEST(SpecialMsgBoxTest, MessagesKeepTheirColourAndWeightOnOneLine) {
   box.setIndexMsg(1);
   box.AddMsg(QStringLiteral("         FAILED\r\n"), 255, true);
   EXPECT_EQ(Runs(rich)[0].colour, QColor(255, 0, 0));
+}
+
+// The list of a month read from `folder`: a path and its verdict per day.
+void FillFilesRead(frmSpecialMsgBox& box, const QString& folder, int days) {
+  box.ClearMsg();
+  box.setTitleMsg(QStringLiteral("Files traités:"));
+  box.setSizeMsg(2 * days);
+  box.setIndexMsg(1);
+  for (int d = 1; d <= days; ++d) {
+    box.AddMsg(folder + QStringLiteral("/1234_201202%1.log").arg(d, 2, 10, QLatin1Char('0')), 0, false);
+    box.AddMsg(d == 10 ? QStringLiteral("         FAILED\r\n") : QStringLiteral("         INCOMPLET\r\n"),
+               d == 10 ? 255 : 65280, true);
+  }
+  box.RefreshRich();
+}
+
+TEST(SpecialMsgBoxTest, TheListOpensWideEnoughForItsLongestLineWithinTheScreen) {
+  const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+  struct Case {
+    QString folder;
+    bool fits;  // the whole line within the screen's width
+  } cases[] = {
+      {QStringLiteral("C:"), true},  // shorter than the design: the design's width
+      {QStringLiteral("/home/technicien/Hôtel du Lac/Tarn 1234"), true},
+      {QStringLiteral("/srv/") + QString(400, QLatin1Char('x')), false},
+  };
+  for (const Case& c : cases) {
+    frmSpecialMsgBox box;
+    FillFilesRead(box, c.folder, 29);
+    box.show();
+    QApplication::processEvents();
+    auto* rich = box.findChild<QTextEdit*>(QStringLiteral("RichTextBox1"));
+    EXPECT_GE(box.width(), 318) << c.folder.toStdString();
+    EXPECT_LE(box.width(), screenWidth);
+    if (c.fits) {
+      EXPECT_EQ(rich->horizontalScrollBar()->maximum(), 0) << c.folder.toStdString();  // every verdict in view
+    } else {
+      EXPECT_EQ(box.width(), screenWidth);
+      EXPECT_GT(rich->horizontalScrollBar()->maximum(), 0);
+    }
+  }
+}
+
+TEST(SpecialMsgBoxTest, OnAResizeTheListFollowsTheEdgesAndTheButtonsKeepTheirCorners) {
+  frmSpecialMsgBox box;
+  FillFilesRead(box, QStringLiteral("/var/lib/tarnscope/historiques"), 31);
+  box.show();
+  auto* rich = box.findChild<QTextEdit*>(QStringLiteral("RichTextBox1"));
+  auto* ok = box.findChild<QPushButton*>(QStringLiteral("cmdSave"));
+  auto* cancel = box.findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+  EXPECT_LT(box.minimumWidth(), box.width());  // resizable, not fixed
+  EXPECT_GT(box.maximumWidth(), box.width());
+  for (const QSize size : {QSize(700, 500), QSize(400, 700), QSize(250, 200)}) {
+    box.resize(size);
+    QApplication::processEvents();
+    const int w = box.width();
+    const int h = box.height();
+    EXPECT_EQ(rich->geometry(), QRect(8, 8, w - 8 - 5, h - 8 - 42)) << w << "x" << h;
+    EXPECT_EQ(ok->geometry(), QRect(8, h - 35, 81, 25));
+    EXPECT_EQ(cancel->geometry(), QRect(w - 86, h - 35, 81, 25));
+    EXPECT_GT(cancel->x(), ok->x() + ok->width());  // never over each other
+  }
 }
 
 TEST(SpecialMsgBoxTest, ButtonsEscapeAndTheCloseBoxSetExitPush) {
