@@ -8,10 +8,15 @@
 #include <QLocale>
 #include <QPushButton>
 #include <exception>
+#include <filesystem>
 #include <initializer_list>
+#include <new>
+#include <stdexcept>
 #include <vector>
 
+#include "common/NumberText.h"
 #include "common/Numbers.h"
+#include "monthly/HistoryFolder.h"
 #include "monthly/ReportFileBox.h"
 #include "monthly/StatsReport.h"
 #include "monthly/frmSpecialMsgBox.h"
@@ -75,6 +80,20 @@ class Busy {
   std::vector<QWidget*> controls_;
   bool& flag_;
 };
+
+// The run-time error number of a failure that ends the report, in the
+// numbering of the original platform, and the text of its box.
+int ErrorNumberOf(const std::exception& ex) {
+  if (dynamic_cast<const std::out_of_range*>(&ex) != nullptr) return 9;  // "Subscript out of range"
+  if (dynamic_cast<const std::bad_alloc*>(&ex) != nullptr) return 7;     // "Out of memory"
+  if (dynamic_cast<const std::filesystem::filesystem_error*>(&ex) != nullptr) return 75;  // "Path/File access error"
+  if (dynamic_cast<const std::invalid_argument*>(&ex) != nullptr) return 13;  // "Type mismatch"
+  return 5;  // "Invalid procedure call or argument"
+}
+QString ErrorTextOf(const std::exception& ex) {
+  if (dynamic_cast<const std::bad_alloc*>(&ex) != nullptr) return QStringLiteral("Out of memory");
+  return QString::fromStdString(ex.what());
+}
 
 }  // namespace
 
@@ -182,10 +201,16 @@ std::filesystem::path frmSelectMese::OpenFolder() {
   std::string stored = TrimBlanks(chosen->toStdString());
   while (stored.size() > 1 && stored.back() == '/') stored.pop_back();
   save(kLogFolderInputKey, stored);
-  return std::filesystem::path(chosen->toStdString());
+  // The month is read from the folder remembered, the one the chart window reads.
+  return std::filesystem::path(stored);
 }
 
 bool frmSelectMese::LoadMonthLogs(const std::filesystem::path& folder, int year, int month) {
+  // A folder that cannot be read is one failure, not a month of missing days.
+  if (const std::optional<MonthLoadError> problem = CheckHistoryFolder(folder)) {
+    messages_.information(Q(ErrorNumberText(problem->number, problem->description)));
+    return false;
+  }
   setCursor(Qt::WaitCursor);
   MonthLoad load = LoadMonthStats(folder, shared_.ControllerAddress, year, month, [this](const HistoryFileEntry& e) {
     if (e.verdict == FileVerdict::Incomplete) {
@@ -228,20 +253,24 @@ void frmSelectMese::cmdOK_Click() {
   try {
     runReport();
   } catch (const std::exception& ex) {
-    messages_.criticalAbortRetryIgnore(QString::fromStdString(ex.what()), QStringLiteral("Error Number"));
+    messages_.criticalAbortRetryIgnore(ErrorTextOf(ex),
+                                       QStringLiteral("Error Number") + Q(vbStr(ErrorNumberOf(ex))));
   }
 }
 
 void frmSelectMese::runReport() {
-  // The year may be typed; the month is the list's choice.
+  // The year may be typed; the month is the list's choice. Both are saved
+  // first, whatever is refused next: the year as typed, once it reads as one.
   const QString yearText = cmbAnno_->currentText();
   const std::optional<int> year = ParseYear(yearText.toStdString());
+  if (year) save(kYearKey, yearText.toStdString());
+  const int index = cmbMese_->currentIndex();
+  if (index >= 0 && index < 12) selectedMonth_ = std::to_string(index + 1);
+  save(kMonthKey, selectedMonth_);
   if (!year) {
     messages_.critical(QStringLiteral("Année non valide: \"%1\"").arg(yearText));
     return;
   }
-  const int index = cmbMese_->currentIndex();
-  if (index >= 0 && index < 12) selectedMonth_ = std::to_string(index + 1);
   const int month = std::stoi(selectedMonth_);
 
   // Thresholds before anything is asked or written, whatever the locale.
@@ -251,9 +280,6 @@ void frmSelectMese::runReport() {
     messages_.critical(Q("Seuil non valide: " + badKey + " = \"" + badText + "\""));
     return;
   }
-
-  save(kYearKey, std::to_string(*year));
-  save(kMonthKey, selectedMonth_);
 
   setCursor(Qt::UpArrowCursor);
   const std::filesystem::path folder = OpenFolder();

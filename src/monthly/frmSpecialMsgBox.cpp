@@ -1,9 +1,15 @@
 #include "monthly/frmSpecialMsgBox.h"
 
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "platform/Twips.h"
@@ -15,17 +21,29 @@ namespace {
 // Design measures, twips.
 constexpr int kClientWidth = 4770;
 constexpr int kClientHeight = 9285;
-
-QRect Twips(int left, int top, int width, int height) {
-  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
+// The list's margins, kept on a resize: 120 from the left and top edges, 75
+// from the right edge, 630 above the bottom edge for the buttons.
+constexpr int kListLeft = 120;
+constexpr int kListTop = 120;
+constexpr int kListRight = 75;
+constexpr int kListBottom = 630;
+// The buttons' tops 525 above the bottom edge; "OK" 120 from the left edge,
+// "Cancel" starting 1290 left of the right edge.
+constexpr int kButtonsFromBottom = 525;
+constexpr int kOkLeft = 120;
+constexpr int kCancelFromRight = 1290;
+constexpr int kButtonWidth = 1215;
 
 }  // namespace
 
 frmSpecialMsgBox::frmSpecialMsgBox(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("frmSpecialMsgBox"));
   setModal(true);
-  setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
+  // The size of the design; RefreshRich widens it to the longest line, and the
+  // user may resize it down to the two buttons side by side.
+  resize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
+  setMinimumSize(TwipsToPixels(kOkLeft + kButtonWidth + kCancelFromRight),
+                 TwipsToPixels(kListTop + kListBottom) + 60);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
   box_ = new QTextEdit(this);
@@ -35,21 +53,54 @@ frmSpecialMsgBox::frmSpecialMsgBox(QWidget* parent) : QDialog(parent) {
   // One line per message line (a path, nine blanks and its verdict), scrolled
   // sideways rather than broken at a blank.
   box_->setLineWrapMode(QTextEdit::NoWrap);
-  box_->setGeometry(Twips(120, 120, 4575, 8535));
 
   save_ = new QPushButton(QStringLiteral("OK"), this);
   save_->setObjectName(QStringLiteral("cmdSave"));
-  save_->setGeometry(Twips(120, 8760, 1215, 375));
+  save_->resize(TwipsToPixels(kButtonWidth), TwipsToPixels(375));
   save_->setAutoDefault(false);
   cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
   cancel_->setObjectName(QStringLiteral("cmdCancel"));
-  cancel_->setGeometry(Twips(3480, 8760, 1215, 375));
+  cancel_->resize(TwipsToPixels(kButtonWidth), TwipsToPixels(375));
   cancel_->setAutoDefault(false);
   setTabOrder(box_, save_);
   setTabOrder(save_, cancel_);
 
   connect(save_, &QPushButton::clicked, this, &frmSpecialMsgBox::cmdSave_Click);
   connect(cancel_, &QPushButton::clicked, this, &frmSpecialMsgBox::cmdCancel_Click);
+  placeControls();
+}
+
+void frmSpecialMsgBox::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  placeControls();
+}
+
+void frmSpecialMsgBox::placeControls() {
+  const int w = width();
+  const int h = height();
+  const int left = TwipsToPixels(kListLeft);
+  const int top = TwipsToPixels(kListTop);
+  box_->setGeometry(left, top, std::max(0, w - left - TwipsToPixels(kListRight)),
+                    std::max(0, h - top - TwipsToPixels(kListBottom)));
+  const int buttonsTop = h - TwipsToPixels(kButtonsFromBottom);
+  save_->move(TwipsToPixels(kOkLeft), buttonsTop);
+  cancel_->move(w - TwipsToPixels(kCancelFromRight), buttonsTop);
+}
+
+void frmSpecialMsgBox::fitToLongestLine() {
+  // Without wrapping the document is as wide as its longest line (its margins
+  // included); the list adds its frame and room for the vertical scroll bar.
+  const int text = static_cast<int>(std::ceil(box_->document()->size().width()));
+  const int list = text + 2 * box_->frameWidth() + box_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box_);
+  int width = std::max(TwipsToPixels(kClientWidth), TwipsToPixels(kListLeft + kListRight) + list);
+  int height = this->height();
+  const QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : this->screen();
+  if (screen != nullptr) {
+    const QRect available = screen->availableGeometry();
+    width = std::min(width, available.width());
+    height = std::min(height, available.height());
+  }
+  resize(std::max(width, minimumWidth()), std::max(height, minimumHeight()));
 }
 
 void frmSpecialMsgBox::ClearMsg() {
@@ -94,7 +145,10 @@ void frmSpecialMsgBox::AddMsg(const QString& text, std::int32_t colour, bool bol
   ++index_;
 }
 
-void frmSpecialMsgBox::RefreshRich() { box_->viewport()->update(); }
+void frmSpecialMsgBox::RefreshRich() {
+  fitToLongestLine();
+  box_->viewport()->update();
+}
 
 void frmSpecialMsgBox::cmdSave_Click() {
   exitPush_ = kOk;

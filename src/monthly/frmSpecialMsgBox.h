@@ -37,6 +37,10 @@ class frmSpecialMsgBox : public QDialog {
   // and weight; a CR LF in the text ends a line. Throws std::out_of_range,
   // changing nothing, when IndexMsg lies outside 1..SizeMsg.
   void AddMsg(const QString& text, std::int32_t colour, bool bold);
+  // Repaints the list and widens the dialog to its longest line, within the
+  // screen's width (a longer line scrolls sideways). The dialog is resizable:
+  // the list follows its edges, "OK" keeps its place at the bottom left and
+  // "Cancel" at the bottom right.
   void RefreshRich();
   // 0 until a button closes the dialog; 1 "Cancel" (also Escape and the close
   // box); 2 "OK".
@@ -47,8 +51,12 @@ class frmSpecialMsgBox : public QDialog {
 
  protected:
   void reject() override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void placeControls();
+  void fitToLongestLine();
+
   struct MessageRecord {
     QString text;
     std::int32_t colour = 0;

@@ -7,10 +7,15 @@
 #include <QComboBox>
 #include <QDate>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <functional>
 
 #include "HistoryFixture.h"
@@ -167,25 +172,31 @@ TEST_F(SelectMeseTest, AnnulerAndTheCloseBoxEndWithFexitFalse) {
   EXPECT_FALSE(e->fexit());
 }
 
-TEST_F(SelectMeseTest, BadYearAndBadThresholdStopBeforeAnythingIsAsked) {
+TEST_F(SelectMeseTest, BadYearAndBadThresholdStopBeforeAnythingIsAskedWithTheMonthSaved) {
   {
     auto d = open();
     d->findChild<QComboBox*>(QStringLiteral("cmbAnno"))->setEditText(QStringLiteral("20x1"));
+    d->findChild<QComboBox*>(QStringLiteral("cmbMese"))->setCurrentIndex(4);
     d->cmdOK_Click();
     ASSERT_EQ(messages.boxes.size(), 1u);
     EXPECT_EQ(messages.boxes[0].text, QStringLiteral("Année non valide: \"20x1\""));
     EXPECT_EQ(messages.boxes[0].icon, MessageIcon::Critical);
+    EXPECT_FALSE(settings.contains("Anno"));  // a refused year is not kept...
+    EXPECT_EQ(settings.get("Mese"), "5");     // ...the chosen month is
   }
   messages.boxes.clear();
   settings.set("MinSP", "1-2");
   settings.set("MaxS1", "12,5");
   auto d = open();
+  d->findChild<QComboBox*>(QStringLiteral("cmbAnno"))->setEditText(QStringLiteral(" 2013"));
+  d->findChild<QComboBox*>(QStringLiteral("cmbMese"))->setCurrentIndex(8);
   d->cmdOK_Click();
   ASSERT_EQ(messages.boxes.size(), 1u);
   EXPECT_EQ(messages.boxes[0].text, QStringLiteral("Seuil non valide: MinSP = \"1-2\""));
   EXPECT_EQ(messages.boxes[0].icon, MessageIcon::Critical);
   EXPECT_TRUE(dialogs.calls.empty());
-  EXPECT_FALSE(settings.contains("Anno"));
+  EXPECT_EQ(settings.get("Anno"), " 2013");  // as typed
+  EXPECT_EQ(settings.get("Mese"), "9");
   EXPECT_EQ(d->result(), 0);  // the dialog stays
 }
 
@@ -261,6 +272,63 @@ TEST_F(SelectMeseTest, AFileThatCannotBeReadIsReportedAndTheDialogComesBack) {
   EXPECT_EQ(messages.boxes[0].icon, MessageIcon::Information);
   EXPECT_EQ(d->result(), 0);
   EXPECT_TRUE(d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->isEnabled());
+}
+
+TEST_F(SelectMeseTest, AnUnreadableFolderIsOneBoxAndNothingIsListedWrittenOrFlagged) {
+  prepareFebruary();
+  for (int p = 0; p < 5; ++p) settings.set(ProbeAlarmKey(p), "3");
+  // A file where the folder should be: it cannot be listed, not even by root.
+  // (Folders without permission: HistoryFolderTest, as an unprivileged user.)
+  const auto notAFolder = dir / "logs.txt";
+  std::ofstream(notAFolder) << "x\n";
+  auto d = open();
+  d->show();
+  dialogs.answers.push_back(Q(notAFolder));
+  // Were the list to open, it is noted and closed (a timer of this test only).
+  bool listed = false;
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&listed] {
+    if (auto* box = qobject_cast<frmSpecialMsgBox*>(QApplication::activeModalWidget())) {
+      listed = true;
+      box->cmdCancel_Click();
+    }
+  });
+  watch.start();
+  d->cmdOK_Click();
+  QApplication::processEvents();
+  ASSERT_EQ(messages.boxes.size(), 1u) << messages.texts().join(QStringLiteral(" | ")).toStdString();
+  EXPECT_EQ(messages.boxes[0].icon, MessageIcon::Information);
+  EXPECT_EQ(messages.boxes[0].text, QStringLiteral("Error Number: 76; Description: Path not found: \"%1\" (%2)")
+                                        .arg(Q(notAFolder), QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+  EXPECT_FALSE(listed);
+  EXPECT_EQ(dialogs.calls.size(), 1u);  // no save box
+  for (int p = 0; p < 5; ++p) EXPECT_EQ(settings.get(ProbeAlarmKey(p)), "3") << p;
+  EXPECT_TRUE(std::filesystem::is_empty(reports));
+  EXPECT_TRUE(opener.opened.empty());
+  EXPECT_FALSE(d->fexit());
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_TRUE(d->findChild<QPushButton*>(QStringLiteral("cmdOK"))->isEnabled());
+}
+
+TEST_F(SelectMeseTest, AFailureInsideTheReportIsTitledWithItsNumber) {
+  prepareFebruary();
+  settings.set("AllS1", "0");
+  auto d = open();
+  d->setFontsFolder(dir / "no-fonts");  // the writer finds no font metrics
+  dialogs.answers.push_back(Q(logs));
+  dialogs.answers.push_back(Q(reports / "r.pdf"));
+  pressInList(frmSpecialMsgBox::kOk);
+  d->cmdOK_Click();
+  ASSERT_FALSE(messages.boxes.empty());
+  const FakeMessages::Box& box = messages.boxes.back();
+  EXPECT_EQ(box.title, QStringLiteral("Error Number 5"));
+  EXPECT_EQ(box.icon, MessageIcon::Critical);
+  EXPECT_EQ(box.buttons, MessageButtons::AbortRetryIgnore);
+  EXPECT_TRUE(box.text.contains(QStringLiteral("no-fonts"))) << box.text.toStdString();
+  EXPECT_EQ(settings.get("AllS1"), "0");
+  EXPECT_FALSE(d->fexit());
+  EXPECT_TRUE(opener.opened.empty());
 }
 
 TEST_F(SelectMeseTest, SaveBoxCancelledEndsTheDialogWithoutReport) {
@@ -407,6 +475,68 @@ TEST(SpecialMsgBoxTest, MessagesKeepTheirColourAndWeightOnOneLine) {
   box.setIndexMsg(1);
   box.AddMsg(QStringLiteral("         FAILED\r\n"), 255, true);
   EXPECT_EQ(Runs(rich)[0].colour, QColor(255, 0, 0));
+}
+
+// The list of a month read from `folder`: a path and its verdict per day.
+void FillFilesRead(frmSpecialMsgBox& box, const QString& folder, int days) {
+  box.ClearMsg();
+  box.setTitleMsg(QStringLiteral("Files traités:"));
+  box.setSizeMsg(2 * days);
+  box.setIndexMsg(1);
+  for (int d = 1; d <= days; ++d) {
+    box.AddMsg(folder + QStringLiteral("/1234_201202%1.log").arg(d, 2, 10, QLatin1Char('0')), 0, false);
+    box.AddMsg(d == 10 ? QStringLiteral("         FAILED\r\n") : QStringLiteral("         INCOMPLET\r\n"),
+               d == 10 ? 255 : 65280, true);
+  }
+  box.RefreshRich();
+}
+
+TEST(SpecialMsgBoxTest, TheListOpensWideEnoughForItsLongestLineWithinTheScreen) {
+  const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+  struct Case {
+    QString folder;
+    bool fits;  // the whole line within the screen's width
+  } cases[] = {
+      {QStringLiteral("C:"), true},  // shorter than the design: the design's width
+      {QStringLiteral("/home/technicien/Hôtel du Lac/Tarn 1234"), true},
+      {QStringLiteral("/srv/") + QString(400, QLatin1Char('x')), false},
+  };
+  for (const Case& c : cases) {
+    frmSpecialMsgBox box;
+    FillFilesRead(box, c.folder, 29);
+    box.show();
+    QApplication::processEvents();
+    auto* rich = box.findChild<QTextEdit*>(QStringLiteral("RichTextBox1"));
+    EXPECT_GE(box.width(), 318) << c.folder.toStdString();
+    EXPECT_LE(box.width(), screenWidth);
+    if (c.fits) {
+      EXPECT_EQ(rich->horizontalScrollBar()->maximum(), 0) << c.folder.toStdString();  // every verdict in view
+    } else {
+      EXPECT_EQ(box.width(), screenWidth);
+      EXPECT_GT(rich->horizontalScrollBar()->maximum(), 0);
+    }
+  }
+}
+
+TEST(SpecialMsgBoxTest, OnAResizeTheListFollowsTheEdgesAndTheButtonsKeepTheirCorners) {
+  frmSpecialMsgBox box;
+  FillFilesRead(box, QStringLiteral("/var/lib/tarnscope/historiques"), 31);
+  box.show();
+  auto* rich = box.findChild<QTextEdit*>(QStringLiteral("RichTextBox1"));
+  auto* ok = box.findChild<QPushButton*>(QStringLiteral("cmdSave"));
+  auto* cancel = box.findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+  EXPECT_LT(box.minimumWidth(), box.width());  // resizable, not fixed
+  EXPECT_GT(box.maximumWidth(), box.width());
+  for (const QSize size : {QSize(700, 500), QSize(400, 700), QSize(250, 200)}) {
+    box.resize(size);
+    QApplication::processEvents();
+    const int w = box.width();
+    const int h = box.height();
+    EXPECT_EQ(rich->geometry(), QRect(8, 8, w - 8 - 5, h - 8 - 42)) << w << "x" << h;
+    EXPECT_EQ(ok->geometry(), QRect(8, h - 35, 81, 25));
+    EXPECT_EQ(cancel->geometry(), QRect(w - 86, h - 35, 81, 25));
+    EXPECT_GT(cancel->x(), ok->x() + ok->width());  // never over each other
+  }
 }
 
 TEST(SpecialMsgBoxTest, ButtonsEscapeAndTheCloseBoxSetExitPush) {
