@@ -140,6 +140,8 @@ void LinkSession::setFramePort(LinkPort* port) {
   update();
 }
 
+void LinkSession::setCommPeriodMs(int ms) { tmrComm_->setInterval(ms); }
+
 bool LinkSession::displayTimerActive() const { return tmrRefreshDisplay_->isActive(); }
 
 void LinkSession::setDisplayTimerActive(bool on) {

@@ -80,6 +80,11 @@ class LinkSession : public QObject, public ConnectionLink {
   // Sees every frame the machine writes, before it goes out (tests, tools).
   void setFrameTap(std::function<void(std::string_view)> tap) { tap_ = std::move(tap); }
 
+  // The poll tick's period, kCommPeriodMs unless set. A test that runs the
+  // board in its own process on a virtual clock sets 0: a tick on every pass
+  // of the event loop, without waiting for the wall clock.
+  void setCommPeriodMs(int ms);
+
   // The display timer; the downloads switch it off around their windows.
   bool displayTimerActive() const;
   void setDisplayTimerActive(bool on);

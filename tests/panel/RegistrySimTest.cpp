@@ -215,7 +215,9 @@ TEST_F(RegistrySimTest, SilentBoardBehindTheModemGivesBothMessages) {
   addRow(4567, true, 4, "0561");
   auto dlg = openRegistry();
   pick(*dlg, "4567");
-  dlg->cmdConnetti_Click();  // the 30 tries of the handshake take about 13 s
+  // The 30 tries of the handshake are counted in ticks: 2.5 s at 5 ms a tick, not 13.
+  rig_->link.setCommPeriodMs(5);
+  dlg->cmdConnetti_Click();
   EXPECT_EQ(texts(), (QStringList{QStringLiteral("Echec Connexion"), QStringLiteral("Echec Connexion modem")}));
   EXPECT_FALSE(rig_->port.isOpen());
   EXPECT_EQ(rig_->shared.CommState, kStateIdle);

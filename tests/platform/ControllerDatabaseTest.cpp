@@ -203,8 +203,9 @@ TEST_F(DatabaseTest, DamagedPagesAreReportedAndTheFileIsNotTouched) {
   {
     ControllerDatabase db;
     ASSERT_TRUE(db.open(file_));
-    for (std::int32_t n = 1000; n < 1400; ++n) {
-      ASSERT_TRUE(db.add(registryRow(n, std::string(60, 'x'), "COM 1", false, 1)));
+    // Long rows, few of them: each add is a transaction with its own syncs.
+    for (std::int32_t n = 1000; n < 1040; ++n) {
+      ASSERT_TRUE(db.add(registryRow(n, std::string(600, 'x'), "COM 1", false, 1)));
     }
   }
   std::string bytes = readAll(file_);

@@ -1,8 +1,11 @@
-// The downloads against tarn-sim over a pseudo-terminal, through the serial
-// port and the poll machine ticking every 25 ms: a history ending in early
-// January (40 days across a new year, the newest in slot 13 of the board's
-// ring), bad check bytes, a hang-up in the middle of a day, and the event
-// window stopped after the last stored event.
+// The downloads against the simulated board through the link session: the real
+// poll machine, frame receiver, decoders and waits, with the board in this
+// process on a virtual clock (25 ms a tick, no wait for the wall clock): a
+// history ending in early January (40 days across a new year, the newest in
+// slot 13 of the board's ring), a hang-up in the middle of a day, and the
+// event window stopped after the last stored event. One day with bad check
+// bytes goes end to end over a pseudo-terminal to tarn-sim, through the serial
+// port, as the proof that the real path works.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +13,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "LinkRig.h"
 #include "TestFiles.h"
@@ -44,6 +46,9 @@ class RecordsAgainstSim : public ::testing::Test {
     folder = std::filesystem::path(dir.path().toStdString());
   }
 
+  // tarn-sim over a pseudo-terminal. The poll tick runs every 5 ms there: a
+  // whole day at 25 ms would take 16 s, and the simulator answers within a
+  // millisecond, far inside the 16 ticks of a try.
   bool start(std::vector<std::string> extra = {}) {
     std::vector<std::string> args{"--number", std::to_string(kNumber), "--history-end", "2027-01-05"};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -52,10 +57,20 @@ class RecordsAgainstSim : public ::testing::Test {
       ADD_FAILURE() << error;
       return false;
     }
+    rig.session.setCommPeriodMs(kPtyTickMs);
+    return connect();
+  }
+  // The board of `config` in this process, lost at virtual time `hangupAtMs`.
+  bool startInProcess(const sim::BoardConfig& config = Config(), std::int64_t hangupAtMs = -1) {
+    rig.startInProcess(config, hangupAtMs);
+    return connect();
+  }
+  bool connect() {
     rig.shared.ControllerAddress = kNumber;
     rig.shared.ControllerVersion = 2;
     return rig.connect();
   }
+  static constexpr int kPtyTickMs = 5;
 
   // Waits for one request as a window's RequestWaiter does; on a dead link
   // (lost port, idle machine) it fails at once without raising the flag.
@@ -95,7 +110,7 @@ class RecordsAgainstSim : public ::testing::Test {
 };
 
 TEST_F(RecordsAgainstSim, FirstMiddleAndLastDaysEqualTheBoardsModel) {
-  ASSERT_TRUE(start());
+  ASSERT_TRUE(startInProcess());
   Shared& s = rig.shared;
   ASSERT_TRUE(ReadDayTable(s, asker()));
   SortDayTable(s.DayTable);
@@ -126,7 +141,7 @@ TEST_F(RecordsAgainstSim, BadCheckBytesGiveTheSameFile) {
 }
 
 TEST_F(RecordsAgainstSim, HangUpMidDayLeavesAShortFileAndASecondRunFailsAtOnce) {
-  ASSERT_TRUE(start({"--hangup", "4"}));
+  ASSERT_TRUE(startInProcess(Config(), 4000));
   Shared& s = rig.shared;
   s.DayTable.fill(EmptyDayEntry());
   s.DayTable[0] = DayEntry{13, 5, 1, 27, 0};
@@ -152,18 +167,18 @@ TEST_F(RecordsAgainstSim, HangUpMidDayLeavesAShortFileAndASecondRunFailsAtOnce) 
 }
 
 TEST_F(RecordsAgainstSim, EventWindowStoppedAfterTheLastStoredEvent) {
-  ASSERT_TRUE(start());
+  ASSERT_TRUE(startInProcess());
   Shared& s = rig.shared;
   FakeMessages messages;
   s.EventFileName = (folder / "board.evn").string();
   // The window waits on the rig's own link session, which ticks by itself.
   frmDownLEvenement w(s, rig.session.events(), messages, nullptr, [] { return kNow; });
-  QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
+  // The click comes after a tick, as a user's would between two ticks.
+  QObject watch;
+  QObject::connect(&rig.session, &LinkSession::ticked, &watch, [&] {
     if (s.EventRequest == kPending && s.EventIndex == sim::kStoredEvents + 1)
       QTest::mouseClick(w.findChild<QPushButton*>("cmdAnnulla"), Qt::LeftButton);
   });
-  watch.start(5);
   w.exec();
   EXPECT_EQ(w.lastEnd(), EventDownload::End::Stopped);
   EXPECT_TRUE(messages.boxes.empty());

@@ -1,7 +1,9 @@
 // The panel's link (poll machine + serial port) against tarn-sim over a real
 // pseudo-terminal, ticking every 25 ms in the event loop: the handshake, its
 // failure against a silent board, polled values, the reply check with retries,
-// the modem dialogue, and a hang-up in the middle of polling.
+// the modem dialogue, and a hang-up in the middle of polling. Then the same
+// link with the board in the test's own process (SessionBoard), on its virtual
+// clock: what the download tests rely on.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,8 @@ TEST(LinkOverPty, SilentBoardFailsAfterThirtyTries) {
   LinkRig rig;
   std::string error;
   ASSERT_TRUE(rig.start({"--silent"}, &error)) << error;
+  // The tries are counted in ticks: at 5 ms a tick the 510 ticks take 2.5 s, not 13.
+  rig.session.setCommPeriodMs(5);
   EXPECT_FALSE(rig.connect(600));
   EXPECT_EQ(rig.shared.CommState, kStateIdle);
   EXPECT_EQ(rig.shared.CommError, 255);
@@ -188,6 +192,50 @@ TEST(LinkOverPty, HangUpWhilePollingEndsInTheErrorState) {
   EXPECT_FALSE(rig.port.isOpen());
   // The program goes on: more ticks and display timer rounds, no second report.
   rig.run([] { return false; }, 40, true);
+  EXPECT_EQ(rig.linkErrors.size(), 1u);
+}
+
+// The board in this process: late, noisy replies are taken on the virtual
+// clock (150 ms = 6 ticks late, inside a try of 16), without a retry.
+TEST(LinkInProcess, LateNoisyRepliesServeOnTheVirtualClock) {
+  LinkRig rig;
+  BoardConfig c;
+  c.freeze = true;
+  c.garbage = true;
+  c.lateMs = 150;
+  rig.startInProcess(c);
+  ASSERT_TRUE(rig.connect());
+  EXPECT_EQ(Count(rig.written, 'C'), 2u);
+  const LiveValues v = Board(c, [] { return std::int64_t{0}; }).live();
+  for (int i = 0; i < 3; ++i) {
+    const int before = rig.ticks;
+    ASSERT_EQ(Serve(rig, Request::Measure), Outcome::Ok);
+    EXPECT_GE(rig.ticks - before, 150 / SessionBoard::kTickMs) << "the reply came late";
+    EXPECT_EQ(rig.shared.Measured.TempS1, v.temps[0]);
+  }
+  EXPECT_EQ(Count(rig.written, 'V'), 3u) << "no retry needed";
+  EXPECT_EQ(rig.inProcess->nowMs(), std::int64_t{rig.ticks} * SessionBoard::kTickMs);
+  EXPECT_EQ(rig.shared.CommError, 0);
+}
+
+// A hang-up of the board in this process takes the path of a lost port: one
+// link error, the machine idle, the line closed, no second report.
+TEST(LinkInProcess, HangUpEndsInTheErrorStateOnce) {
+  LinkRig rig;
+  rig.startInProcess(BoardConfig{}, 1000);
+  ASSERT_TRUE(rig.connect());
+  rig.shared.MeasureRequest = kPending;
+  rig.run([&] { return !rig.linkErrors.empty(); }, 160);
+  ASSERT_EQ(rig.linkErrors, std::vector<std::string>{SessionBoard::kHangupText});
+  EXPECT_TRUE(rig.inProcess->hungUp());
+  EXPECT_GE(rig.ticks, 1000 / SessionBoard::kTickMs) << "not before its virtual time";
+  EXPECT_LE(rig.ticks, 1000 / SessionBoard::kTickMs + 2) << "reported once the tick that found it is over";
+  EXPECT_TRUE(rig.machine.linkFailed());
+  EXPECT_EQ(rig.shared.CommState, kStateIdle);
+  EXPECT_EQ(rig.shared.Connected, 0);
+  EXPECT_FALSE(rig.session.isPortOpen());
+  EXPECT_EQ(rig.session.state(), LinkState::Closed);
+  rig.run([] { return false; }, 40);
   EXPECT_EQ(rig.linkErrors.size(), 1u);
 }
 

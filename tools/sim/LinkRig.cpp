@@ -20,7 +20,13 @@ LinkRig::LinkRig() {
 
 LinkRig::~LinkRig() {
   session.stop();
+  inProcess.reset();
   sim.stop();
+}
+
+void LinkRig::startInProcess(const BoardConfig& config, std::int64_t hangupAtMs) {
+  inProcess = std::make_unique<SessionBoard>(session, config, hangupAtMs);
+  shared.LinkMode = tarn::LinkMode::Direct;
 }
 
 bool LinkRig::start(const std::vector<std::string>& simArgs, std::string* error) {

@@ -1,14 +1,19 @@
 #pragma once
-// The panel's link on a real serial port against a running tarn-sim: the
-// simulator process and one LinkSession on its device, whose 25 ms tick runs
-// inside the Qt event loop as in the main window. Used by the integration
-// tests and the wire benchmark.
+// The panel's link against a simulated board: either a running tarn-sim on a
+// real serial port (the simulator process and one LinkSession on its device,
+// whose 25 ms tick runs inside the Qt event loop as in the main window), or
+// the board in this process on a virtual clock (SessionBoard), which runs the
+// same link without the wall clock's waits. Used by the integration tests and
+// the wire benchmark.
 
 #include <QObject>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "SessionBoard.h"
 #include "SimProcess.h"
 #include "link/PollMachine.h"
 #include "link/Shared.h"
@@ -27,9 +32,12 @@ class LinkRig {
   // Starts tarn-sim with `args` and opens its device as a direct line. False
   // with `error` filled when either failed.
   bool start(const std::vector<std::string>& simArgs, std::string* error);
+  // The board of `config` in this process instead, on a virtual clock, lost
+  // at virtual time `hangupAtMs` (-1 never); the line is open and direct.
+  void startInProcess(const BoardConfig& config, std::int64_t hangupAtMs = -1);
 
   // Runs the event loop until `done` holds after a tick, or `maxTicks` ticks
-  // of 25 ms have run; the 500 ms display tick runs only when `displayTimer`.
+  // have run (25 ms each, on the virtual clock for a board in this process); the 500 ms display tick runs only when `displayTimer`.
   // Returns `done()`.
   bool run(const std::function<bool()>& done, int maxTicks, bool displayTimer = false);
 
@@ -41,6 +49,7 @@ class LinkRig {
   PollMachine& machine = session.machine();
   SerialPort& port = session.serialPort();
   SimProcess sim;
+  std::unique_ptr<SessionBoard> inProcess;  // set by startInProcess()
 
   int ticks = 0;                      // ticks run so far
   std::vector<std::string> written;   // every frame written, in order

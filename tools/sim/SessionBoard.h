@@ -1,0 +1,52 @@
+#pragma once
+// A simulated board in the test's own process, on the program's link session:
+// the session's frames go to the board (its frame port), the board's replies
+// come back as received bytes after each poll tick, and the board's clock is
+// virtual, 25 ms a tick. The session ticks on every pass of the event loop, so
+// the real poll machine, frame receiver, reply decoders, request waits and the
+// windows' download logic all run, without a pseudo-terminal and without
+// waiting for the wall clock.
+
+#include <QObject>
+#include <cstdint>
+#include <string_view>
+
+#include "Board.h"
+#include "link/PollMachine.h"
+#include "platform/LinkSession.h"
+
+namespace tarn::sim {
+
+class SessionBoard : public LinkPort {
+ public:
+  static constexpr int kTickMs = LinkSession::kCommPeriodMs;
+
+  // From now on the session talks to this board. `hangupAtMs`: virtual time
+  // at which the line is lost, as a pseudo-terminal's hang-up is (-1 never).
+  SessionBoard(LinkSession& session, BoardConfig config, std::int64_t hangupAtMs = -1);
+  // The session gets its serial port and its 25 ms tick back.
+  ~SessionBoard() override;
+  SessionBoard(const SessionBoard&) = delete;
+  SessionBoard& operator=(const SessionBoard&) = delete;
+
+  bool write(std::string_view bytes) override;  // the panel's characters, to the board
+
+  Board& board() { return board_; }
+  std::int64_t nowMs() const { return now_; }  // virtual time since the start
+  bool hungUp() const { return hungUp_; }
+
+  // The text of the lost line, as the serial port reports a hang-up.
+  static constexpr const char* kHangupText = "simulated board: the line was hung up";
+
+ private:
+  void afterTick();
+
+  LinkSession& session_;
+  std::int64_t now_ = 0;
+  std::int64_t hangupAt_;
+  bool hungUp_ = false;
+  Board board_;
+  QObject context_;  // ends the tick connection with this object
+};
+
+}  // namespace tarn::sim
