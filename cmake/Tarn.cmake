@@ -84,7 +84,7 @@ endfunction()
 set(TARN_TEST_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::SerialPort Qt6::Test)
 
 # tarn_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [NO_PCH])
-# One GoogleTest program; each TEST becomes its own CTest case. Tests run
+# One GoogleTest program; each test suite becomes its own CTest case. Tests run
 # offscreen, with the built program folder as the program folder and a
 # settings file of their own, so no test touches the user's settings.
 # A test whose LIBS are all Qt-free is built without AUTOMOC. Tests reuse a
@@ -122,12 +122,20 @@ function(tarn_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${TARN_BIN_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARN_PROGRAM_DIR=${TARN_BIN_DIR};TARN_SETTINGS=${CMAKE_BINARY_DIR}/test-settings/${name}.ini;LC_ALL=C.UTF-8")
+  # One CTest case per suite, listed from the program once it is built.
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D PROGRAM=$<TARGET_FILE:${name}> -D OUT=${suites} -D NAME=${name}
+      -D WORKDIR=${TARN_BIN_DIR} -D TIMEOUT=${T_TIMEOUT} -D PROGRAM_DIR=${TARN_BIN_DIR}
+      -D SETTINGS=${CMAKE_BINARY_DIR}/test-settings/${name}.ini
+      -P ${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake
+    BYPRODUCTS ${suites}
+    VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS [==[${suites}]==])\n  include([==[${suites}]==])\nelse()\n"
+    "  add_test([=[${name}_NOT_BUILT]=] [=[${name}_NOT_BUILT]=])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # tarn_qt_free(<target>...): marks logic targets that must not use Qt. The
