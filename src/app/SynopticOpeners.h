@@ -3,6 +3,9 @@
 // installation synoptic modeless (once; later only raised), "PARAMETRES" the
 // alarm thresholds, modally.
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <filesystem>
 #include <functional>
 
@@ -16,7 +19,14 @@ class frmTemperatureCas1;
 void InstallSynopticOpeners(frmPannello& window, const std::filesystem::path& programFolder,
                             std::function<void(frmTemperatureCas1&)> configure = {});
 
-// The open synoptic window, or nullptr.
+// The open synoptic window, or nullptr: set when a window is created, cleared
+// when it closes or is destroyed.
 frmTemperatureCas1* OpenSynopticWindow();
+
+// Where the synoptic's frame of `size` opens: beside the main window's frame,
+// on its right where `screen` has room, else on its left, else on the side
+// with more room; its top level with the main window's; always inside the
+// screen as far as the size allows.
+QPoint BesideMainWindow(const QRect& mainFrame, const QSize& size, const QRect& screen);
 
 }  // namespace tarn

@@ -101,4 +101,40 @@ JpegHeader readJpegHeader(const std::vector<std::uint8_t>& b) {
   return h;
 }
 
+bool jpegStreamComplete(std::string_view text) {
+  const auto* b = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::size_t size = text.size();
+  if (size < 4 || b[0] != kMarker || b[1] != kSoi) return false;
+  std::size_t pos = 2;  // at a marker
+  while (true) {
+    if (pos >= size || b[pos] != kMarker) return false;
+    while (pos < size && b[pos] == kMarker) ++pos;  // fill bytes before the code
+    if (pos >= size) return false;
+    const std::uint8_t m = b[pos++];
+    if (m == kEoi) return true;
+    if (m == 0x00 || m == kSoi) return false;  // a stuffed zero or a second SOI outside a scan
+    if (isStandalone(m)) continue;
+    if (pos + 2 > size) return false;
+    const std::size_t len = static_cast<std::size_t>(b[pos] << 8 | b[pos + 1]);
+    if (len < 2 || len > size - pos) return false;
+    pos += len;
+    if (m != kSos) continue;
+    // The coded data: a 0xFF in it is followed by a stuffed zero or a restart
+    // code; any other code is the next marker.
+    while (true) {
+      while (pos < size && b[pos] != kMarker) ++pos;
+      if (pos >= size) return false;
+      std::size_t code = pos + 1;
+      while (code < size && b[code] == kMarker) ++code;
+      if (code >= size) return false;
+      if (b[code] == 0x00 || (b[code] >= 0xD0 && b[code] <= 0xD7)) {
+        pos = code + 1;
+        continue;
+      }
+      pos = code - 1;  // the 0xFF before the code
+      break;
+    }
+  }
+}
+
 }  // namespace tarn

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tarn {
@@ -30,5 +31,11 @@ inline constexpr std::size_t kMinJpegSize = 250;
 // Walks the markers from SOI up to the first start of scan; every read stays
 // inside `bytes`.
 JpegHeader readJpegHeader(const std::vector<std::uint8_t>& bytes);
+
+// True when `bytes` hold a whole JPEG stream: SOI, segments that each end
+// inside the bytes, the coded data of every scan, then EOI (bytes after the
+// EOI do not count). A file cut anywhere before its EOI is not whole, though
+// a decoder would still show the part it could read.
+bool jpegStreamComplete(std::string_view bytes);
 
 }  // namespace tarn

@@ -48,7 +48,7 @@ EventDownload::End EventDownload::run(const std::filesystem::path& path, const C
   written_ = 0;
   AtomicFile file(path);
   if (!file.open()) {
-    if (onFailure) onFailure(kCannotCreatePrefix + path.string());
+    if (onFailure) onFailure(CannotCreateText(path, file.errorNumber()));
     return End::FileFailed;
   }
   LineWriter out(file);

@@ -1,17 +1,20 @@
 #include "records/EventFile.h"
 
-#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "common/Cp1252.h"
 #include "common/Fields.h"
 #include "common/Numbers.h"
+#include "common/RegularFile.h"
 
 namespace tarn {
 
 namespace {
 // Longest line taken as a record; a record line is some 60 characters.
 constexpr std::size_t kMaxLineLength = 4096;
+// Largest file taken: 1002 lines of at most kMaxLineLength characters.
+constexpr std::size_t kMaxEventFileBytes = (kMaxEventRecords + 1) * (kMaxLineLength + 2);
 }  // namespace
 
 EventFileRecord ReadEventLine(std::string_view line) {
@@ -56,12 +59,29 @@ bool LoadEventFile(std::istream& in, EventFile& file) {
 
 bool LoadEventFile(const std::filesystem::path& path, EventFile& file, std::string& error) {
   error.clear();
-  std::error_code ec;
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-  if (!in.is_open() || !LoadEventFile(in, file)) {
+  file = EventFile{};
+  const std::string refused = "Impossible de lire le fichier " + path.string();
+  // Only a regular file is read: a FIFO or a device chosen in the box would
+  // block the panel.
+  const RegularFileRead read = ReadRegularFile(path, kMaxEventFileBytes);
+  if (read.result == RegularFileRead::Result::NotRegular) {
+    error = refused + " : " + read.reason();
+    return false;
+  }
+  if (!read.ok()) {
+    error = refused;
+    return false;
+  }
+  // Every event file starts with its header line; a file without a byte (a
+  // kernel file that reports no size) is no event file.
+  if (read.bytes.empty()) {
+    error = refused + " : fichier vide";
+    return false;
+  }
+  std::istringstream in(read.bytes);
+  if (!LoadEventFile(in, file)) {
     file = EventFile{};
-    error = "Impossible de lire le fichier " + path.string();
+    error = refused;
     return false;
   }
   return true;

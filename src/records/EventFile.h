@@ -42,7 +42,9 @@ struct EventFile {
 // Reads a whole event file. False when it could not be read (then `file` is
 // emptied): a read error or a line too long to be a record.
 bool LoadEventFile(std::istream& in, EventFile& file);
-// Opens and reads `path`; on failure `error` is "Impossible de lire le fichier " + path.
+// Opens and reads `path`, only when it is a regular file; on failure `error` is
+// "Impossible de lire le fichier " + path, followed by " : " and the reason for
+// a file that is not a regular one or holds nothing.
 bool LoadEventFile(const std::filesystem::path& path, EventFile& file, std::string& error);
 
 }  // namespace tarn

@@ -1,11 +1,17 @@
 #include "records/HistoryDownload.h"
 
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
 #include <system_error>
 #include <utility>
 
 #include "common/AtomicFile.h"
+#include "common/Fields.h"
 #include "common/HistoryFile.h"
 #include "common/NumberText.h"
+#include "common/RegularFile.h"
 
 namespace tarn {
 namespace {
@@ -16,6 +22,7 @@ constexpr const char* kFieldOk = " ok ";         // written over the field from 
 constexpr const char* kFieldCommFailed = "  \u00E9chec communication";
 constexpr const char* kFieldWriteFailed = "  \u00E9chec \u00E9criture";
 constexpr const char* kFieldExists = "  existe d\u00E9j\u00E0";
+constexpr const char* kFieldKept = "  fichier existant conserv\u00E9 (";  // + its lines + " lignes)"
 
 std::string PathText(const std::filesystem::path& p) { return p.string(); }
 
@@ -25,7 +32,26 @@ std::string WriteFailure(const AtomicFile& file) {
   return kCannotCreatePrefix + PathText(file.target());
 }
 
+// Lines of the file already at `path`, when it is a regular file that can be
+// read; a history file is some 30 KB.
+constexpr std::size_t kMaxOlderFileBytes = std::size_t{16} << 20;
+std::optional<std::size_t> LinesOfOlderFile(const std::filesystem::path& path) {
+  const RegularFileRead read = ReadRegularFile(path, kMaxOlderFileBytes);
+  if (read.result == RegularFileRead::Result::TooLarge) return SIZE_MAX;  // more than any day holds
+  if (!read.ok()) return std::nullopt;
+  std::istringstream in(read.bytes);
+  LineReader lines(in, read.bytes.size() + 1);
+  std::string line;
+  while (lines.next(line)) {
+  }
+  return lines.lineNumber();
+}
+
 }  // namespace
+
+std::string CannotCreateText(const std::filesystem::path& file, int errorNumber) {
+  return kCannotCreatePrefix + PathText(file) + " : " + std::strerror(errorNumber != 0 ? errorNumber : EIO);
+}
 
 DayEntry EmptyDayEntry() {
   DayEntry e;
@@ -174,7 +200,7 @@ HistoryDownload::End HistoryDownload::run(int from, int to, int itemCount, const
     }
     AtomicFile file(path);
     if (!file.open()) {
-      const std::string why = kCannotCreatePrefix + PathText(path);
+      const std::string why = CannotCreateText(path, file.errorNumber());
       details_ += "  " + why + kCrLf;
       show();
       if (onFailure) onFailure(why);
@@ -193,6 +219,19 @@ HistoryDownload::End HistoryDownload::run(int from, int to, int itemCount, const
       if (onFailure) onFailure(kCommFailedPrefix + PathText(path));
       end = End::CommFailed;
       break;
+    }
+    if (day == DayEnd::CommFailed) {
+      // A day cut short replaces an older file of that name only when this one
+      // holds more: a complete older day is never lost to a failing line.
+      const auto older = LinesOfOlderFile(path);
+      if (older && *older >= out.lines()) {
+        file.abandon();
+        details_ += std::string(kCrLf) + kFieldKept + std::to_string(*older) + " lignes)" + kCrLf;
+        show();
+        if (onFailure) onFailure(kCommFailedPrefix + PathText(path));
+        end = End::CommFailed;
+        break;
+      }
     }
     // A stopped or failed day keeps the lines received so far; a file that could
     // not be written completely is dropped and an older one stays as it was.
@@ -276,7 +315,7 @@ OneDayLoader::End OneDayLoader::run(const std::filesystem::path& path) {
   }
   AtomicFile file(path);
   if (!file.open()) {
-    if (onFailure) onFailure(kCannotCreatePrefix + PathText(path));
+    if (onFailure) onFailure(CannotCreateText(path, file.errorNumber()));
     return End::FileFailed;
   }
   LineWriter out(file);

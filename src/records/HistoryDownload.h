@@ -42,6 +42,10 @@ inline constexpr const char* kCommFailedPrefix = "Echec communication : ";
 inline constexpr const char* kCannotCreatePrefix = "Impossible de cr\u00E9er le fichier ";
 inline constexpr const char* kStoppedText = "annul\u00E9 !";
 
+// "Impossible de créer le fichier <path> : <reason>", the reason being the
+// system's text for `errorNumber` (what AtomicFile::open() left).
+std::string CannotCreateText(const std::filesystem::path& file, int errorNumber);
+
 // An empty entry: Slot 0, Day, Month and Year 99.
 DayEntry EmptyDayEntry();
 // An entry names a stored day only with Day 1..31 and Month 1..12.
@@ -108,7 +112,10 @@ class HistoryDownload {
 
   // Downloads the days of list items from..to (Shared::DayTable(from..to)) into
   // `folder`. An existing file is replaced only when `overwrite`; otherwise it
-  // is kept and its line reads "  existe déjà". `now` stamps the details.
+  // is kept and its line reads "  existe déjà". A day cut short by a page that
+  // was not served replaces an existing file only when that one holds fewer
+  // lines; otherwise the older file stays and the details say so. `now`
+  // stamps the details.
   End run(int from, int to, int itemCount, const std::filesystem::path& folder, bool overwrite,
           const ClockTime& now);
 

@@ -70,7 +70,7 @@ std::optional<SynopticFailure> ReadSynopticChoice(const std::filesystem::path& d
   ControllerDatabase db;
   std::optional<ControllerRow> row;
   if (!db.open(databaseFile) || !db.find(controllerNumber, row)) {
-    return SynopticFailure{db.error().Number, db.error().Description};
+    return SynopticFailure{db.error().Number, db.error().Description, true};
   }
   if (!row) return std::nullopt;  // keep the previous choice, no message
   if (!row->PICTURE || row->PICTURE->empty()) return SynopticFailure{kFailNotChosen, "Installation non choisie"};

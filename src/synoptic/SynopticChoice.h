@@ -27,6 +27,7 @@ inline constexpr int kFailNumberOutOfRange = 34;   // "Numéro de synoptique hor
 struct SynopticFailure {
   int Number = 0;
   std::string Description;  // UTF-8
+  bool Database = false;    // the database could not be opened or read
   std::string text() const;
 };
 

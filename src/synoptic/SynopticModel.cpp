@@ -44,7 +44,9 @@ SynopticView SynopticModel::tick(Shared& shared, char separator) {
   if (shared.ControllerVersion >= 2) live.Consumption = m.Consumption / 10.0;
   shared.LiveValuesNew = true;
 
-  for (int k = 0; k < 8; ++k) view.Lamps[k] = (m.Outputs >> k & 1) != 0 && blink_;
+  // Lamps follow the values' freshness: old outputs show dark, so that a lamp
+  // never blinks an alarm the board no longer reports.
+  for (int k = 0; k < 8; ++k) view.Lamps[k] = !view.Stale && (m.Outputs >> k & 1) != 0 && blink_;
   view.Lamps[10] = view.Lamps[1];
   view.Lamps[8] = view.Lamps[3];
   view.Lamps[9] = view.Lamps[5];

@@ -24,7 +24,7 @@ inline constexpr int kSynopticTickMs = 500;
 struct SynopticView {
   // lblS1, lblSP, lblS3, lblS4, lblS5, lblDebit (UTF-8).
   std::array<std::string, kSynopticLabels> Labels;
-  std::array<bool, kSynopticLamps> Lamps{};  // imgLedOUT(0..10), true = lit
+  std::array<bool, kSynopticLamps> Lamps{};  // imgLedOUT(0..10), true = lit; all dark when Stale
   // The last measure request did not end well (or none has yet), or the link
   // is idle: the values shown are old and the window greys them.
   bool Stale = true;

@@ -96,7 +96,11 @@ void frmSelSinottico::cmdOK_Click() {
   // A database that fails: the choice is used now, but not stored.
   if (auto error = StoreSynopticChoice(ControllerDatabase::fileIn(programFolder_), shared_.Info.ControllerNumber,
                                        shared_.Info.InstallationFamily, picturePath_, number)) {
-    messages_.information(QString::fromStdString(error->text()));
+    if (report_) {
+      report_(error->text());
+    } else {
+      messages_.information(QString::fromStdString(error->text()));
+    }
   }
   accept();
 }

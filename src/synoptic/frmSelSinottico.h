@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "link/Shared.h"
@@ -29,6 +30,10 @@ class frmSelSinottico : public QDialog {
   void cmdAnnulla_Click() { reject(); }
   // The installation picture of the selected type (absolute path).
   const std::string& picturePath() const { return picturePath_; }
+  // Where a choice that could not be stored is reported ("Error Number: ..."
+  // text); an information box by default. The synoptic shows a failure it has
+  // already shown only once.
+  void setFailureReporter(std::function<void(const std::string&)> report) { report_ = std::move(report); }
 
   // "&Annuler", Escape and the close box.
   void reject() override;
@@ -40,6 +45,7 @@ class frmSelSinottico : public QDialog {
   Messages& messages_;
   std::filesystem::path programFolder_;
   std::string picturePath_;
+  std::function<void(const std::string&)> report_;
   QLabel* image1_ = nullptr;
   QListWidget* list_ = nullptr;
   QPushButton* ok_ = nullptr;

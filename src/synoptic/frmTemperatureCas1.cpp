@@ -1,5 +1,6 @@
 #include "synoptic/frmTemperatureCas1.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QImageReader>
@@ -10,6 +11,8 @@
 #include <QTimer>
 
 #include "common/NumberText.h"
+#include "common/RegularFile.h"
+#include "pdf/JpegHeader.h"
 #include "platform/ControllerDatabase.h"
 #include "platform/Lamp.h"
 #include "platform/Messages.h"
@@ -25,6 +28,9 @@ char LocaleSeparator() {
   if (point.size() == 1 && point.at(0).unicode() < 0x80) return static_cast<char>(point.at(0).unicode());
   return '.';
 }
+
+// Largest installation picture read; the placeholders are some 60 KB.
+constexpr std::size_t kMaxPictureBytes = std::size_t{64} << 20;
 
 QImage BuiltInPicture() {
   QImage image(kPlaceholderPictureSize.Width, kPlaceholderPictureSize.Height, QImage::Format_RGB32);
@@ -52,6 +58,7 @@ frmTemperatureCas1::frmTemperatureCas1(Shared& shared, Messages& messages, std::
   buildControls();
   chooser_ = [this] {
     frmSelSinottico chooser(shared_, messages_, programFolder_, this);
+    chooser.setFailureReporter([this](const std::string& text) { report(text); });
     chooser.exec();
   };
   // The refresh runs from the creation of the window.
@@ -163,20 +170,39 @@ void frmTemperatureCas1::Form_Load() {
   setWindowTitle(QStringLiteral("Synoptique d'installation") + QStringLiteral("    TarnControl N\u00B0 ") +
                  QString::fromStdString(PadZeros(shared_.ControllerAddress, 4)));
   // 3, 4. The picture, and the chooser when it could not be loaded.
-  if (!LoadSynoptic()) mnuImpianto1_Click();
+  shownFailures_.clear();
+  if (!loadSynoptic(false)) chooseInstallation();
+}
+
+void frmTemperatureCas1::report(const std::string& text) {
+  for (const std::string& shown : shownFailures_) {
+    if (shown == text) return;
+  }
+  shownFailures_.push_back(text);
+  messages_.information(QString::fromStdString(text));
 }
 
 void frmTemperatureCas1::failed(const std::string& text) {
-  messages_.information(QString::fromStdString(text));
+  report(text);
   synopticLoaded_ = false;
 }
 
 bool frmTemperatureCas1::LoadSynoptic() {
+  shownFailures_.clear();
+  return loadSynoptic(false);
+}
+
+bool frmTemperatureCas1::loadSynoptic(bool afterChoice) {
   synopticLoaded_ = true;
   if (auto failure = ReadSynopticChoice(ControllerDatabase::fileIn(programFolder_),
                                         shared_.Info.ControllerNumber, shared_)) {
-    failed(failure->text());
-    return false;
+    if (afterChoice && failure->Database) {
+      // The choice could not be stored nor read back: it is shown all the same.
+      report(failure->text());
+    } else {
+      failed(failure->text());
+      return false;
+    }
   }
   // The picture is read aside and shown only when it was read whole.
   QImage picture = BuiltInPicture();
@@ -188,9 +214,19 @@ bool frmTemperatureCas1::LoadSynoptic() {
       failed(PictureMissing(file).text());
       return false;
     }
-    QImageReader reader(name);
+    // Read once, whole, and only from a regular file; a JPEG cut short is
+    // refused although Qt would show the part it could decode.
+    const RegularFileRead bytes = ReadRegularFile(file, kMaxPictureBytes);
+    if (!bytes.ok()) {
+      failed(PictureUnreadable(file).text());
+      return false;
+    }
+    QByteArray data = QByteArray::fromRawData(bytes.bytes.data(), static_cast<qsizetype>(bytes.bytes.size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format();
     picture = reader.read();
-    if (picture.isNull()) {
+    if (picture.isNull() || (format == "jpeg" && !jpegStreamComplete(bytes.bytes))) {
       failed(PictureUnreadable(file).text());
       return false;
     }
@@ -207,8 +243,13 @@ bool frmTemperatureCas1::LoadSynoptic() {
 }
 
 void frmTemperatureCas1::mnuImpianto1_Click() {
+  shownFailures_.clear();
+  chooseInstallation();
+}
+
+void frmTemperatureCas1::chooseInstallation() {
   if (chooser_) chooser_();
-  if (shared_.DialogResult) LoadSynoptic();
+  if (shared_.DialogResult) loadSynoptic(true);
 }
 
 void frmTemperatureCas1::setRefreshTimerActive(bool on) {
@@ -243,6 +284,7 @@ void frmTemperatureCas1::closeEvent(QCloseEvent* event) {
   }
   closeRequested_ = false;
   QMainWindow::closeEvent(event);
+  if (event->isAccepted()) emit closed();
 }
 
 }  // namespace tarn

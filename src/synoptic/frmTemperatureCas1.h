@@ -8,6 +8,8 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "link/Shared.h"
 #include "synoptic/SynopticLayout.h"
@@ -59,6 +61,10 @@ class frmTemperatureCas1 : public QMainWindow {
   // The picture area below the menu bar.
   QWidget* pictureArea() const { return area_; }
 
+ signals:
+  // The window accepted its close: it is gone for the user (deleted later).
+  void closed();
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -67,6 +73,13 @@ class frmTemperatureCas1 : public QMainWindow {
   void buildControls();
   void placeAt(int placement, TwipPoint twips);
   void showPicture(const QImage& image);
+  // The chooser, then the load when the choice was confirmed.
+  void chooseInstallation();
+  // `afterChoice`: the shared values hold the choice just confirmed, so a
+  // database that cannot be read does not keep it from being shown.
+  bool loadSynoptic(bool afterChoice);
+  // A failure box, unless the same failure was shown already in this action.
+  void report(const std::string& text);
   void failed(const std::string& text);
 
   Shared& shared_;
@@ -76,6 +89,10 @@ class frmTemperatureCas1 : public QMainWindow {
   char separator_;
   bool synopticLoaded_ = false;
   bool closeRequested_ = false;  // closed before a tick ended: close after it
+  // The failures shown during the current action (the load steps, one use of
+  // "&Installation ...", one LoadSynoptic): a damaged database fails the read,
+  // the chooser's store and the read again, and is told once.
+  std::vector<std::string> shownFailures_;
   std::function<void()> liveCurves_;
   std::function<void()> chooser_;
 

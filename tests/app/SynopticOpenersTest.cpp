@@ -12,6 +12,7 @@
 
 #include "app/SynopticOpeners.h"
 #include "panel/frmPannello.h"
+#include "platform/ControllerDatabase.h"
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
@@ -92,6 +93,96 @@ TEST_F(Openers, SupervisionOpensOneModelessSynopticAfterTheIdentification) {
   window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
   EXPECT_EQ(created, 2);
   EXPECT_TRUE(OpenSynopticWindow()->windowTitle().endsWith(QStringLiteral("N\u00B0 0077")));
+}
+
+TEST_F(Openers, AClosedOrDestroyedSynopticIsNoLongerTheOpenOne) {
+  window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
+  ASSERT_NE(OpenSynopticWindow(), nullptr);
+  // Destroyed from outside: the next Supervision makes a new one and shows it.
+  delete OpenSynopticWindow();
+  EXPECT_EQ(OpenSynopticWindow(), nullptr);
+  window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
+  EXPECT_EQ(created, 2);
+  ASSERT_NE(OpenSynopticWindow(), nullptr);
+  EXPECT_TRUE(OpenSynopticWindow()->isVisible());
+
+  // Closed, and Supervision chosen before the closed window is deleted (as
+  // from a wait of the main window): a new window, which stays.
+  frmTemperatureCas1* closing = OpenSynopticWindow();
+  QTest::qWait(600);  // after its first tick a close is immediate
+  ASSERT_TRUE(closing->close());
+  EXPECT_EQ(OpenSynopticWindow(), nullptr);
+  window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
+  EXPECT_EQ(created, 3);
+  frmTemperatureCas1* fresh = OpenSynopticWindow();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, closing);
+  QTest::qWait(50);  // the closed one is deleted now
+  EXPECT_EQ(OpenSynopticWindow(), fresh);
+  EXPECT_TRUE(fresh->isVisible());
+  EXPECT_EQ(window->findChildren<frmTemperatureCas1*>().size(), 1);
+}
+
+TEST_F(Openers, TheSynopticOpensBesideTheMainWindow) {
+  // A small installation picture, so that the synoptic fits beside the main
+  // window on the test's screen.
+  const std::filesystem::path picture = folder / "Sinottico" / "1Cas 1_Alvero.jpg";
+  std::filesystem::create_directories(picture.parent_path());
+  QImage image(120, 80, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  ASSERT_TRUE(image.save(QString::fromStdString(picture.string()), "JPEG"));
+  shared.Info.ControllerNumber = 1234;
+  {
+    ControllerDatabase db;
+    ASSERT_TRUE(db.open(ControllerDatabase::fileIn(folder)));
+    ControllerRow row;
+    row.NTARN = 1234;
+    row.TELEFONO = " 0";
+    row.PICTURE = picture.string();
+    row.SINOTTICO = 1;
+    ASSERT_TRUE(db.add(row));
+  }
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
+  frmTemperatureCas1* synoptic = OpenSynopticWindow();
+  ASSERT_NE(synoptic, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(synoptic));
+  const QRect screen = window->screen()->availableGeometry();
+  const QRect main = window->frameGeometry();
+  const QRect placed = synoptic->frameGeometry();
+  // Not at the screen's top left over the main window: level with it, and on
+  // the side with more room, as far out as the screen allows (the test's
+  // screen is too narrow for either side).
+  EXPECT_EQ(placed.top(), main.top());
+  if (screen.right() - main.right() >= placed.width()) {
+    EXPECT_EQ(placed.left(), main.right() + 1);
+  } else if (main.left() - screen.left() >= placed.width()) {
+    EXPECT_EQ(placed.right(), main.left() - 1);
+  } else if (screen.right() - main.right() >= main.left() - screen.left()) {
+    EXPECT_EQ(placed.right(), screen.right());
+  } else {
+    EXPECT_EQ(placed.left(), screen.left());
+  }
+}
+
+TEST(BesideMainWindow, RightLeftOrWhereThereIsMoreRoom) {
+  const QRect hd(0, 0, 1920, 1080);
+  const struct {
+    const char* what;
+    QRect screen, main;
+    QSize size;
+    QPoint at;
+  } cases[] = {
+      {"room on the right", hd, {100, 100, 400, 300}, {840, 700}, {500, 100}},
+      {"room only on the left", hd, {1400, 100, 400, 300}, {840, 700}, {560, 100}},
+      {"no side has room: the right, kept on the screen", hd, {760, 390, 400, 300}, {840, 700}, {1080, 380}},
+      {"more room on the left", hd, {1000, 100, 400, 300}, {1100, 700}, {0, 100}},
+      {"a second screen", {1920, 0, 1280, 1024}, {2000, 50, 300, 200}, {500, 400}, {2300, 50}},
+      {"low on the screen", hd, {100, 900, 300, 150}, {500, 400}, {400, 680}},
+      {"larger than the screen", hd, {100, 100, 300, 200}, {2000, 1200}, {0, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BesideMainWindow(c.main, c.size, c.screen), c.at) << c.what;
 }
 
 TEST_F(Openers, ParametresOpensTheThresholdsModally) {

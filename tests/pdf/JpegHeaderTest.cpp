@@ -129,6 +129,60 @@ TEST(JpegHeader, MalformedFilesAreRefused) {
   EXPECT_EQ(readJpegHeader(cases[13].bytes).units, 3);
 }
 
+std::string_view text(const Bytes& b) { return {reinterpret_cast<const char*>(b.data()), b.size()}; }
+
+TEST(JpegStreamComplete, RealFilesAreWholeAndEveryCutOfThemIsNot) {
+  for (const char* file : {"rgb64x48.jpg", "gray80x60.jpg", "cmyk32x24.jpg"}) {
+    SCOPED_TRACE(file);
+    Bytes b = load(file);
+    EXPECT_TRUE(jpegStreamComplete(text(b)));
+    for (std::size_t n = 0; n < b.size(); ++n) {
+      ASSERT_FALSE(jpegStreamComplete(text(b).substr(0, n))) << "cut at " << n << " of " << b.size();
+    }
+    b.insert(b.end(), {0x00, 0x00, 'x', 0xFF});  // bytes after the EOI do not count
+    EXPECT_TRUE(jpegStreamComplete(text(b)));
+  }
+}
+
+TEST(JpegStreamComplete, CodedDataMarkersAndEmbeddedEnds) {
+  const Bytes sos = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00};
+  auto stream = [&](const Bytes& head, const Bytes& data, bool withEnd) {
+    Bytes b = {0xFF, 0xD8};
+    b.insert(b.end(), head.begin(), head.end());
+    b.insert(b.end(), sos.begin(), sos.end());
+    b.insert(b.end(), data.begin(), data.end());
+    if (withEnd) b.insert(b.end(), {0xFF, 0xD9});
+    return b;
+  };
+  // A stuffed zero, a restart code and fill bytes are coded data, not its end.
+  const Bytes data = {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56, 0xFF, 0xFF, 0xD7, 0x78};
+  // An APP1 whose body holds a thumbnail's own FF D9.
+  const Bytes app1 = {0xFF, 0xE1, 0x00, 0x06, 0xFF, 0xD9, 0xFF, 0xD9};
+  // A second scan after a table, as a progressive file has.
+  const Bytes table = {0xFF, 0xC4, 0x00, 0x03, 0x00};
+  Bytes twoScans = data;
+  twoScans.insert(twoScans.end(), table.begin(), table.end());
+  twoScans.insert(twoScans.end(), sos.begin(), sos.end());
+  twoScans.push_back(0x9A);
+
+  const struct {
+    const char* what;
+    Bytes bytes;
+    bool whole;
+  } cases[] = {
+      {"stuffed zero, restart and fill", stream({}, data, true), true},
+      {"cut in the coded data", stream({}, data, false), false},
+      {"cut after a stuffing 0xFF", stream({}, {0x12, 0xFF}, false), false},
+      {"an EOI inside a segment is not the end", stream(app1, data, false), false},
+      {"the same with its own EOI", stream(app1, data, true), true},
+      {"two scans", stream(table, twoScans, true), true},
+      {"two scans, cut in the second", stream(table, twoScans, false), false},
+      {"segment longer than the file", {0xFF, 0xD8, 0xFF, 0xE0, 0x01, 0x00, 0x00, 0xFF, 0xD9}, false},
+      {"no SOI", {0xFF, 0xD9, 0xFF, 0xD9}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(jpegStreamComplete(text(c.bytes)), c.whole) << c.what;
+}
+
 TEST(JpegHeader, A250ByteFileIsRead) {
   Bytes b = {0xFF, 0xD8};
   const Bytes f = sof(3);

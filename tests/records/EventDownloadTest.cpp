@@ -158,7 +158,8 @@ TEST_F(EventDownloadTest, FilesThatCannotBeWrittenLeaveTheOlderOne) {
   std::vector<std::string> boxes;
   run.onFailure = [&](const std::string& t) { boxes.push_back(t); };
   EXPECT_EQ(run.run(folder / "missing" / "a.evn", kNow), EventDownload::End::FileFailed);
-  EXPECT_EQ(boxes.at(0), "Impossible de cr\u00E9er le fichier " + (folder / "missing" / "a.evn").string());
+  EXPECT_EQ(boxes.at(0), "Impossible de cr\u00E9er le fichier " + (folder / "missing" / "a.evn").string() +
+                            " : No such file or directory");
   EXPECT_TRUE(board.asked.empty());
 
   test::WriteBytes(folder / "a.evn", "older\r\n");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -100,17 +101,31 @@ TEST(EventFile, UnreadableFiles) {
   fs::create_directories(dir / "folder.evn");
   {
     std::ofstream(dir / "long.evn", std::ios::binary) << "header\r\n" << std::string(10000, '1') << "\r\n";
+    std::ofstream(dir / "empty.evn", std::ios::binary);
   }
-  for (const char* name : {"missing.evn", "folder.evn", "long.evn"}) {
+  // A FIFO without a writer would block a reader that opened it as a file.
+  ASSERT_EQ(::mkfifo((dir / "fifo.evn").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::string reason;  // after the path
+  } cases[] = {
+      {"missing.evn", ""},
+      {"long.evn", ""},
+      {"folder.evn", " : ce n'est pas un fichier ordinaire"},
+      {"fifo.evn", " : ce n'est pas un fichier ordinaire"},
+      {"empty.evn", " : fichier vide"},
+  };
+  for (const auto& c : cases) {
     EventFile f;
     f.header = "stale";
     f.records.resize(3);
     std::string error;
-    EXPECT_FALSE(LoadEventFile(dir / name, f, error)) << name;
-    EXPECT_EQ(error, "Impossible de lire le fichier " + (dir / name).string());
+    EXPECT_FALSE(LoadEventFile(dir / c.name, f, error)) << c.name;
+    EXPECT_EQ(error, "Impossible de lire le fichier " + (dir / c.name).string() + c.reason);
     EXPECT_EQ(f.header, "");
     EXPECT_TRUE(f.records.empty());
   }
+  fs::remove_all(dir);
 }
 
 }  // namespace

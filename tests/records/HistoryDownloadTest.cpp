@@ -197,6 +197,59 @@ TEST_F(HistoryDownloadTest, FailedPageEndsTheRunWithThePartialFile) {
   EXPECT_TRUE(run.details().ends_with("  \u00E9chec communication\r\n"));
 }
 
+TEST_F(HistoryDownloadTest, AFailedPageReplacesOnlyAShorterOlderFile) {
+  BoardRig rig(s, Config());
+  readTable(rig);
+  const DayEntry e = s.DayTable[0];
+  const auto path = HistoryFileName(folder, kAddress, e.Year + 2000, e.Month, e.Day);
+  HistoryDownload run(s, rig.asker());
+  std::vector<std::string> boxes;
+  run.onFailure = [&](const std::string& t) { boxes.push_back(t); };
+  auto entries = [&] {
+    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+  };
+
+  // A complete day first, then the same day again with its sixth page not
+  // served: the complete file stays, the details say so.
+  ASSERT_EQ(run.run(0, 0, 40, folder, true, kNow), HistoryDownload::End::Done);
+  const std::string complete = ReadBytes(path);
+  ASSERT_EQ(CrLfLines(complete).size(), 721u);
+  rig.drop = [&](const sim::RequestFrame& f) { return f.function == 'L' && test::RequestValue(f) == e.Slot * 720 + 50; };
+  EXPECT_EQ(run.run(0, 1, 40, folder, true, kNow), HistoryDownload::End::CommFailed);
+  EXPECT_EQ(ReadBytes(path), complete);
+  EXPECT_TRUE(run.details().ends_with(path.string() + "\r\n  \u00E9chec communication\r\n"
+                                      "  fichier existant conserv\u00E9 (721 lignes)\r\n"))
+      << run.details();
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Echec communication : " + path.string()}));
+  EXPECT_EQ(entries(), 1);  // no temporary left beside it
+
+  // The cut day holds 51 lines: an older file of as many is kept, a shorter
+  // one (or none) is replaced by the 51 lines received.
+  const struct {
+    int olderLines;  // -1: no older file
+    bool kept;
+  } cases[] = {{51, true}, {50, false}, {1, false}, {-1, false}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(path);
+    std::string older;
+    for (int k = 0; k < c.olderLines; ++k) older += "older " + std::to_string(k) + "\r\n";
+    if (c.olderLines >= 0) test::WriteBytes(path, older);
+    boxes.clear();
+    EXPECT_EQ(run.run(0, 0, 40, folder, true, kNow), HistoryDownload::End::CommFailed) << c.olderLines;
+    const std::string now = ReadBytes(path);
+    if (c.kept) {
+      EXPECT_EQ(now, older) << c.olderLines;
+    } else {
+      const auto lines = CrLfLines(now);
+      ASSERT_EQ(lines.size(), 51u) << c.olderLines;
+      EXPECT_EQ(now, complete.substr(0, now.size())) << c.olderLines;
+      EXPECT_TRUE(run.details().ends_with("  \u00E9chec communication\r\n")) << run.details();
+    }
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(entries(), 1);
+  }
+}
+
 TEST_F(HistoryDownloadTest, SlotsOutsideTheMemoryGetALineAndNoFile) {
   BoardRig rig(s, Config());
   s.DayTable.fill(EmptyDayEntry());
@@ -245,7 +298,8 @@ TEST_F(HistoryDownloadTest, FilesThatCannotBeWrittenEndTheRun) {
   EXPECT_EQ(run.run(38, 39, 40, missing, true, kNow), HistoryDownload::End::FileFailed);
   const auto missingPath = HistoryFileName(missing, kAddress, 2027, 1, 4);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Impossible de cr\u00E9er le fichier " + missingPath.string());
+  EXPECT_EQ(boxes[0], "Impossible de cr\u00E9er le fichier " + missingPath.string() + " : No such file or directory");
+  EXPECT_NE(run.details().find("  " + boxes[0] + "\r\n"), std::string::npos) << run.details();
   EXPECT_TRUE(rig.values('L').empty());
   EXPECT_EQ(run.details().find(" ok "), std::string::npos);
   EXPECT_FALSE(run.busy());

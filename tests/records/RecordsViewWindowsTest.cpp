@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QLabel>
@@ -162,6 +163,18 @@ TEST_F(EventViewer, MissingTablesAndUnreadableFiles) {
   EXPECT_EQ(Text(*w, "txtEvenNum"), "");
   EXPECT_EQ(Text(*w, "lblNTarn"), "");
   EXPECT_TRUE(w->isVisible());
+
+  // A FIFO chosen as event file is refused at once: no wait for a writer.
+  const fs::path fifo = dir / "pipe.evn";
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  messages.boxes.clear();
+  dialogs.answers.push_back(Path("pipe.evn"));
+  QTest::mouseClick(Find<QPushButton>(*w, "cmdOuvrir"), Qt::LeftButton);
+  EXPECT_EQ(messages.texts(),
+            QStringList{"Impossible de lire le fichier " + Path("pipe.evn") + " : ce n'est pas un fichier ordinaire"});
+  EXPECT_EQ(Text(*w, "txtEvenNum"), "");
+  fs::remove(fifo);
 }
 
 TEST_F(EventViewer, PrintsToTheCurrentPrinter) {

@@ -7,6 +7,8 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <utility>
+#include <vector>
 
 #include "synoptic/SynopticChoice.h"
 #include "synoptic/SynopticLayout.h"
@@ -19,17 +21,32 @@ namespace fs = std::filesystem;
 // The tool's outline colour (220, 0, 0), allowing for the JPEG's losses.
 bool IsMarker(QRgb c) { return qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110; }
 
-// Whether (x, y) lies on or inside a box of the row other than `except`
-// (a few drawings put two controls over each other).
+constexpr int kOutline = 4;  // the tool's band, pixels
+constexpr int kBleed = 2;    // what the JPEG smears beyond a band, pixels
+
+// The rectangle a control's outline covers: a label's band runs outside its
+// box, a lamp's inside (under the lamp).
+QRect OutlineArea(int control, TwipPoint at) {
+  const QRect box(TwipsToPixels(at.Left), TwipsToPixels(at.Top), SynopticControlSize(control).Width,
+                  SynopticControlSize(control).Height);
+  return control < kSynopticLabels ? box.adjusted(-kOutline, -kOutline, kOutline, kOutline) : box;
+}
+
+// Whether (x, y) lies within the outline area of a control of the row other
+// than `except` (a few drawings put two controls over each other).
 bool InAnotherBox(const SynopticRow& row, int except, int x, int y) {
   for (int j = 0; j < kSynopticControls; ++j) {
     const TwipPoint at = row.Places[j];
     if (j == except || at == TwipPoint{}) continue;
-    const QRect box(TwipsToPixels(at.Left) - 2, TwipsToPixels(at.Top) - 2, SynopticControlSize(j).Width + 4,
-                    SynopticControlSize(j).Height + 4);
-    if (box.contains(x, y)) return true;
+    if (OutlineArea(j, at).adjusted(-kBleed, -kBleed, kBleed, kBleed).contains(x, y)) return true;
   }
   return false;
+}
+
+// The point of a control's left band, half way down.
+QPoint LeftBand(int control, TwipPoint at) {
+  const QRect area = OutlineArea(control, at);
+  return {area.left() + kOutline / 2, area.top() + area.height() / 2};
 }
 
 QImage Read(const fs::path& file) {
@@ -52,15 +69,15 @@ TEST(PictureTool, BoxesStandAtEveryUsedPositionAndNowhereElse) {
     ASSERT_EQ(picture.size(), QSize(kPlaceholderPictureSize.Width, kPlaceholderPictureSize.Height)) << id;
     for (int i = 0; i < kSynopticControls; ++i) {
       const TwipPoint at = row.Places[i];
-      const PixelSize size = SynopticControlSize(i);
-      const int x = TwipsToPixels(at.Left), y = TwipsToPixels(at.Top);
       if (at == TwipPoint{}) continue;
-      // The middle of the left band, of the top band, and the box's inside.
-      EXPECT_TRUE(IsMarker(picture.pixel(x + 2, y + size.Height / 2))) << id << " control " << i;
-      EXPECT_TRUE(IsMarker(picture.pixel(x + size.Width / 2, y + 2))) << id << " control " << i;
-      const int cx = x + size.Width / 2, cy = y + size.Height / 2;
-      if (!InAnotherBox(row, i, cx, cy)) {
-        EXPECT_FALSE(IsMarker(picture.pixel(cx, cy))) << id << " control " << i;  // outlined, not filled
+      const QRect area = OutlineArea(i, at);
+      // The middle of the left band, of the top band, and the inside.
+      EXPECT_TRUE(IsMarker(picture.pixel(LeftBand(i, at)))) << id << " control " << i;
+      EXPECT_TRUE(IsMarker(picture.pixel(area.left() + area.width() / 2, area.top() + kOutline / 2)))
+          << id << " control " << i;
+      const QPoint middle = area.center();
+      if (!InAnotherBox(row, i, middle.x(), middle.y())) {
+        EXPECT_FALSE(IsMarker(picture.pixel(middle))) << id << " control " << i;  // outlined, not filled
       }
     }
     // Unused positions are (0, 0): nothing is drawn there.
@@ -72,7 +89,8 @@ TEST(PictureTool, BoxesStandAtEveryUsedPositionAndNowhereElse) {
       for (int i = 0; i < kSynopticControls; ++i) {
         const TwipPoint at = other.Places[i];
         if (at == TwipPoint{}) continue;
-        const int x = TwipsToPixels(at.Left) + 2, y = TwipsToPixels(at.Top) + SynopticControlSize(i).Height / 2;
+        const QPoint band = LeftBand(i, at);
+        const int x = band.x(), y = band.y();
         const bool covered = InAnotherBox(row, -1, x, y);
         if (!covered) {
           EXPECT_FALSE(IsMarker(picture.pixel(x, y)))
@@ -83,6 +101,53 @@ TEST(PictureTool, BoxesStandAtEveryUsedPositionAndNowhereElse) {
     const QImage thumbnail = Read(folder / ThumbnailName(row.Family, row.Number));
     EXPECT_EQ(thumbnail.size(), QSize(kThumbnailBoxSize.Width, kThumbnailBoxSize.Height)) << id;
   }
+}
+
+// Every pixel of every label's box, where the window writes the value, and of
+// the captions beside lamps 0 and 6, is free of red, in the tool's output and
+// in the committed placeholders; only where the table itself puts another
+// control over a label may that control's outline show.
+void ExpectLabelsClear(const fs::path& folder) {
+  for (const SynopticRow& row : SynopticLayout) {
+    const std::string id = std::to_string(row.Family) + "." + std::to_string(row.Number);
+    const QImage picture = Read(folder / PictureName(row.Family, row.Number));
+    ASSERT_FALSE(picture.isNull()) << id;
+    std::vector<std::pair<int, QRect>> boxes;  // (the label, or the lamp a caption follows; the box)
+    for (int i = 0; i < kSynopticLabels; ++i) {
+      const TwipPoint at = row.Places[i];
+      if (at == TwipPoint{}) continue;
+      boxes.emplace_back(i, QRect(TwipsToPixels(at.Left), TwipsToPixels(at.Top), SynopticControlSize(i).Width,
+                                  SynopticControlSize(i).Height));
+    }
+    for (int lamp : {0, 6}) {
+      const TwipPoint at = row.Places[LampSlot(lamp)];
+      if (at == TwipPoint{}) continue;
+      boxes.emplace_back(LampSlot(lamp), QRect(TwipsToPixels(at.Left + kCaptionOffsetLeft),
+                                               TwipsToPixels(at.Top + kCaptionOffsetTop), kCaptionSize.Width,
+                                               kCaptionSize.Height));
+    }
+    for (const auto& [own, box] : boxes) {
+      int red = 0;
+      for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+          if (InAnotherBox(row, own, x, y)) continue;  // the table puts another control here
+          red += IsMarker(picture.pixel(x, y)) ? 1 : 0;
+        }
+      }
+      EXPECT_EQ(red, 0) << id << " box of control " << own << " at " << box.x() << "," << box.y();
+    }
+  }
+}
+
+TEST(PictureTool, LabelPixelsAreClearOfTheOutlines) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QProcess tool;
+  tool.start(QStringLiteral(TARN_BIN_DIR "/sinottico"), {dir.path()});
+  ASSERT_TRUE(tool.waitForFinished(60000));
+  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  ExpectLabelsClear(dir.path().toStdString());
+  ExpectLabelsClear(fs::path(TARN_SOURCE_DIR) / "data" / kSinotticoFolder);
 }
 
 TEST(PictureTool, TheProgramFolderHoldsEveryPlaceholder) {

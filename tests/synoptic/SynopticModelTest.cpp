@@ -59,8 +59,15 @@ INSTANTIATE_TEST_SUITE_P(
         TickCase{"extremes", 2, -32768, 32767, 32767, '.', "-32768", "3276.7m3/h", -32768, 3276.7, 3276.7}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// A link that polls and whose last measure was answered.
+void Fresh(Shared& s) {
+  s.CommState = 2;
+  s.outcome(Request::Measure) = Outcome::Ok;
+}
+
 TEST(SynopticModel, OutputsBlinkFromDarkAndSecondLampsFollow) {
   Shared s;
+  Fresh(s);
   s.Measured.Outputs = 0x09;  // AL1 and T1
   SynopticModel model;
   EXPECT_FALSE(model.timerIdle());  // until the end of the first tick
@@ -76,6 +83,40 @@ TEST(SynopticModel, OutputsBlinkFromDarkAndSecondLampsFollow) {
   s.Measured.Outputs = 0x22;
   const SynopticView fourth = model.tick(s, '.');
   for (int k = 0; k < kSynopticLamps; ++k) EXPECT_EQ(fourth.Lamps[k], k == 1 || k == 5 || k == 9 || k == 10) << k;
+}
+
+TEST(SynopticModel, LampsAreDarkWhileTheValuesAreStale) {
+  // Outputs 0xFF would light every lamp on a lit phase; old outputs never do.
+  const struct {
+    const char* what;
+    std::uint8_t commState;
+    Outcome measure;
+  } stale[] = {
+      {"the board silent", 2, Outcome::Failed},
+      {"a measure cancelled", 2, Outcome::Cancelled},
+      {"no measure yet", 2, Outcome::None},
+      {"the link stopped", kStateIdle, Outcome::Ok},
+  };
+  for (const auto& c : stale) {
+    Shared s;
+    Fresh(s);
+    s.Measured.Outputs = 0xFF;
+    SynopticModel model;
+    model.tick(s, '.');                       // dark phase
+    const SynopticView lit = model.tick(s, '.');
+    ASSERT_TRUE(lit.Lamps[0]) << c.what;      // live: the alarm lamp blinks
+    s.CommState = c.commState;
+    s.outcome(Request::Measure) = c.measure;
+    for (int tick = 0; tick < 2; ++tick) {    // both phases of the blink
+      const SynopticView v = model.tick(s, '.');
+      EXPECT_TRUE(v.Stale) << c.what;
+      for (int k = 0; k < kSynopticLamps; ++k) EXPECT_FALSE(v.Lamps[k]) << c.what << " lamp " << k;
+    }
+    // Fresh again: the outputs blink again.
+    Fresh(s);
+    const bool a = model.tick(s, '.').Lamps[0], b = model.tick(s, '.').Lamps[0];
+    EXPECT_NE(a, b) << c.what;
+  }
 }
 
 TEST(SynopticModel, RaisesTheMeasureRequestOnlyWhenIdle) {

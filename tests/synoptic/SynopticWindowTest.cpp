@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QBuffer>
+#include <QImageReader>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -184,6 +190,42 @@ TEST_F(SynopticWindow, ABadPictureOrNumberKeepsTheOldPictureAndPlaces) {
   EXPECT_EQ(shared.SynopticPicture, (folder / kSinotticoFolder / "3Cas 2_Lumira.jpg").string());
 }
 
+TEST_F(SynopticWindow, ATruncatedJpegIsUnreadableAndTheOldPictureStays) {
+  row(picture("1Cas 2_Jostra.jpg", 400, 300), 1);
+  shared.Info.InstallationFamily = 2;
+  open();
+  ASSERT_TRUE(window->synopticLoaded());
+  const QPoint lamp3 = at("imgLedOUT3");
+
+  // A real JPEG, then the same file cut in the middle of its coded data.
+  QImage drawing(200, 150, QImage::Format_RGB32);
+  for (int y = 0; y < drawing.height(); ++y)
+    for (int x = 0; x < drawing.width(); ++x) drawing.setPixel(x, y, qRgb(x, y, (x * y) % 256));
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(drawing.save(&buffer, "JPEG", 90));
+  const fs::path cut = folder / kSinotticoFolder / "2Cas 2_Kelvane.jpg";
+  std::ofstream(cut, std::ios::binary).write(jpeg.constData(), jpeg.size() / 2);
+  // Qt alone shows it: a partial picture, no error.
+  QImageReader reader(QString::fromStdString(cut.string()));
+  ASSERT_FALSE(reader.read().isNull());
+
+  row(cut.string(), 2);
+  EXPECT_FALSE(window->LoadSynoptic());
+  EXPECT_FALSE(window->synopticLoaded());
+  ASSERT_EQ(messages.boxes.size(), 1u);
+  EXPECT_EQ(messages.boxes[0].text.toStdString(), "Error Number: 5; Description: Image illisible : " + cut.string());
+  EXPECT_EQ(window->pictureArea()->size(), QSize(400, 300));
+  EXPECT_EQ(at("imgLedOUT3"), lamp3);
+
+  // The whole file is shown.
+  std::ofstream(cut, std::ios::binary | std::ios::trunc).write(jpeg.constData(), jpeg.size());
+  EXPECT_TRUE(window->LoadSynoptic());
+  EXPECT_EQ(window->pictureArea()->size(), QSize(200, 150));
+  EXPECT_EQ(messages.boxes.size(), 1u);
+}
+
 TEST_F(SynopticWindow, ADamagedDatabaseShowsItsFailureAndTheWindowStays) {
   std::ofstream(ControllerDatabase::fileIn(folder), std::ios::binary)
       << "not a database, but long enough to be read as one's header .......................";
@@ -191,6 +233,42 @@ TEST_F(SynopticWindow, ADamagedDatabaseShowsItsFailureAndTheWindowStays) {
   ASSERT_EQ(messages.boxes.size(), 1u);
   EXPECT_TRUE(messages.boxes[0].text.startsWith(QStringLiteral("Error Number: 26; Description: ")));
   EXPECT_EQ(chooserRuns, 1);
+}
+
+TEST_F(SynopticWindow, ADamagedDatabaseIsToldOnceAndTheChoiceIsShown) {
+  std::ofstream(ControllerDatabase::fileIn(folder), std::ios::binary)
+      << "not a database, but long enough to be read as one's header .......................";
+  const std::string file = picture("1Cas 1_Alvero.jpg", 300, 200);
+  window = std::make_unique<frmTemperatureCas1>(shared, messages, folder);
+  // The real chooser, confirmed on its first type whenever it shows.
+  int chooserShown = 0;
+  QTimer confirm;
+  QObject::connect(&confirm, &QTimer::timeout, [&] {
+    auto* chooser = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (chooser == nullptr || chooser->objectName() != QStringLiteral("frmSelSinottico")) return;
+    ++chooserShown;
+    QTest::mouseClick(chooser->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+  });
+  confirm.start(10);
+
+  // The read fails, the chooser's store fails, the read back fails: one box.
+  window->Form_Load();
+  EXPECT_EQ(chooserShown, 1);
+  ASSERT_EQ(messages.boxes.size(), 1u) << messages.texts().join('|').toStdString();
+  EXPECT_TRUE(messages.boxes[0].text.startsWith(QStringLiteral("Error Number: 26; Description: ")));
+  // The choice is shown although it could not be stored.
+  EXPECT_TRUE(window->synopticLoaded());
+  EXPECT_EQ(shared.SynopticPicture, file);
+  EXPECT_EQ(shared.SynopticNumber, 1);
+  EXPECT_EQ(window->pictureArea()->size(), QSize(300, 200));
+  EXPECT_EQ(at("lblS1"), QPoint(36, 196));  // row 1.1
+
+  // "&Installation ..." later: again one box for the one failure.
+  messages.boxes.clear();
+  window->menuItem("mnuImpianto1")->trigger();
+  EXPECT_EQ(chooserShown, 2);
+  EXPECT_EQ(messages.boxes.size(), 1u);
+  EXPECT_TRUE(window->synopticLoaded());
 }
 
 TEST_F(SynopticWindow, CaptionCarriesTheAddressOfItsCreation) {

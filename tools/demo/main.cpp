@@ -1,23 +1,67 @@
 // tarn-demo-setup: puts the simulated board into a demo settings file and a
 // demo controller database, so that the panel started on them connects to it.
-//   tarn-demo-setup SETTINGS.ini DATABASE.db NUMBER DEVICE [HISTORY REPORTS]
+//   tarn-demo-setup SETTINGS.ini DATABASE.db NUMBER DEVICE [HISTORY REPORTS [FAMILY]]
 // COM 1 is pointed at DEVICE (PortDevice1), NUMBER becomes the last number used
-// (LastMatricola) and gets a direct-line row on COM 1. The user's own settings
-// and database are never touched: the script passes the demo's files.
+// (LastMatricola) and gets a direct-line row on COM 1 with an installation
+// chosen: the first type of FAMILY (1 when not given, the simulator's own),
+// whose picture is in the folder Sinottico beside DATABASE, so that the first
+// "&Supervision" shows the synoptic. The demo runs at the factory super-user
+// level (SupUseLev) and names the five probes, so that "&Data Flash ..." and
+// the monthly chart's probe buttons can be tried. The user's own settings and
+// database are never touched: the script passes the demo's files.
 // HISTORY becomes the folder the history download writes to (DirSaveLog) and
 // the monthly windows read (LogFolderInput), REPORTS the folder of the monthly
-// chart (FolderGraph), so a download, a chart and a report work in one sitting.
+// report and chart (LogFolder, FolderGraph), so a download, a chart and a
+// report work in one sitting.
 
+#include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
-#include "platform/ControllerDatabase.h"
+#include "link/Shared.h"
+#include "monthly/MonthSettings.h"
 #include "panel/Registry.h"
+#include "platform/ControllerDatabase.h"
 #include "platform/SettingsStore.h"
+#include "synoptic/SynopticChoice.h"
+
+namespace {
+
+// The demo's probe names, S1 SP S3 S4 S5 (UTF-8).
+constexpr std::array<const char*, tarn::kProbeCount> kDemoProbeNames = {
+    "D\xC3\xA9part ECS", "Ballon", "Retour boucle", "Eau froide", "Primaire",
+};
+
+bool WriteSettings(tarn::SettingsStore& settings, int argc, char** argv) {
+  if (!settings.set("PortDevice1", argv[4]) || !settings.set(tarn::kLastMatricolaKey, argv[3]) ||
+      !settings.set("SupUseLev", std::to_string(static_cast<int>(tarn::kFactoryLevel)))) {
+    return false;
+  }
+  // Names the user gave in the demo's "PARAMETRES" stay; the defaults (the
+  // probe's own label, as the first start writes it) give way to the demo's.
+  for (int p = 0; p < tarn::kProbeCount; ++p) {
+    const std::string stored = settings.get(tarn::ProbeNameKey(p));
+    if (!stored.empty() && stored != tarn::kProbeLabels[static_cast<std::size_t>(p)]) continue;
+    if (!settings.set(tarn::ProbeNameKey(p), kDemoProbeNames[static_cast<std::size_t>(p)])) return false;
+  }
+  if (argc >= 7) {
+    // Folders are stored with their separator, as the folder choice stores them.
+    auto folder = [](std::string f) { return f.ends_with('/') ? f : f + "/"; };
+    if (!settings.set("DirSaveLog", folder(argv[5])) || !settings.set(tarn::kLogFolderInputKey, folder(argv[5])) ||
+        !settings.set(tarn::kLogFolderKey, folder(argv[6])) || !settings.set("FolderGraph", folder(argv[6]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5 && argc != 7) {
-    std::fprintf(stderr, "usage: tarn-demo-setup SETTINGS.ini DATABASE.db NUMBER DEVICE [HISTORY REPORTS]\n");
+  if (argc != 5 && argc != 7 && argc != 8) {
+    std::fprintf(stderr,
+                 "usage: tarn-demo-setup SETTINGS.ini DATABASE.db NUMBER DEVICE [HISTORY REPORTS [FAMILY]]\n");
     return 2;
   }
   const std::string number = argv[3];
@@ -26,22 +70,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarn-demo-setup: %s is no controller number (1000..32767)\n", argv[3]);
     return 2;
   }
+  int family = 1;
+  if (argc == 8) {
+    const std::string text = argv[7];
+    family = text == "1" ? 1 : text == "2" ? 2 : text == "4" ? 4 : text == "8" ? 8 : 0;
+    if (family == 0) {
+      std::fprintf(stderr, "tarn-demo-setup: %s is no installation family (1, 2, 4 or 8)\n", argv[7]);
+      return 2;
+    }
+  }
   tarn::SettingsStore settings{std::filesystem::path(argv[1])};
-  if (!settings.set("PortDevice1", argv[4]) || !settings.set("LastMatricola", number)) {
+  if (!WriteSettings(settings, argc, argv)) {
     std::fprintf(stderr, "tarn-demo-setup: cannot write %s\n", argv[1]);
     return 1;
   }
-  if (argc == 7) {
-    // Folders are stored with their separator, as the folder choice stores them.
-    auto folder = [](std::string f) { return f.ends_with('/') ? f : f + "/"; };
-    if (!settings.set("DirSaveLog", folder(argv[5])) || !settings.set("LogFolderInput", folder(argv[5])) ||
-        !settings.set("FolderGraph", folder(argv[6]))) {
-      std::fprintf(stderr, "tarn-demo-setup: cannot write %s\n", argv[1]);
-      return 1;
-    }
-  }
   tarn::ControllerDatabase db;
-  if (!db.open(argv[2])) {
+  std::optional<tarn::ControllerRow> existing;
+  if (!db.open(argv[2]) || !db.find(*n, existing)) {
     std::fprintf(stderr, "tarn-demo-setup: %s\n", db.error().text().c_str());
     return 1;
   }
@@ -51,6 +96,15 @@ int main(int argc, char** argv) {
   row.COM = tarn::PortEntryText(1, tarn::PortState::Free);
   row.MODEM = false;
   row.VERSIONE = 2;
+  // An installation the user chose in the demo for this family stays.
+  const bool chosen = existing && existing->CAS == family && existing->PICTURE && !existing->PICTURE->empty() &&
+                      existing->SINOTTICO;
+  if (!chosen) {
+    const std::filesystem::path program = std::filesystem::absolute(argv[2]).parent_path();
+    row.CAS = family;
+    row.PICTURE = tarn::PictureFile(program, family, 1).string();
+    row.SINOTTICO = 1;
+  }
   bool found = false;
   if (!db.update(row, found) || (!found && !db.add(row))) {
     std::fprintf(stderr, "tarn-demo-setup: %s\n", db.error().text().c_str());

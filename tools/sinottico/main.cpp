@@ -2,8 +2,11 @@
 // folder Sinottico from the synoptic's layout table, one picture per row of the
 // table and one thumbnail beside it. A picture shows its installation's name
 // and, at every position the row uses, an outlined box of the control's size
-// with the control's name beside it; there is no plant drawing. The real
-// drawings replace these files under the same names.
+// with the control's name beside it; there is no plant drawing. A label's
+// outline runs outside its box, so that the value the window writes there is
+// never cut; a lamp's runs inside, under the lamp, clear of the captions
+// beside lamps 0 and 6. The real drawings replace these files under the same
+// names.
 //
 //   sinottico FOLDER     writes the 36 files into FOLDER (created when missing)
 
@@ -36,6 +39,7 @@ QString Title(const SynopticRow& row) {
   return QStringLiteral("Cas %1 \u2013 %2").arg(FamilyTag(row.Family)).arg(QString::fromLatin1(row.Name));
 }
 
+// A band of kOutline pixels along the inside of `r`.
 void Outline(QPainter& p, const QRect& r) {
   p.fillRect(QRect(r.left(), r.top(), r.width(), kOutline), kMarker);
   p.fillRect(QRect(r.left(), r.bottom() - kOutline + 1, r.width(), kOutline), kMarker);
@@ -57,10 +61,12 @@ QImage Picture(const SynopticRow& row) {
     if (at == TwipPoint{}) continue;
     const PixelSize size = SynopticControlSize(i);
     const QRect box(TwipsToPixels(at.Left), TwipsToPixels(at.Top), size.Width, size.Height);
-    Outline(p, box);
+    const bool label = i < kSynopticLabels;
+    const QRect outline = label ? box.adjusted(-kOutline, -kOutline, kOutline, kOutline) : box;
+    Outline(p, outline);
     // Lamps 0 and 6 carry the window's own captions beside them: their names
     // stand after those.
-    int nameLeft = box.right() + 4;
+    int nameLeft = outline.right() + 4;
     if (i == LampSlot(0) || i == LampSlot(6)) {
       nameLeft = TwipsToPixels(at.Left + kCaptionOffsetLeft) + kCaptionSize.Width + 4;
     }
