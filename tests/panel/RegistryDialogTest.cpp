@@ -24,9 +24,14 @@
 #include "platform/RequestWaiter.h"
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeMessages.h"
+#include "support/Watchdog.h"
 
 namespace tarn {
 namespace {
+
+// A wait that never ends stops the program within seconds, naming the test.
+TARN_WATCH_EVERY_TEST(std::chrono::seconds(20));
+
 
 namespace fs = std::filesystem;
 
@@ -418,7 +423,8 @@ TEST_F(RegistryDialogTest, AnnullaDuringTheModemHandshakeStopsTheLinkBeforeClosi
   ASSERT_TRUE(link_.openPort(1, n, why));
   frmWaitModemConnection wait(s, link_, messages_);
   QTimer::singleShot(0, &wait, [&] {
-    WaitUntil([&] { return wait.dialer().step() == ModemDialer::Step::Handshake; });
+    EXPECT_TRUE(WaitUntil([&] { return wait.dialer().step() == ModemDialer::Step::Handshake; }, 5000))
+        << "the dialer never reached the handshake";
     wait.findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click();
   });
   wait.exec();

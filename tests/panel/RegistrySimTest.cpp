@@ -25,6 +25,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "support/Watchdog.h"
 #include <QAction>
 #include <QPlainTextEdit>
 
@@ -126,12 +127,8 @@ class RegistrySimTest : public ::testing::Test {
     dlg.cmbNTarnControl_Click();
   }
 
-  bool waitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    WaitUntil([&] { return done() || t.elapsed() > ms; });
-    return done();
-  }
+  // The deadline also wakes the wait when no event comes.
+  static bool waitFor(const std::function<bool()>& done, int ms) { return WaitUntil(done, ms); }
 
   QStringList texts() const { return rig_->messages.texts(); }
 
@@ -167,6 +164,7 @@ TEST_F(RegistrySimTest, ModemConnectionThroughTheModemFront) {
   QString pane;
   dlg->setModemDialog([&] {
     frmWaitModemConnection wait(rig_->shared, rig_->link, rig_->messages, dlg.get());
+    const testing::Watchdog dog(std::chrono::seconds(30), "the modem connection's wait");
     wait.exec();
     pane = wait.paneText();
   });
@@ -328,9 +326,7 @@ TEST(RegistryInTheMainWindow, ConnectsFromTheMenuAndShowsTheBoard) {
     EXPECT_EQ(shared.Info.InstallationFamily, 1);  // the identification followed
     auto* text1 = window.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
     ASSERT_NE(text1, nullptr);
-    QElapsedTimer t;
-    t.start();
-    WaitUntil([&] { return text1->toPlainText().startsWith(QStringLiteral("TARN CONTROL")) || t.elapsed() > 3000; });
+    WaitUntil([&] { return text1->toPlainText().startsWith(QStringLiteral("TARN CONTROL")); }, 3000);
     EXPECT_TRUE(text1->toPlainText().startsWith(QStringLiteral("TARN CONTROL"))) << text1->toPlainText().toStdString();
     EXPECT_EQ(settings.get("LastMatricola"), "4321");
     window.menuItem(QStringLiteral("mnuStop"))->trigger();
