@@ -25,6 +25,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeMessages.h"
 #include "support/Watchdog.h"
+#include "support/TempDir.h"
 
 namespace tarn {
 namespace {
@@ -126,13 +127,10 @@ class ScriptedLink : public ConnectionLink {
 class RegistryDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarn-dialog-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = temp_.path();
     settings_ = std::make_unique<SettingsStore>(folder_ / "settings.ini");
     shared_.CommState = kStateIdle;
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   fs::path dbFile() const { return ControllerDatabase::fileIn(folder_); }
 
@@ -168,6 +166,7 @@ class RegistryDialogTest : public ::testing::Test {
   }
   QStringList texts() const { return messages_.texts(); }
 
+  testing::TempDir temp_{"tarn-dialog"};
   fs::path folder_;
   Shared shared_;
   std::unique_ptr<SettingsStore> settings_;

@@ -26,6 +26,7 @@
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
 #include "support/Watchdog.h"
+#include "support/TempDir.h"
 #include <QAction>
 #include <QPlainTextEdit>
 
@@ -84,15 +85,10 @@ class Rig {
 class RegistrySimTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarn-regsim-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = temp_.path();
     rig_ = std::make_unique<Rig>(folder_ / "settings.ini");
   }
-  void TearDown() override {
-    rig_.reset();
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { rig_.reset(); }
 
   // Starts a board on COM n.
   void startSim(sim::SimProcess& sim, int com, const std::vector<std::string>& args) {
@@ -132,6 +128,7 @@ class RegistrySimTest : public ::testing::Test {
 
   QStringList texts() const { return rig_->messages.texts(); }
 
+  testing::TempDir temp_{"tarn-regsim"};
   fs::path folder_;
   std::unique_ptr<Rig> rig_;
 };
@@ -286,9 +283,8 @@ TEST_F(RegistrySimTest, FactoryLevelWritesANewNumberIntoTheBoard) {
 // The whole road of the operator: "N° Tarn Control ...", pick the board,
 // "C&onnecter", and the main window shows the board's display.
 TEST(RegistryInTheMainWindow, ConnectsFromTheMenuAndShowsTheBoard) {
-  std::string pattern = (fs::temp_directory_path() / "tarn-regwin-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
+  const testing::TempDir temp("tarn-regwin");
+  const fs::path& folder = temp.path();
   sim::SimProcess board;
   std::string error;
   ASSERT_TRUE(board.start(kSim, {"--number", "4321", "--freeze"}, &error)) << error;
@@ -332,7 +328,6 @@ TEST(RegistryInTheMainWindow, ConnectsFromTheMenuAndShowsTheBoard) {
     window.menuItem(QStringLiteral("mnuStop"))->trigger();
     EXPECT_FALSE(window.serialPort().isOpen());
   }
-  fs::remove_all(folder);
 }
 
 }  // namespace
