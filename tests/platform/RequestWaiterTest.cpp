@@ -40,7 +40,9 @@ TEST(RequestWaiterDeathTest, AWaitNobodyServesIsStoppedByTheWatchdog) {
         const testing::Watchdog dog(std::chrono::milliseconds(300), "the Info request");
         waiter.ask(shared, Request::Info);
       },
-      ::testing::ExitedWithCode(1), "RequestWaiterDeathTest.AWaitNobodyServesIsStoppedByTheWatchdog: the Info request did not end within 300 ms");
+      ::testing::ExitedWithCode(1),
+      "RequestWaiterDeathTest.AWaitNobodyServesIsStoppedByTheWatchdog: "
+      "the Info request did not end within 300 ms");
 }
 
 TEST(RequestWaiterTest, RaisesTheFlagAndReturnsTheOutcome) {
