@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "support/Ci.h"
+#include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
 namespace fs = std::filesystem;
@@ -29,15 +30,7 @@ namespace {
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tarn-atomic-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    AtomicFile::faultForTests() = nullptr;
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { AtomicFile::faultForTests() = nullptr; }
   static std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -48,7 +41,8 @@ class AtomicFileTest : public ::testing::Test {
   std::size_t entries() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
-  fs::path dir_;
+  testing::TempDir temp_{"tarn-atomic"};
+  fs::path dir_ = temp_.path();
 };
 
 TEST_F(AtomicFileTest, CommitReplacesTheTargetWithCrLfLines) {
