@@ -6,12 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/Ci.h"
+#include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -20,15 +30,7 @@ namespace {
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tarn-atomic-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    AtomicFile::faultForTests() = nullptr;
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { AtomicFile::faultForTests() = nullptr; }
   static std::string read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -39,7 +41,8 @@ class AtomicFileTest : public ::testing::Test {
   std::size_t entries() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
-  fs::path dir_;
+  testing::TempDir temp_{"tarn-atomic"};
+  fs::path dir_ = temp_.path();
 };
 
 TEST_F(AtomicFileTest, CommitReplacesTheTargetWithCrLfLines) {
@@ -140,6 +143,136 @@ TEST_F(AtomicFileTest, NewFilesGetTheUsualModeBits) {
   struct stat st {};
   ASSERT_EQ(stat((dir_ / "m.log").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// The real system calls failing, without the test hooks: each save must fail
+// with the system's reason, keep the old target and leave no temporary.
+class AtomicFileRealFailure : public AtomicFileTest {
+ protected:
+  // One save of `bytes` over `target`, which holds "old" when it is a file.
+  struct Outcome {
+    bool ok = false;
+    int err = 0;
+    std::string error;
+  };
+  static Outcome save(const fs::path& target, const std::string& bytes) {
+    AtomicFile file(target);
+    Outcome o;
+    o.ok = file.open() && file.write(bytes) && file.commit();
+    o.err = file.errorNumber();
+    o.error = file.error();
+    return o;
+  }
+};
+
+TEST_F(AtomicFileRealFailure, AFolderInTheTargetsPlaceMakesTheRenameFail) {
+  const fs::path target = dir_ / "0012_20100513.log";
+  fs::create_directory(target);
+  put(target / "inside.txt", "kept");
+  const Outcome o = save(target, "new day");
+  EXPECT_FALSE(o.ok);
+  EXPECT_EQ(o.err, EISDIR) << o.error;
+  EXPECT_NE(o.error.find("Impossible de remplacer le fichier " + target.string()), std::string::npos) << o.error;
+  EXPECT_TRUE(fs::is_directory(target));
+  EXPECT_EQ(read(target / "inside.txt"), "kept");
+  EXPECT_EQ(entries(), 1u);  // no temporary beside it
+}
+
+// RLIMIT_FSIZE with SIGXFSZ ignored: a write past the limit fails with EFBIG,
+// as a quota would. The limit and the signal are put back before the checks.
+TEST_F(AtomicFileRealFailure, AWriteOverTheFileSizeLimitFails) {
+  const fs::path target = dir_ / "report.pdf";
+  put(target, "old");
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 4096;
+  struct sigaction ignore {}, previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &previous), 0);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const Outcome o = save(target, std::string(3 * 4096, 'x'));
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  EXPECT_FALSE(o.ok);
+  EXPECT_EQ(o.err, EFBIG) << o.error;
+  EXPECT_NE(o.error.find("Ecriture impossible dans le fichier " + target.string()), std::string::npos) << o.error;
+  EXPECT_EQ(read(target), "old");
+  EXPECT_EQ(entries(), 1u);
+}
+
+// A folder the user may not write in refuses the temporary. Root writes
+// everywhere: the save runs as an unprivileged user.
+TEST_F(AtomicFileRealFailure, AFolderWithoutWritePermissionRefusesTheTemporary) {
+  const fs::path folder = dir_ / "locked";
+  fs::create_directory(folder);
+  put(folder / "events.evn", "old");
+  const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(dir_, readOnly | fs::perms::owner_write);
+  fs::permissions(folder, readOnly);
+  Outcome o;
+  {
+    testing::AsUnprivilegedUser nobody;
+    ASSERT_TRUE(nobody.ok()) << nobody.error();
+    o = save(folder / "events.evn", "new");
+  }
+  fs::permissions(folder, readOnly | fs::perms::owner_write);
+  EXPECT_FALSE(o.ok);
+  EXPECT_EQ(o.err, EACCES) << o.error;
+  EXPECT_NE(o.error.find("Impossible de créer le fichier " + (folder / "events.evn").string()), std::string::npos)
+      << o.error;
+  EXPECT_EQ(read(folder / "events.evn"), "old");
+  EXPECT_EQ(fs::directory_iterator(folder)->path().filename(), "events.evn");
+}
+
+// A full disk: a 64 KiB tmpfs, mounted in a mount namespace of a child
+// process (of a user namespace too when not root), so that nothing outside
+// sees it and it goes with the child. The child's exit code is the outcome.
+TEST_F(AtomicFileRealFailure, AFullFileSystemFailsTheWrite) {
+  enum Code { kPass = 0, kNoMount = 10, kSavedAnyway, kWrongReason, kOldLost, kTemporaryLeft };
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    bool isolated = ::unshare(CLONE_NEWNS) == 0;
+    if (!isolated && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+      // Be root of the new user namespace, as this user outside it.
+      const auto writeTo = [](const char* file, const std::string& text) {
+        std::ofstream out(file);
+        out << text;
+        out.flush();
+        return static_cast<bool>(out);
+      };
+      isolated = writeTo("/proc/self/setgroups", "deny") &&
+                 writeTo("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+                 writeTo("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+    }
+    // Private first, so that the mount does not spread to the other namespaces.
+    if (!isolated || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tarn-full", dir_.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
+      std::perror("mount");
+      std::_Exit(kNoMount);
+    }
+    const fs::path target = dir_ / "report.pdf";
+    put(target, "old");
+    const Outcome o = save(target, std::string(256 * 1024, 'x'));
+    if (o.ok) std::_Exit(kSavedAnyway);
+    std::fprintf(stderr, "%s\n", o.error.c_str());
+    if (o.err != ENOSPC) std::_Exit(kWrongReason);
+    if (read(target) != "old") std::_Exit(kOldLost);
+    if (std::distance(fs::directory_iterator(dir_), fs::directory_iterator()) != 1) std::_Exit(kTemporaryLeft);
+    std::_Exit(kPass);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  const int code = WEXITSTATUS(status);
+  if (code == kNoMount) TARN_MISSING("no small file system can be mounted here (root or user namespaces needed)");
+  EXPECT_EQ(code, kPass) << "10 no mount, 11 saved on a full disk, 12 not ENOSPC, 13 old file lost, "
+                            "14 temporary left";
 }
 
 }  // namespace

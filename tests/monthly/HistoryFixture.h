@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace tarn::monthlytest {
 
 inline constexpr int kSamplesPerDay = 720;
@@ -40,17 +42,9 @@ void WriteMonth(const std::filesystem::path& folder, int address, int year, int 
                 const std::function<Sample(int day, int k)>& sampleOf, const std::set<int>& missingDays = {});
 
 // A folder of its own under the system's temporary folder, removed with everything in it.
-class TempFolder {
+class TempFolder : public testing::TempDir {
  public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
+  TempFolder() : TempDir("tarn-monthly") {}
 };
 
 }  // namespace tarn::monthlytest

@@ -12,6 +12,7 @@
 #include "pdf/DIBSection.h"
 #include "pdf/IntelJPEGLibrary.h"
 #include "pdf/PdfNotifier.h"
+#include "support/Ci.h"
 
 namespace tarn {
 namespace {
@@ -87,7 +88,7 @@ class ChartPdfPage : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* tool : {"qpdf", "pdftotext", "pdfinfo"}) {
-      if (RunTool(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " missing";
+      if (!::tarn::testing::HaveTool(tool)) TARN_MISSING(tool << " is not installed");
     }
     ASSERT_TRUE(bitmap_.Create(320, 200));
     bitmap_.RandomiseBits(false);

@@ -9,6 +9,7 @@
 #include "HistoryFixture.h"
 #include "common/HistoryFile.h"
 #include "monthly/MonthChart.h"
+#include "support/Unprivileged.h"
 
 namespace tarn {
 namespace {
@@ -220,13 +221,22 @@ TEST(BuildMonthChart, RefusalsReadNothing) {
   }
 }
 
+// Root reads every file: the load runs as an unprivileged user, for whom the
+// folder stays open and only the day file is refused.
 TEST(BuildMonthChart, UnreadableDayFileStopsWithTheErrorBoxNamingIt) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempFolder folder;
   WriteDay(folder.path(), kAddress, 2026, 12, 1);
   const auto locked = WriteDay(folder.path(), kAddress, 2026, 12, 2);
-  std::filesystem::permissions(locked, std::filesystem::perms::none);
-  const MonthChart chart = BuildMonthChart(Request(folder, 2026, 12));
+  namespace fs = std::filesystem;
+  fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(locked, fs::perms::none);
+  MonthChart chart;
+  {
+    testing::AsUnprivilegedUser nobody;
+    ASSERT_TRUE(nobody.ok()) << nobody.error();
+    chart = BuildMonthChart(Request(folder, 2026, 12));
+  }
   EXPECT_FALSE(chart.loaded);
   ASSERT_EQ(chart.messages.size(), 1u);
   EXPECT_EQ(chart.messages[0].kind, MonthChartMessage::Kind::Error);

@@ -24,6 +24,7 @@
 #include "platform/testing/FakeDocumentOpener.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "support/Ci.h"
 
 namespace tarn {
 namespace {
@@ -317,7 +318,7 @@ class ChartPdf : public ChartWindow {
   void SetUp() override {
     ChartWindow::SetUp();
     for (const char* tool : {"qpdf", "pdftotext", "pdfimages"}) {
-      if (RunTool(std::string("command -v ") + tool).empty()) GTEST_SKIP() << tool << " missing";
+      if (!::tarn::testing::HaveTool(tool)) TARN_MISSING(tool << " is not installed");
     }
   }
 };

@@ -25,40 +25,13 @@
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "support/Shots.h"
 
 namespace {
 
-void runFor(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-bool runUntil(const std::function<bool()>& done, int timeoutMs) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > timeoutMs) return false;
-    runFor(20);
-  }
-  return true;
-}
-
-// The window with a caption bar as a window manager would draw it.
-QImage withCaption(QWidget& w) {
-  const QPixmap body = w.grab();
-  constexpr int kBar = 26;
-  QImage image(body.width(), body.height() + kBar, QImage::Format_RGB32);
-  image.fill(QColor(60, 64, 72));
-  QPainter p(&image);
-  p.drawPixmap(0, kBar, body);
-  p.setPen(Qt::white);
-  QFont f = w.font();
-  f.setPixelSize(13);
-  p.setFont(f);
-  p.drawText(QRect(10, 0, body.width() - 20, kBar), Qt::AlignVCenter | Qt::AlignLeft, w.windowTitle());
-  return image;
-}
+using tarn::testing::runFor;
+using tarn::testing::runUntil;
+using tarn::testing::withCaption;
 
 }  // namespace
 

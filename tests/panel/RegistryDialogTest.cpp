@@ -24,9 +24,15 @@
 #include "platform/RequestWaiter.h"
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeMessages.h"
+#include "support/Watchdog.h"
+#include "support/TempDir.h"
 
 namespace tarn {
 namespace {
+
+// A wait that never ends stops the program within seconds, naming the test.
+TARN_WATCH_EVERY_TEST(std::chrono::seconds(20));
+
 
 namespace fs = std::filesystem;
 
@@ -121,13 +127,10 @@ class ScriptedLink : public ConnectionLink {
 class RegistryDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarn-dialog-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = temp_.path();
     settings_ = std::make_unique<SettingsStore>(folder_ / "settings.ini");
     shared_.CommState = kStateIdle;
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   fs::path dbFile() const { return ControllerDatabase::fileIn(folder_); }
 
@@ -163,6 +166,7 @@ class RegistryDialogTest : public ::testing::Test {
   }
   QStringList texts() const { return messages_.texts(); }
 
+  testing::TempDir temp_{"tarn-dialog"};
   fs::path folder_;
   Shared shared_;
   std::unique_ptr<SettingsStore> settings_;
@@ -418,7 +422,8 @@ TEST_F(RegistryDialogTest, AnnullaDuringTheModemHandshakeStopsTheLinkBeforeClosi
   ASSERT_TRUE(link_.openPort(1, n, why));
   frmWaitModemConnection wait(s, link_, messages_);
   QTimer::singleShot(0, &wait, [&] {
-    WaitUntil([&] { return wait.dialer().step() == ModemDialer::Step::Handshake; });
+    EXPECT_TRUE(WaitUntil([&] { return wait.dialer().step() == ModemDialer::Step::Handshake; }, 5000))
+        << "the dialer never reached the handshake";
     wait.findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click();
   });
   wait.exec();

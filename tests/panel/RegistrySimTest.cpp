@@ -25,6 +25,8 @@
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "support/Watchdog.h"
+#include "support/TempDir.h"
 #include <QAction>
 #include <QPlainTextEdit>
 
@@ -83,15 +85,10 @@ class Rig {
 class RegistrySimTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarn-regsim-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = temp_.path();
     rig_ = std::make_unique<Rig>(folder_ / "settings.ini");
   }
-  void TearDown() override {
-    rig_.reset();
-    fs::remove_all(folder_);
-  }
+  void TearDown() override { rig_.reset(); }
 
   // Starts a board on COM n.
   void startSim(sim::SimProcess& sim, int com, const std::vector<std::string>& args) {
@@ -126,15 +123,12 @@ class RegistrySimTest : public ::testing::Test {
     dlg.cmbNTarnControl_Click();
   }
 
-  bool waitFor(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    WaitUntil([&] { return done() || t.elapsed() > ms; });
-    return done();
-  }
+  // The deadline also wakes the wait when no event comes.
+  static bool waitFor(const std::function<bool()>& done, int ms) { return WaitUntil(done, ms); }
 
   QStringList texts() const { return rig_->messages.texts(); }
 
+  testing::TempDir temp_{"tarn-regsim"};
   fs::path folder_;
   std::unique_ptr<Rig> rig_;
 };
@@ -167,6 +161,7 @@ TEST_F(RegistrySimTest, ModemConnectionThroughTheModemFront) {
   QString pane;
   dlg->setModemDialog([&] {
     frmWaitModemConnection wait(rig_->shared, rig_->link, rig_->messages, dlg.get());
+    const testing::Watchdog dog(std::chrono::seconds(30), "the modem connection's wait");
     wait.exec();
     pane = wait.paneText();
   });
@@ -290,9 +285,8 @@ TEST_F(RegistrySimTest, FactoryLevelWritesANewNumberIntoTheBoard) {
 // The whole road of the operator: "N° Tarn Control ...", pick the board,
 // "C&onnecter", and the main window shows the board's display.
 TEST(RegistryInTheMainWindow, ConnectsFromTheMenuAndShowsTheBoard) {
-  std::string pattern = (fs::temp_directory_path() / "tarn-regwin-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path folder = pattern;
+  const testing::TempDir temp("tarn-regwin");
+  const fs::path& folder = temp.path();
   sim::SimProcess board;
   std::string error;
   ASSERT_TRUE(board.start(kSim, {"--number", "4321", "--freeze"}, &error)) << error;
@@ -330,15 +324,12 @@ TEST(RegistryInTheMainWindow, ConnectsFromTheMenuAndShowsTheBoard) {
     EXPECT_EQ(shared.Info.InstallationFamily, 1);  // the identification followed
     auto* text1 = window.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
     ASSERT_NE(text1, nullptr);
-    QElapsedTimer t;
-    t.start();
-    WaitUntil([&] { return text1->toPlainText().startsWith(QStringLiteral("TARN CONTROL")) || t.elapsed() > 3000; });
+    WaitUntil([&] { return text1->toPlainText().startsWith(QStringLiteral("TARN CONTROL")); }, 3000);
     EXPECT_TRUE(text1->toPlainText().startsWith(QStringLiteral("TARN CONTROL"))) << text1->toPlainText().toStdString();
     EXPECT_EQ(settings.get("LastMatricola"), "4321");
     window.menuItem(QStringLiteral("mnuStop"))->trigger();
     EXPECT_FALSE(window.serialPort().isOpen());
   }
-  fs::remove_all(folder);
 }
 
 }  // namespace

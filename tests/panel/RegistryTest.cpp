@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "support/TempDir.h"
+
 namespace tarn {
 namespace {
 
@@ -99,12 +101,9 @@ TEST(Telephone, OnlyDigitsAndDialCharactersAreDialled) {
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarn-registry-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = temp_.path();
     ASSERT_TRUE(db_.open(ControllerDatabase::fileIn(folder_))) << db_.error().text();
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   std::vector<std::string> takeMessages() { return std::exchange(messages_, {}); }
 
@@ -124,6 +123,7 @@ class RegistryTest : public ::testing::Test {
     return r;
   }
 
+  testing::TempDir temp_{"tarn-registry"};
   fs::path folder_;
   ControllerDatabase db_;
   std::vector<std::string> messages_;

@@ -1,6 +1,7 @@
 #include "pdf/IntelJPEGLibrary.h"
 
 #include "pdf/DIBSection.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -122,18 +123,7 @@ void Fill(cDIBSection& dib, std::uint8_t b, std::uint8_t g, std::uint8_t r, std:
 // test can try it under another identity.
 class JpegFileTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarn-jpeg-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    fs::permissions(dir_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { temp_.openToOthers(); }
 
   // An existing file with known content, mode and times.
   fs::path OldFile(const std::string& name, mode_t mode) {
@@ -153,7 +143,8 @@ protected:
     EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
   }
 
-  fs::path dir_;
+  testing::TempDir temp_{"tarn-jpeg"};
+  fs::path dir_ = temp_.path();
 };
 
 // Runs body in a child process and returns its exit code. unprivileged: as the

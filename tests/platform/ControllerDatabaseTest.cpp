@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace tarn {
 namespace {
 
@@ -16,12 +18,9 @@ namespace fs = std::filesystem;
 class DatabaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarn-db-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = temp_.path();
     file_ = ControllerDatabase::fileIn(folder_);
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   static std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -43,6 +42,7 @@ class DatabaseTest : public ::testing::Test {
     return r;
   }
 
+  testing::TempDir temp_{"tarn-db"};
   fs::path folder_;
   fs::path file_;
 };

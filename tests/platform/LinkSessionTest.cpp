@@ -11,9 +11,14 @@
 
 #include "Pty.h"
 #include "link/Frame.h"
+#include "support/Watchdog.h"
 
 namespace tarn {
 namespace {
+
+// A wait that never ends stops the program within seconds, naming the test.
+TARN_WATCH_EVERY_TEST(std::chrono::seconds(30));
+
 
 using tarn::testing::Pty;
 

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include "Pty.h"
+#include "support/Unprivileged.h"
 #include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
 
 namespace tarn {
 namespace {
 
+using tarn::testing::AsUnprivilegedUser;
 using tarn::testing::Pty;
 
 TEST(PortCatalogTest, DefaultDevices) {
@@ -97,16 +99,20 @@ TEST_F(PortCatalogFixture, OpenNamesThePortInItsMessage) {
 }
 
 // A port the user may not open (not in the group that owns the serial ports)
-// is named as such, with the group, so the cure is plain.
+// is named as such, with the group, so the cure is plain. Root opens every
+// device: that part runs as an unprivileged user.
 TEST_F(PortCatalogFixture, APortTheUserMayNotOpenIsNamedAsSuch) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root opens every device";
   Pty pty;
   ASSERT_TRUE(pty.ok());
   ASSERT_EQ(::chmod(pty.path().c_str(), 0), 0);
   settings_.set("PortDevice4", pty.path());
-  EXPECT_EQ(catalog_.probe(4), PortState::Denied);
   SerialPort port;
-  EXPECT_FALSE(catalog_.open(port, 4));
+  {
+    AsUnprivilegedUser nobody;
+    ASSERT_TRUE(nobody.ok()) << nobody.error();
+    EXPECT_EQ(catalog_.probe(4), PortState::Denied);
+    EXPECT_FALSE(catalog_.open(port, 4));
+  }
   EXPECT_EQ(port.errorNumber(), SerialPort::kErrorDenied);
   EXPECT_TRUE(port.errorText().contains(QStringLiteral("Accès refusé au port série COM 4"))) << port.errorText().toStdString();
   EXPECT_TRUE(port.errorText().contains(QStringLiteral("n'est pas dans le groupe "))) << port.errorText().toStdString();

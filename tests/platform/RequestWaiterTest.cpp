@@ -10,8 +10,14 @@
 #include <ctime>
 #include <string>
 
+#include "support/Watchdog.h"
+
 namespace tarn {
 namespace {
+
+// A wait that never ends stops the program within seconds, naming the test.
+TARN_WATCH_EVERY_TEST(std::chrono::seconds(10));
+
 
 // Stands in for the poll machine: lowers a flag after a delay and reports it.
 void ServeLater(RequestEvents& events, Shared& shared, Request r, Outcome o, int ms) {
@@ -20,6 +26,23 @@ void ServeLater(RequestEvents& events, Shared& shared, Request r, Outcome o, int
     shared.outcome(r) = o;
     emit events.served(r, o);
   });
+}
+
+// A wait nobody serves would hang: the watchdog stops the program within its
+// limit, naming the wait (run in a child program of its own).
+TEST(RequestWaiterDeathTest, AWaitNobodyServesIsStoppedByTheWatchdog) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        RequestEvents events;
+        RequestWaiter waiter(events);
+        Shared shared;
+        const testing::Watchdog dog(std::chrono::milliseconds(300), "the Info request");
+        waiter.ask(shared, Request::Info);
+      },
+      ::testing::ExitedWithCode(1),
+      "RequestWaiterDeathTest.AWaitNobodyServesIsStoppedByTheWatchdog: "
+      "the Info request did not end within 300 ms");
 }
 
 TEST(RequestWaiterTest, RaisesTheFlagAndReturnsTheOutcome) {

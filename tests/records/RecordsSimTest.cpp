@@ -22,6 +22,7 @@
 #include "records/EventDownload.h"
 #include "records/HistoryDownload.h"
 #include "records/frmDownLEvenement.h"
+#include "support/Watchdog.h"
 
 namespace tarn {
 namespace {
@@ -72,22 +73,11 @@ class RecordsAgainstSim : public ::testing::Test {
   }
   static constexpr int kPtyTickMs = 5;
 
-  // Waits for one request as a window's RequestWaiter does; on a dead link
-  // (lost port, idle machine) it fails at once without raising the flag.
+  // Asks as a window does, through the real RequestWaiter on the rig's link
+  // session (which ticks by itself); on a dead link it fails at once.
   Outcome ask(Request r) {
-    if (rig.machine.linkFailed() || rig.shared.CommState == kStateIdle) return Outcome::Failed;
-    bool done = false;
-    Outcome got = Outcome::None;
-    rig.served = [&](Request x, Outcome o) {
-      if (x != r) return;
-      done = true;
-      got = o;
-    };
-    rig.shared.outcome(r) = Outcome::None;
-    rig.shared.flag(r) = kPending;
-    rig.run([&] { return done || rig.machine.linkFailed(); }, 2000);
-    rig.served = nullptr;
-    return done ? got : Outcome::Failed;
+    const testing::Watchdog dog(std::chrono::seconds(10), "a request to the board");
+    return waiter.ask(rig.shared, r);
   }
   DownloadAsker asker() {
     return [this](Request r) { return ask(r); };
@@ -107,6 +97,7 @@ class RecordsAgainstSim : public ::testing::Test {
   QTemporaryDir dir;
   std::filesystem::path folder;
   sim::LinkRig rig;
+  RequestWaiter waiter{rig.session.events()};
 };
 
 TEST_F(RecordsAgainstSim, FirstMiddleAndLastDaysEqualTheBoardsModel) {
@@ -179,6 +170,7 @@ TEST_F(RecordsAgainstSim, EventWindowStoppedAfterTheLastStoredEvent) {
     if (s.EventRequest == kPending && s.EventIndex == sim::kStoredEvents + 1)
       QTest::mouseClick(w.findChild<QPushButton*>("cmdAnnulla"), Qt::LeftButton);
   });
+  const testing::Watchdog dog(std::chrono::seconds(60), "the event download window");
   w.exec();
   EXPECT_EQ(w.lastEnd(), EventDownload::End::Stopped);
   EXPECT_TRUE(messages.boxes.empty());

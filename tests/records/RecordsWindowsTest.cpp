@@ -31,9 +31,14 @@
 #include "records/frmRecuperoLog.h"
 #include "records/frmScaricaLog.h"
 #include "records/frmTabLog.h"
+#include "support/Watchdog.h"
 
 namespace tarn {
 namespace {
+
+// A wait that never ends stops the program within seconds, naming the test.
+TARN_WATCH_EVERY_TEST(std::chrono::seconds(20));
+
 
 using test::CrLfLines;
 using test::ReadBytes;

@@ -9,25 +9,16 @@
 // scripts/setup installs it, so the check cannot go silently missing there;
 // elsewhere the test is skipped.
 
+#include "support/Ci.h"
+
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <clocale>
-#include <cstdlib>
 #include <locale>
 #include <stdexcept>
 #include <string>
 
 namespace tarn::testing {
-
-// True when the tests run under continuous integration (CI=true or CI=1).
-inline bool RunsUnderCi() {
-  const char* ci = std::getenv("CI");
-  if (!ci) return false;
-  std::string value(ci);
-  for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return value == "true" || value == "1";
-}
 
 // Sets the C and the C++ global locale; the destructor puts both back.
 class LocaleGuard {
@@ -65,12 +56,7 @@ class LocaleGuard {
 
 // Leaves the test when the guard's locale is missing: a failure under CI, a
 // skip elsewhere. For the body of a TEST.
-#define TARN_REQUIRE_LOCALE(guard)                                                               \
-  do {                                                                                          \
-    if (!(guard).active()) {                                                                    \
-      if (::tarn::testing::RunsUnderCi()) {                                                     \
-        GTEST_FAIL() << (guard).name() << " is not installed, and CI needs it (scripts/setup)"; \
-      }                                                                                         \
-      GTEST_SKIP() << (guard).name() << " is not installed (scripts/setup adds it)";            \
-    }                                                                                           \
+#define TARN_REQUIRE_LOCALE(guard)                                  \
+  do {                                                             \
+    if (!(guard).active()) TARN_MISSING((guard).name() << " is not installed"); \
   } while (false)

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "support/TempDir.h"
+
 namespace tarn {
 namespace {
 
@@ -48,14 +50,11 @@ TEST(InstallationCatalogue, FamiliesTagsAndFileNames) {
 class ChoiceDatabase : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tarn-choice-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = temp_.path();
     file_ = ControllerDatabase::fileIn(folder_);
     shared_.SynopticPicture = "/old/picture.jpg";
     shared_.SynopticNumber = 7;
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   void put(const ControllerRow& row) {
     ControllerDatabase db;
@@ -79,6 +78,7 @@ class ChoiceDatabase : public ::testing::Test {
     return r;
   }
 
+  testing::TempDir temp_{"tarn-choice"};
   fs::path folder_, file_;
   Shared shared_;
 };
