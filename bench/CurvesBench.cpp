@@ -1,8 +1,11 @@
 // The curves' costs, each against its plain baseline in the same run:
 // - reading a 720-line day file vs std::getline over the same file (target: within 5x);
 // - painting a 720-point, 7-curve chart vs QPainter::drawPolyline of the same
-//   points into the same image (target: within 3x), and the full 86400-point
-//   ring vs its plain polyline (target: no slower);
+//   points into the same image, inside the same plot area and under the same
+//   clip rectangle as the widget (target: within 3x), and the full 86400-point
+//   ring vs its plain polyline (target: no slower); the widget thins a curve of
+//   more than four points per pixel column to each column's lowest and highest
+//   pixel, the polyline draws every point;
 // - the live chart's memory after 72 h of 2 s ticks vs after 48 h (target:
 //   within 1.05x), reported as counters.
 
@@ -102,13 +105,17 @@ void PaintChart(benchmark::State& state, int points, int curves) {
 
 void Polyline(benchmark::State& state, int points, int curves) {
   auto data = Curves(points, curves);
-  // The same points in the chart's pixels, as a plain polyline needs them.
+  // The same points in the chart's pixels, inside the chart's plot area.
+  const QRectF area = Chart(points, curves).plotArea(QRectF(0, 0, kWidth, kHeight));
   for (auto& c : data)
-    for (QPointF& p : c) p = {p.x() * kWidth, kHeight - p.y() / 100 * kHeight};
+    for (QPointF& p : c) p = {area.left() + p.x() * area.width(), area.bottom() - p.y() / 100 * area.height()};
+  constexpr double kMarkerPx = 3;  // the widget clips this much outside its plot area
+  const QRectF clip = area.adjusted(-kMarkerPx, -kMarkerPx, kMarkerPx, kMarkerPx);
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   for (auto _ : state) {
     QPainter p(&image);
     p.fillRect(image.rect(), Qt::black);
+    p.setClipRect(clip);
     p.setPen(QColor(255, 255, 0));
     for (const auto& c : data) p.drawPolyline(c.data(), static_cast<int>(c.size()));
   }

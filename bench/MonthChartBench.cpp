@@ -1,8 +1,11 @@
 // The monthly chart at full resolution: five curves of 31 × 720 points with gaps
 // (a missing day, invalid readings), painted by the plot widget into a
 // 1920×1080 picture, against a plain QPainter polyline of the same points with
-// the same pen into a picture of the same size, in one run. Target: the widget
-// at most 2 times the polyline. Then one chart PDF as the window makes it:
+// the same pen, in the same plot area and under the same clip rectangle, in one
+// run. Target: the widget at most 2 times the polyline. The two do not draw
+// the same number of segments: the widget thins each curve to the lowest and
+// highest pixel of every pixel column (a curve of more than four points a
+// column), the polyline draws all 22,320 points of each curve. Then one chart PDF as the window makes it:
 // the window's own rendering, the bitmap, the JPEG at quality 98, the page.
 
 #include <benchmark/benchmark.h>
@@ -34,7 +37,7 @@ std::vector<tarn::plot::Point> Curve(int c) {
   points.reserve(kDays * kPerDay);
   for (int d = 0; d < kDays; ++d) {
     for (int j = 0; j < kPerDay; ++j) {
-      const double x = d + j / 720.0;
+      const double x = d + static_cast<double>(j) / kPerDay;
       double y = 50 + 20 * std::sin(x * (1.0 + c) + c) + 5 * std::sin(j / 7.0);
       if (d == 9 || (j + 13 * c) % 97 == 0) y = tarn::plot::kGap;  // day 10 missing, invalid readings
       points.push_back({x, y});
@@ -91,11 +94,14 @@ void BM_PlainPolylineMonth(benchmark::State& state) {
   const QRectF area = Chart().plotArea(QRectF(0, 0, kWidth, kHeight));
   const double xs = area.width() / (kDays + 1);
   const double ys = area.height() / 80;
+  constexpr double kMarkerPx = 3;  // the widget clips this much outside its plot area
+  const QRectF clip = area.adjusted(-kMarkerPx, -kMarkerPx, kMarkerPx, kMarkerPx);
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   std::vector<QPointF> run;
   for (auto _ : state) {
     image.fill(Qt::white);
     QPainter p(&image);
+    p.setClipRect(clip);
     for (std::size_t c = 0; c < m.curveCount(); ++c) {
       p.setPen(QPen(FromBgr(m.curve(c).colour), 1));
       run.clear();

@@ -1,12 +1,15 @@
 // The monthly statistics report on a complete 31-day month (31 files of 720
-// sample lines): reading and reducing the month plus writing the report's PDF,
-// against merely reading the same files line by line with the program's line
-// reader (CR LF or LF). Target: at most 3 times. The month load alone and a
-// bare std::getline pass are shown beside them.
+// sample lines): reading and reducing the month plus writing the report's PDF
+// (the durable write included), against merely reading the same files line by
+// line with the program's line reader (CR LF or LF). Targets: under 50 ms wall
+// time, and at most 10 times the plain reading. The month load alone and a
+// bare std::getline pass are shown beside them. Everything is written into a
+// folder of the run's own (mkdtemp), removed at the end.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -30,9 +33,19 @@ struct Quiet : tarn::PdfNotifier {
   bool askRetry(const tarn::PdfMessage&) override { return false; }
 };
 
+// The run's own folder under the temporary folder.
+const std::filesystem::path& RunFolder() {
+  static const std::filesystem::path folder = [] {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tarn-monthly-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+    return std::filesystem::path(pattern);
+  }();
+  return folder;
+}
+
 const std::filesystem::path& Folder() {
   static const std::filesystem::path folder = [] {
-    const auto f = std::filesystem::temp_directory_path() / "tarn-monthly-bench";
+    const auto f = RunFolder() / "logs";
     std::filesystem::create_directories(f);
     for (int d = 1; d <= tarn::UltimoGiorno(kYear, kMonth); ++d) {
       std::ofstream out(tarn::HistoryFileName(f, kAddress, kYear, kMonth, d), std::ios::binary);
@@ -87,7 +100,7 @@ void BM_LoadMonthOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadMonthOnly)->Unit(benchmark::kMillisecond);
 
-std::filesystem::path ReportFile() { return std::filesystem::temp_directory_path() / "tarn-monthly-bench.pdf"; }
+std::filesystem::path ReportFile() { return RunFolder() / "report.pdf"; }
 std::filesystem::path FontsFolder() { return std::filesystem::path(TARN_SOURCE_DIR) / "data" / "Fonts"; }
 
 // The report of a loaded month, with alarms of both kinds on many days.
@@ -136,8 +149,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      // CPU time: steadier than the wall clock on a shared machine.
-      seconds_[r.benchmark_name()] = r.cpu_accumulated_time / static_cast<double>(r.iterations);
+      // Wall time: the report's durable write waits for the disk, not the processor.
+      seconds_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
     }
   }
   void Finalize() override {
@@ -147,7 +160,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     const auto load = seconds_.find("BM_LoadMonthOnly");
     const auto report = seconds_.find("BM_LoadMonthAndWriteReport");
     if (read == seconds_.end() || report == seconds_.end()) return;
-    std::printf("\nload + report / reading the lines (LineReader): %.2f (target: at most 3)\n",
+    std::printf("\nload + report: %.1f ms wall (target: under 50)\n", report->second * 1e3);
+    std::printf("load + report / reading the lines (LineReader): %.2f (target: at most 10)\n",
                 report->second / read->second);
     if (load != seconds_.end()) std::printf("load alone / reading the lines (LineReader): %.2f\n", load->second / read->second);
     if (getline != seconds_.end()) {
@@ -167,6 +181,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::error_code ec;
-  std::filesystem::remove_all(Folder(), ec);
+  std::filesystem::remove_all(RunFolder(), ec);
   return 0;
 }

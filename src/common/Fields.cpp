@@ -17,28 +17,47 @@ std::optional<std::string> LoadCampo(std::string_view line, int& pos, CampoMode 
 
 LineReader::LineReader(std::istream& in, std::size_t maxLength) : in_(in), max_(maxLength) {}
 
-bool LineReader::next(std::string& line) {
-  line.clear();
+bool LineReader::next(std::string_view& line) {
+  line = {};
   if (tooLong_ || failed_) return false;
+  // Room for the longest line, its CR and the terminating NUL of getline.
+  const std::size_t room = max_ + 2;
+  if (buffer_.size() != room) buffer_.resize(room);
   try {
-    if (!std::getline(in_, line)) {
-      failed_ = in_.bad();  // a read error, not the end of the input
-      line.clear();
-      return false;
-    }
+    in_.getline(buffer_.data(), static_cast<std::streamsize>(room));
   } catch (...) {
     failed_ = true;
-    line.clear();
     return false;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (line.size() > max_) {
+  const auto got = static_cast<std::size_t>(in_.gcount());
+  if (in_.bad()) {  // a read error, not the end of the input
+    failed_ = true;
+    return false;
+  }
+  if (in_.fail()) {
+    if (got == 0) return false;  // nothing left: the end of the input
+    // room - 1 bytes stored and still no line end: longer than the bound.
     tooLong_ = true;
-    line.clear();
+    return false;
+  }
+  // gcount counts the LF when there was one; at the end of the input the last
+  // line may have none.
+  std::size_t length = in_.eof() ? got : got - 1;
+  if (length != 0 && buffer_[length - 1] == '\r') --length;
+  if (length > max_) {
+    tooLong_ = true;
     return false;
   }
   ++count_;
+  line = std::string_view(buffer_.data(), length);
   return true;
+}
+
+bool LineReader::next(std::string& line) {
+  std::string_view view;
+  const bool got = next(view);
+  line.assign(view);
+  return got;
 }
 
 std::string FirstTextField(std::string_view line) { return std::string(FirstTextFieldView(line)); }

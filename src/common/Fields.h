@@ -45,20 +45,26 @@ inline std::optional<std::string_view> LoadCampoView(std::string_view line, int&
 
 // Lines of a text stream: a line ends at LF, a CR before it is dropped, and a
 // final line end gives no further empty line. A line longer than `maxLength`
-// ends the reading with tooLong().
+// (its CR not counted) ends the reading with tooLong(). The bound holds while
+// reading: the reader keeps one buffer of maxLength + 2 bytes and stops in the
+// middle of an over-long line, so a file without line ends never fills memory.
 class LineReader {
  public:
   explicit LineReader(std::istream& in, std::size_t maxLength = 65536);
   // The next line; false at the end of the input, on a read error or on a too
   // long line.
   bool next(std::string& line);
+  // The same as a view into the reader's buffer, valid until the next call.
+  bool next(std::string_view& line);
   bool tooLong() const { return tooLong_; }
   bool failed() const { return failed_; }  // a read error, not the end of the input
   std::size_t lineNumber() const { return count_; }  // lines returned so far
+  std::size_t bufferCapacity() const { return buffer_.capacity(); }  // bytes held for a line
 
  private:
   std::istream& in_;
   std::size_t max_;
+  std::string buffer_;
   std::size_t count_ = 0;
   bool tooLong_ = false;
   bool failed_ = false;

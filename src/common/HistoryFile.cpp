@@ -4,6 +4,15 @@
 
 namespace tarn {
 
+const std::array<const char*, 12> kMonthNames = {"Janvier", "F\u00E9vrier",  "Mars",     "Avril",
+                                                 "Mai",     "Juin",          "Juillet",  "Ao\u00FBt",
+                                                 "Septembre", "Octobre",     "Novembre", "D\u00E9cembre"};
+
+std::optional<std::int16_t> FirstSampleOfSlot(std::int16_t slot) {
+  if (slot < 0 || slot > kHighestSlot) return std::nullopt;
+  return static_cast<std::int16_t>(static_cast<std::int32_t>(slot) * kDaySamples);
+}
+
 std::filesystem::path HistoryFileName(const std::filesystem::path& folder, int address, int year,
                                       int month, int day) {
   const std::string name = PadZeros(address, 4) + "_" + PadZeros(year, 4) + PadZeros(month, 2) +

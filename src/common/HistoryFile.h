@@ -1,11 +1,40 @@
 #pragma once
-// Names and calendar of the daily history files (.log): one file per
-// controller and day, written by the history download and read by the curves
-// and the monthly windows. Qt-free.
+// The daily history files (.log): their format, names and calendar. One file
+// per controller and day, written by the history download and read by the
+// curves and the monthly windows; everything they share about the format is
+// defined here once. Qt-free.
+//
+// A file is a header line ("0012    13/05/2010") and one line per two-minute
+// sample from midnight: S1 SP S3 S4 S5 Flow [Consumption] Extra1 Extra2 Day,
+// each number with one blank before a value of 0 or more, joined by one blank.
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 namespace tarn {
+
+inline constexpr int kDaySamples = 720;  // samples of a day, one every two minutes
+inline constexpr int kProbeCount = 5;    // the probes, the first five fields of a sample line
+// The probes in file order, and their labels on pages and in setting keys.
+inline constexpr std::array<const char*, kProbeCount> kProbeLabels = {"S1", "SP", "S3", "S4", "S5"};
+// A temperature is a reading strictly between these (whole degrees); the
+// board writes 999 and more for a probe that is not fitted.
+inline constexpr int kValidLow = -30;
+inline constexpr int kValidHigh = 200;
+inline bool IsValidTemperature(int v) { return v > kValidLow && v < kValidHigh; }
+
+// The board's day table: entries 0..39, each naming the slot of a stored day.
+inline constexpr int kDayTableEntries = 40;
+// A day's pages are asked for by a signed 16-bit sample number, so only slots
+// 0..44 can be read: 44 * 720 + 710 is the last that fits.
+inline constexpr std::int16_t kHighestSlot = 44;
+// The first sample of a slot's day (Slot * 720), nothing for a slot outside 0..44.
+std::optional<std::int16_t> FirstSampleOfSlot(std::int16_t slot);
+
+// "Janvier" .. "Décembre" (UTF-8), index = month - 1.
+extern const std::array<const char*, 12> kMonthNames;
 
 // folder / ("0012_20100513.log"): the controller address in at least four
 // digits, "_", the date as yyyymmdd, ".log". Built from numbers only, so no

@@ -1,7 +1,6 @@
 #include "curves/DayFile.h"
 
-#include <fstream>
-
+#include "common/DayFileReader.h"
 #include "common/Fields.h"
 #include "common/Numbers.h"
 
@@ -13,6 +12,7 @@ namespace {
 const DayFileError kBadArgument{5, "Invalid procedure call or argument"};
 const DayFileError kOverflow{6, "Overflow"};
 const DayFileError kNotFound{53, "File not found"};
+const DayFileError kFileAccess{75, "Path/File access error"};
 const DayFileError kIoError{57, "Device I/O error"};
 const DayFileError kPastEnd{62, "Input past end of file"};
 const DayFileError kLineTooLong{5, "Ligne trop longue (plus de 4096 caractères)"};
@@ -26,25 +26,6 @@ int FieldCount(const std::string& line) {
     inField = !blank;
   }
   return n;
-}
-
-// The field's leading number as a 16-bit integer: the usual form (blanks, an
-// optional minus sign, up to five digits and nothing else) directly, any other
-// through LeadingInt16 (fractions, signs, trailing text).
-std::int16_t FieldInt16(std::string_view field, bool& inRange) {
-  std::size_t i = 0;
-  while (i < field.size() && field[i] == ' ') ++i;
-  const bool negative = i < field.size() && field[i] == '-';
-  if (negative) ++i;
-  const std::size_t digits = i;
-  int v = 0;
-  while (i < field.size() && field[i] >= '0' && field[i] <= '9' && i - digits < 5) v = v * 10 + (field[i++] - '0');
-  if (i == field.size() && i > digits) {
-    v = negative ? -v : v;
-    inRange = v >= -32768 && v <= 32767;
-    if (inRange) return static_cast<std::int16_t>(v);
-  }
-  return LeadingInt16(field, inRange);
 }
 
 DayFileResult Fail(const DayFileError& e) {
@@ -62,9 +43,12 @@ int DayFileGeneration(const std::string& firstSampleLine, int fallback) {
   return fallback >= 2 ? 2 : 1;
 }
 
-DayFileResult ReadDayFile(std::istream& in, int controllerVersion) {
-  LineReader reader(in, kDayLineLimit);
-  std::string line;
+namespace {
+
+// The header and the sample lines, the history chart's strict fields on top
+// of the shared line rules.
+DayFileResult ReadDayLines(LineReader& reader, int controllerVersion) {
+  std::string_view line;
   DayFile file;
   if (!reader.next(line)) {
     if (reader.tooLong()) return Fail(kLineTooLong);
@@ -73,14 +57,14 @@ DayFileResult ReadDayFile(std::istream& in, int controllerVersion) {
   }
   file.header = FirstTextField(line);
   file.rows.reserve(kDaySamples);
-  for (std::size_t i = 0; i < kDaySamples; ++i) {
+  for (int i = 0; i < kDaySamples; ++i) {
     if (!reader.next(line)) {
       if (reader.tooLong()) return Fail(kLineTooLong);
       if (reader.failed()) return Fail(kIoError);
       file.incomplete = true;
       break;
     }
-    if (i == 0) file.generation = DayFileGeneration(line, controllerVersion);
+    if (i == 0) file.generation = DayFileGeneration(std::string(line), controllerVersion);
     const std::string_view text = FirstTextFieldView(line);
     std::array<double, kDayCurves> row{};
     int pos = 1;
@@ -88,9 +72,9 @@ DayFileResult ReadDayFile(std::istream& in, int controllerVersion) {
       const std::optional<std::string_view> field = LoadCampoView(text, pos, CampoMode::Strict);
       if (!field) return Fail(kBadArgument);
       bool inRange = true;
-      std::int16_t v = FieldInt16(*field, inRange);
+      const std::int16_t v = LeadingInt16(*field, inRange);
       if (!inRange) return Fail(kOverflow);
-      if (k < 5) row[k] = (v > kDayTempAbove && v < kDayTempBelow) ? v : 0;
+      if (k < kProbeCount) row[k] = IsValidTemperature(v) ? v : 0;
       else row[k] = (v >= 0 && v < kDayFlowBelow) ? v / 10.0 : 0;
     }
     file.rows.push_back(row);
@@ -101,12 +85,22 @@ DayFileResult ReadDayFile(std::istream& in, int controllerVersion) {
   return r;
 }
 
+}  // namespace
+
+DayFileResult ReadDayFile(std::istream& in, int controllerVersion) {
+  LineReader reader(in, kDayChartLineLimit);
+  return ReadDayLines(reader, controllerVersion);
+}
+
 DayFileResult ReadDayFile(const std::filesystem::path& path, int controllerVersion) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return Fail(kNotFound);
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Fail(kNotFound);
-  return ReadDayFile(in, controllerVersion);
+  DayFileReader reader(kDayChartLineLimit);
+  switch (reader.open(path)) {
+    case DayFileReader::Open::Ok: return ReadDayLines(reader.lines(), controllerVersion);
+    case DayFileReader::Open::Missing: return Fail(kNotFound);
+    case DayFileReader::Open::NotRegular:
+    case DayFileReader::Open::Unreadable: break;
+  }
+  return Fail(kFileAccess);
 }
 
 }  // namespace tarn

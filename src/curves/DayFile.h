@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "common/HistoryFile.h"
+
 namespace tarn {
 
-inline constexpr std::size_t kDaySamples = 720;       // samples of a day
 inline constexpr std::size_t kDayCurves = 7;          // S1, SP, S3, S4, S5, flow, consumption
-inline constexpr std::size_t kDayLineLimit = 4096;    // longest sample line read, bytes
+inline constexpr std::size_t kDayChartLineLimit = 4096;  // longest sample line read, bytes
 
-// Value ranges of the history charts: a reading outside is plotted as 0.
-inline constexpr int kDayTempAbove = -30;   // kept when -30 < v < 200
-inline constexpr int kDayTempBelow = 200;
-inline constexpr int kDayFlowBelow = 9999;  // kept when 0 <= v < 9999 (tenths)
+// A reading outside its range is plotted as 0: temperatures are kept when
+// valid (IsValidTemperature), flow and consumption when 0 <= v < 9999 (tenths).
+inline constexpr int kDayFlowBelow = 9999;
 
 struct DayFile {
   std::string header;     // the header line's text ("0012    13/05/2010")
@@ -35,7 +35,7 @@ struct DayFile {
   // Hour of row i (sample i is 2i minutes after midnight).
   static double Hour(std::size_t i) { return static_cast<double>(i) / 30.0; }
   // Time of row i in days.
-  static double Day(std::size_t i) { return static_cast<double>(i) / 720.0; }
+  static double Day(std::size_t i) { return static_cast<double>(i) / kDaySamples; }
 };
 
 // Why a day file could not be read: a failure number and its text, as the
@@ -55,7 +55,8 @@ struct DayFileResult {
 int DayFileGeneration(const std::string& firstSampleLine, int fallback);
 
 // Reads a day file. `controllerVersion` decides the generation when the
-// first sample line does not.
+// first sample line does not. The path form reads through DayFileReader, so a
+// folder, a FIFO or a device is refused without being read.
 DayFileResult ReadDayFile(std::istream& in, int controllerVersion);
 DayFileResult ReadDayFile(const std::filesystem::path& path, int controllerVersion);
 

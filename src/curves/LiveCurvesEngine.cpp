@@ -57,7 +57,7 @@ LiveCurvesEngine::PreloadEnd LiveCurvesEngine::preload() {
   // Today's entry: the first that carries today's date.
   found_ = -1;
   DayEntry today{};
-  for (int i = 0; i < kLiveDayTableEntries; ++i) {
+  for (int i = 0; i < kDayTableEntries; ++i) {
     shared_.DayTableIndex = static_cast<std::int16_t>(i);
     Outcome o = hooks_.ask(Request::DayTable);
     if (o == Outcome::Cancelled) {
@@ -67,7 +67,7 @@ LiveCurvesEngine::PreloadEnd LiveCurvesEngine::preload() {
     if (o != Outcome::Ok) continue;  // a failed entry matches nothing
     const DayEntry& e = shared_.DayTableReply;
     if (e.Day == day_.day && e.Month == day_.month && e.Year + 2000 == day_.year) {
-      if (e.Slot >= 0 && e.Slot <= kLiveMaxSlot) {
+      if (FirstSampleOfSlot(e.Slot)) {
         found_ = i;
         today = e;
       }
@@ -77,7 +77,7 @@ LiveCurvesEngine::PreloadEnd LiveCurvesEngine::preload() {
 
   int c = 0;
   if (found_ >= 0) {
-    const int first = today.Slot * 720;
+    const int first = *FirstSampleOfSlot(today.Slot);
     const int last = first + 710;
     bool done = false;
     for (int index = first; index <= last && !done; index += 10) {

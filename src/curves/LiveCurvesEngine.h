@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/HistoryFile.h"  // kDayTableEntries, FirstSampleOfSlot
 #include "link/Shared.h"
 
 namespace tarn {
@@ -26,9 +27,7 @@ struct ClockReading {
 };
 
 inline constexpr int kLiveHoldLimit = 720;       // a hold keeps up to 721 samples
-inline constexpr double kLiveSampleDays = 1.0 / 720;  // two minutes, in days
-inline constexpr int kLiveDayTableEntries = 40;
-inline constexpr int kLiveMaxSlot = 44;           // Slot * 720 + 710 must fit 16 bits
+inline constexpr double kLiveSampleDays = 1.0 / kDaySamples;  // two minutes, in days
 inline constexpr std::size_t kLiveChartLength = 86400;  // points kept per curve
 // Preload ranges: a temperature counts when -40 < v < 250, flow and consumption
 // (tenths) when 0 <= v / 10 <= 999.9.

@@ -1,9 +1,9 @@
 #include "monthly/MonthChart.h"
 
 #include <cmath>
-#include <fstream>
 #include <string_view>
 
+#include "common/DayFileReader.h"
 #include "common/Fields.h"
 #include "common/HistoryFile.h"
 #include "common/Numbers.h"
@@ -17,10 +17,6 @@ constexpr int kSubscriptError = 9;       // a month without a name
 constexpr int kTypeMismatchError = 13;   // a year that is not a whole number
 constexpr int kFileAccessError = 75;     // a day file that exists but cannot be opened
 constexpr int kDeviceIoError = 57;       // a day file that cannot be read
-
-// Readings are plotted only strictly between these (whole degrees Celsius).
-constexpr int kLowestValid = -30;
-constexpr int kHighestValid = 200;
 
 MonthChartMessage ErrorMessage(int number, const std::string& description) {
   return {MonthChartMessage::Kind::Error, ErrorNumberText(number, description)};
@@ -60,7 +56,7 @@ MonthChartRow RowFromLine(std::string_view line, double x, int day,
     if (!field) break;  // the line ends early: the remaining probes are gaps
     bool inRange = false;
     const std::int16_t v = LeadingInt16(*field, inRange);
-    if (!inRange || v <= kLowestValid || v >= kHighestValid) continue;
+    if (!inRange || !IsValidTemperature(v)) continue;
     row.values[static_cast<std::size_t>(p)] = v;
     auto& top = probeMax[static_cast<std::size_t>(p)];
     if (v > top) top = v;
@@ -71,9 +67,11 @@ MonthChartRow RowFromLine(std::string_view line, double x, int day,
 }  // namespace
 
 const std::array<std::string, 12>& ChartMonthNames() {
-  static const std::array<std::string, 12> kNames = {
-      "Janvier", "Février", "Mars",      "Avril",   "Mai",      "Juin",
-      "Juillet", "Août",    "Septembre", "Octobre", "Novembre", "Décembre"};
+  static const std::array<std::string, 12> kNames = [] {
+    std::array<std::string, 12> names;
+    for (std::size_t m = 0; m < names.size(); ++m) names[m] = kMonthNames[m];
+    return names;
+  }();
   return kNames;
 }
 
@@ -116,47 +114,59 @@ MonthChart BuildMonthChart(const MonthChartRequest& request) {
     return false;
   };
   auto xOf = [](int d, int j) {
-    return d + static_cast<double>(j) / kChartSamplesPerDay;
+    return d + static_cast<double>(j) / kDaySamples;
+  };
+  bool lacking = false;  // the last day read ended early: the next row breaks the curves
+  auto addRow = [&](MonthChartRow row) {
+    row.breakBefore = lacking;
+    lacking = false;
+    rows.push_back(row);
   };
 
+  DayFileReader reader;
   for (int d = 0; d < days; ++d) {
     const int day = d + 1;
     chart.currentFile = HistoryFileName(folder, request.address, year, request.month, day);
+    const DayFileReader::Open opened = reader.open(chart.currentFile);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(chart.currentFile, ec)) {
-      // A missing day: gap rows where its samples would have been.
-      for (int j = 0; j < kChartSamplesPerDay; ++j) {
-        if (sampled()) {
-          MonthChartRow gap;
-          gap.x = xOf(d, j);
-          rows.push_back(gap);
-        }
-      }
-      continue;
-    }
-    std::ifstream in(chart.currentFile, std::ios::binary);
-    if (!in.is_open()) {
+    if (opened == DayFileReader::Open::Unreadable && std::filesystem::exists(chart.currentFile, ec)) {
       chart.messages.push_back(ErrorMessage(
           kFileAccessError, "Path/File access error: " + chart.currentFile.string()));
       return chart;
     }
-    LineReader reader(in);
-    std::string line;
-    auto readFailed = [&] { return reader.failed() || reader.tooLong(); };
-    bool complete = reader.next(line);  // the header line, not used
-    for (int j = 0; complete && j < kChartSamplesPerDay; ++j) {
-      if (!reader.next(line)) {
+    if (opened != DayFileReader::Open::Ok) {
+      // A missing day (or a folder, a FIFO, a device in its place): gap rows
+      // where its samples would have been.
+      for (int j = 0; j < kDaySamples; ++j) {
+        if (sampled()) {
+          MonthChartRow gap;
+          gap.x = xOf(d, j);
+          addRow(gap);
+        }
+      }
+      continue;
+    }
+    LineReader& lines = reader.lines();
+    std::string_view line;
+    bool complete = lines.next(line);  // the header line, not used
+    for (int j = 0; complete && j < kDaySamples; ++j) {
+      if (!lines.next(line)) {
         complete = false;
         break;
       }
-      if (sampled()) rows.push_back(RowFromLine(line, xOf(d, j), day, probeMax));
+      if (sampled()) addRow(RowFromLine(line, xOf(d, j), day, probeMax));
     }
-    if (readFailed()) {
+    if (lines.failed()) {
       chart.messages.push_back(
           ErrorMessage(kDeviceIoError, "Device I/O error: " + chart.currentFile.string()));
       return chart;
     }
-    if (!complete) chart.messages.push_back({MonthChartMessage::Kind::Incomplete, kIncompleteText});
+    // A file that ends early, is empty, or holds a line over the bound: an
+    // incomplete day, and the month goes on.
+    if (!complete) {
+      chart.messages.push_back({MonthChartMessage::Kind::Incomplete, kIncompleteText});
+      lacking = true;
+    }
   }
 
   chart.loaded = true;
@@ -169,8 +179,9 @@ MonthChart BuildMonthChart(const MonthChartRequest& request) {
 std::vector<ChartPointValue> ProbePoints(const MonthChart& chart, int probe) {
   std::vector<ChartPointValue> points;
   if (probe < 0 || probe >= kChartProbes) return points;
-  points.reserve(chart.rows.size());
+  points.reserve(chart.rows.size() + 31);
   for (const MonthChartRow& row : chart.rows) {
+    if (row.breakBefore) points.push_back({row.x, std::nullopt});
     ChartPointValue point;
     point.x = row.x;
     if (const auto& v = row.values[static_cast<std::size_t>(probe)]) point.y = *v;

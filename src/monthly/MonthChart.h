@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "common/HistoryFile.h"
+
 namespace tarn {
 
-inline constexpr int kChartProbes = 5;           // S1, SP, S3, S4, S5
-inline constexpr int kChartSamplesPerDay = 720;  // one sample every two minutes
+inline constexpr int kChartProbes = kProbeCount;  // S1, SP, S3, S4, S5
 inline constexpr int kChartSampleStep = 30;      // one sample in thirty is plotted: one an hour
 inline constexpr int kChartMaxRows = 744;        // 24 rows a day for 31 days
 
-// "Janvier" .. "Décembre" (UTF-8), index = month - 1.
+// kMonthNames as texts, index = month - 1.
 const std::array<std::string, 12>& ChartMonthNames();
 
 // "VELMOR -  Tarn Control - " + number + " - " + month name.
@@ -28,6 +29,9 @@ std::string MonthChartTitle(std::int32_t controllerNumber, int month);
 struct MonthChartRow {
   double x = 0;
   std::array<std::optional<std::int16_t>, kChartProbes> values;
+  // The samples before this row are lacking (an incomplete day before it):
+  // every curve breaks here rather than bridge them.
+  bool breakBefore = false;
 };
 
 // One message the load shows, in order.
@@ -67,14 +71,16 @@ struct MonthChart {
 // Reads the month: one file per day (HistoryFileName), one sample in thirty
 // plotted, counted over the whole month (the counter carries from one day to
 // the next and restarts only when a row is written), at most 744 rows. A
-// missing day gives gap rows; a short file one Incomplete message and the rest
-// of its day skipped. Row x = d + j / 720 (d the 0-based day, j the sample
+// missing day gives gap rows; a short file (or one with an over-long line) one
+// Incomplete message, the rest of its day skipped and the curves broken after
+// its last row. Row x = d + j / 720 (d the 0-based day, j the sample
 // line). Readings at or below -30, at or above 200 or beyond 16 bits, missing
 // fields, and samples stamped with another day are gaps; probeMax counts valid
 // readings only.
 MonthChart BuildMonthChart(const MonthChartRequest& request);
 
-// The points of one probe (x, reading), a gap being an empty reading.
+// The points of one probe (x, reading), a gap being an empty reading; a row
+// after an incomplete day is preceded by a gap.
 struct ChartPointValue {
   double x = 0;
   std::optional<double> y;

@@ -14,10 +14,6 @@ bool IsBlank(char c) { return c == ' '; }
 
 }  // namespace
 
-const std::array<const char*, 12> kMonthNames = {"Janvier", "Février", "Mars",      "Avril",
-                                                 "Mai",     "Juin",    "Juillet",   "Août",
-                                                 "Septembre", "Octobre", "Novembre", "Décembre"};
-
 std::string ProbeNameKey(int p) { return "NomS" + std::to_string(p + 1); }
 std::string ProbeMinKey(int p) { return KeyOf("Min", p); }
 std::string ProbeMaxKey(int p) { return KeyOf("Max", p); }

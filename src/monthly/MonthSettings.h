@@ -11,13 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "common/HistoryFile.h"  // kProbeCount, kProbeLabels, kMonthNames
+
 namespace tarn {
 
 using SettingReader = std::function<std::string(std::string_view key)>;
-
-inline constexpr int kProbeCount = 5;
-// The probes in file order, and their labels on pages and in keys.
-inline constexpr std::array<const char*, kProbeCount> kProbeLabels = {"S1", "SP", "S3", "S4", "S5"};
 
 // Setting keys of probe p = 0..4 (S1, SP, S3, S4, S5).
 std::string ProbeNameKey(int p);   // "NomS1", "NomS2" (SP), "NomS3", ...
@@ -31,9 +29,6 @@ inline constexpr const char* kHotelKey = "NameHotel";
 inline constexpr const char* kLastMatricolaKey = "LastMatricola";
 inline constexpr const char* kLogFolderInputKey = "LogFolderInput";
 inline constexpr const char* kLogFolderKey = "LogFolder";
-
-// The French month names, January first ("Février", "Août", "Décembre" in UTF-8).
-extern const std::array<const char*, 12> kMonthNames;
 
 // The year text as stored ("Anno"), or the current year when the setting is empty.
 std::string YearText(const SettingReader& get, int currentYear);

@@ -10,15 +10,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/HistoryFile.h"
 #include "monthly/MonthSettings.h"
 
 namespace tarn {
 
 inline constexpr int kMaxDays = 31;
-inline constexpr int kDaySamples = 720;  // one every two minutes
-// A sample is valid strictly between these bounds (whole degrees).
-inline constexpr int kValidLow = -30;
-inline constexpr int kValidHigh = 200;
 
 // The valid samples of one probe on one day. min and max mean something only
 // when count > 0.
@@ -31,7 +28,7 @@ struct DayProbeStats {
 
 enum class FileVerdict {
   Ok,          // all 720 sample lines read
-  Incomplete,  // the file ends early (a download that was cancelled) or holds an unreadable line
+  Incomplete,  // the file ends early (a download that was cancelled) or holds an over-long line
   Failed,      // no file for that day
 };
 

@@ -1,12 +1,9 @@
 #include "pdf/AfmMetrics.h"
 
-#include <sys/stat.h>
-
 #include <charconv>
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -171,36 +168,6 @@ FontMetrics readAfmFile(const std::filesystem::path& file) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) throw PdfError("Font metric file " + file.string() + " cannot be read.");
   return parseAfm(text, file.filename().string());
-}
-
-FontMetrics readAfmFileCached(const std::filesystem::path& file) {
-  struct Stamp {
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    long long seconds;
-    long nanoseconds;
-    bool operator==(const Stamp&) const = default;
-  };
-  struct Entry {
-    Stamp stamp;
-    FontMetrics metrics;
-  };
-  static std::mutex mutex;
-  static std::map<std::string, Entry> cache;
-
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return readAfmFile(file);  // its own message
-  const Stamp stamp{st.st_dev, st.st_ino, st.st_size, static_cast<long long>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec};
-  {
-    const std::lock_guard<std::mutex> lock(mutex);
-    const auto it = cache.find(file.string());
-    if (it != cache.end() && it->second.stamp == stamp) return it->second.metrics;
-  }
-  FontMetrics metrics = readAfmFile(file);
-  const std::lock_guard<std::mutex> lock(mutex);
-  cache.insert_or_assign(file.string(), Entry{stamp, metrics});
-  return metrics;
 }
 
 }  // namespace tarn

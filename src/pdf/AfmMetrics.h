@@ -27,11 +27,6 @@ FontMetrics parseAfm(std::string_view text, const std::string& name);
 // Reads and parses a metric file; throws PdfError when it cannot be read.
 FontMetrics readAfmFile(const std::filesystem::path& file);
 
-// readAfmFile with the parsed widths kept for the life of the process: every
-// report and chart measures its texts with the same few fonts. A file whose
-// size, modification time or inode has changed since is read again.
-FontMetrics readAfmFileCached(const std::filesystem::path& file);
-
 // True for a file name ending in ".afm", letters in any case.
 bool isAfmFileName(const std::string& fileName);
 

@@ -44,26 +44,6 @@ std::string upper(std::string s) {
 // The value of a refused setting as the message shows it.
 std::string valueText(double v) { return pdftext::shortest(v); }
 
-// The page text and the bytes waiting for the file are kept from one writer
-// to the next on a thread: a report's page takes some 100 KiB, and a fresh
-// block of that size for every document costs page faults, and a trim of the
-// heap when it is given back.
-struct SpareBuffers {
-  std::string content;
-  std::string pending;
-};
-thread_local SpareBuffers spare;
-
-void TakeSpare(std::string& mine, std::string& kept) {
-  mine.swap(kept);
-  mine.clear();
-}
-void KeepSpare(std::string& mine, std::string& kept) {
-  constexpr std::size_t kMostKept = 1024 * 1024;  // a page of images is not held on to
-  mine.clear();
-  if (mine.capacity() > kept.capacity() && mine.capacity() <= kMostKept) mine.swap(kept);
-}
-
 }  // namespace
 
 PdfDateTime localNow() {
@@ -84,15 +64,11 @@ PdfDateTime localNow() {
 rkvPDF::rkvPDF(PdfNotifier& notifier, std::filesystem::path programFolder, PdfClock clock)
     : notifier_(notifier), clock_(std::move(clock)), programFolder_(std::move(programFolder)) {
   if (!clock_) clock_ = localNow;
-  TakeSpare(content_, spare.content);
-  TakeSpare(pending_, spare.pending);
   PDFInit();
 }
 
 rkvPDF::~rkvPDF() {
   discardTemporary();
-  KeepSpare(content_, spare.content);
-  KeepSpare(pending_, spare.pending);
 }
 
 void rkvPDF::PDFInit() {

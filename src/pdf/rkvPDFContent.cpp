@@ -35,60 +35,31 @@ std::size_t countBlanks(std::string_view s) { return static_cast<std::size_t>(st
 
 std::string F(double v) { return formatReal(v, 2); }
 
-// A cell's operators gathered on the stack and handed to the page text in one
-// append (flush): a page of a few hundred cells makes thousands of small pieces.
-class Chunk {
+// The operators of a cell, appended to the page text as they are made.
+class CellText {
  public:
-  explicit Chunk(std::string& page) : page_(page) {}
-  Chunk(const Chunk&) = delete;
-  Chunk& operator=(const Chunk&) = delete;
+  explicit CellText(std::string& page) : page_(page) {}
+  CellText(const CellText&) = delete;
+  CellText& operator=(const CellText&) = delete;
 
-  Chunk& operator+=(std::string_view text) {
-    if (text.size() > kRoom - n_) {
-      flush();
-      if (text.size() > kRoom) {
-        page_.append(text);
-        return *this;
-      }
-    }
-    std::memcpy(buf_ + n_, text.data(), text.size());
-    n_ += text.size();
+  CellText& operator+=(std::string_view text) {
+    page_.append(text);
     return *this;
   }
-  Chunk& operator+=(char c) {
-    if (n_ == kRoom) flush();
-    buf_[n_++] = c;
+  CellText& operator+=(char c) {
+    page_.push_back(c);
     return *this;
   }
-  void real(double value, int decimals) {
-    if (kRoom - n_ < pdftext::kRealRoom) flush();
-    if (char* const end = pdftext::writeReal(buf_ + n_, value, decimals)) {
-      n_ = static_cast<std::size_t>(end - buf_);
-      return;
-    }
-    flush();
-    pdftext::appendReal(page_, value, decimals);
-  }
+  void real(double value, int decimals) { pdftext::appendReal(page_, value, decimals); }
   void integer(long long value) {
-    constexpr std::size_t kIntegerRoom = 20;  // a sign and 19 digits
-    if (kRoom - n_ < kIntegerRoom) flush();
-    n_ = static_cast<std::size_t>(std::to_chars(buf_ + n_, buf_ + kRoom, value).ptr - buf_);
+    char digits[20];  // a sign and 19 digits
+    page_.append(digits, static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits));
   }
   // A string literal's body.
-  void escaped(std::string_view bytes) {
-    flush();
-    pdftext::appendEscaped(page_, bytes);
-  }
-  void flush() {
-    page_.append(buf_, n_);
-    n_ = 0;
-  }
+  void escaped(std::string_view bytes) { pdftext::appendEscaped(page_, bytes); }
 
  private:
-  static constexpr std::size_t kRoom = 480;
   std::string& page_;
-  char buf_[kRoom];
-  std::size_t n_ = 0;
 };
 
 }  // namespace
@@ -137,7 +108,7 @@ const FontMetrics& rkvPDF::metrics(const std::string& fontName) {
                    afmFolder_.string() + ".");
   }
   const std::string& file = fontFiles_[static_cast<std::size_t>(it - fonts_.begin())];
-  const FontMetrics& m = metricsCache_.emplace(fontName, readAfmFileCached(afmFolder_ / file)).first->second;
+  const FontMetrics& m = metricsCache_.emplace(fontName, readAfmFile(afmFolder_ / file)).first->second;
   if (fontName == font_.name) fontMetrics_ = &m;
   return m;
 }
@@ -329,7 +300,7 @@ void rkvPDF::PDFCell(const std::string& text, double x, double y, double w, doub
 void rkvPDF::writeCellLine(std::string_view s, double x, double y, double w, double h, const std::string& link) {
   if (font_.size == 0) font_.size = 10;
   const double H = pageHeight();
-  Chunk out(content_);
+  CellText out(content_);
   auto real = [&](double v) { out.real(v, 2); };
   auto line = [&](std::string_view text) {
     out += text;
@@ -424,7 +395,6 @@ void rkvPDF::writeCellLine(std::string_view s, double x, double y, double w, dou
   line(") Tj");
   line("ET");
   if (!textColour_.empty()) line("Q");
-  out.flush();
   attachUrlLink(link, "CELL", x, y);
   x_ = x + w;
   y_ = y + h;

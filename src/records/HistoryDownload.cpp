@@ -126,11 +126,6 @@ std::string LogSampleLine(const LogSample& x, int logDay, bool withConsumption) 
   return line;
 }
 
-std::optional<std::int16_t> FirstSampleOfSlot(std::int16_t slot) {
-  if (slot < 0 || slot > kHighestSlot) return std::nullopt;
-  return static_cast<std::int16_t>(static_cast<std::int32_t>(slot) * kDaySamples);
-}
-
 int PagePercent(int offset) { return (offset * 100 + kLastPageOffset / 2) / kLastPageOffset; }
 
 // ------------------------------------------------------------------ run --

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/HistoryFile.h"  // kDaySamples, kDayTableEntries, kHighestSlot, FirstSampleOfSlot
 #include "link/Shared.h"
 #include "records/DownloadClock.h"
 
@@ -28,11 +29,8 @@ class LineWriter;
 // it is served and returns its outcome.
 using DownloadAsker = std::function<Outcome(Request)>;
 
-inline constexpr int kDayTableEntries = 40;    // entries 0..39 of Shared::DayTable
-inline constexpr int kDaySamples = 720;        // one sample every two minutes
 inline constexpr int kPageSamples = 10;        // samples of one history page
 inline constexpr int kLastPageOffset = 710;    // first sample of the 72nd page, from the day's first
-inline constexpr std::int16_t kHighestSlot = 44;  // Slot * 720 + 710 must fit in 16 bits
 inline constexpr std::uint8_t kEmptyDay = 99;  // Day of an empty entry
 
 // Texts of the history download, as the user sees them (UTF-8).
@@ -79,9 +77,6 @@ std::string LogHeaderLine(std::int16_t address, std::string_view dateText);
 // the VB Str form, joined by one blank. A sample of another day than `logDay` is
 // written with every value but its day marker as 0.
 std::string LogSampleLine(const LogSample& x, int logDay, bool withConsumption);
-// The first sample of a slot's day (Slot * 720), or nothing for a slot outside
-// 0..44 whose pages could not be asked for.
-std::optional<std::int16_t> FirstSampleOfSlot(std::int16_t slot);
 // The percentage shown after the page at `offset` samples from the day's first
 // (0, 10, ..., 710): the nearest whole number to offset * 100 / 710.
 int PagePercent(int offset);

@@ -1,6 +1,7 @@
 // The monthly chart's data: the month's sampling, gaps, maxima and the two Y rules.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -124,6 +125,67 @@ TEST(BuildMonthChart, ShortFileWarnsOnceAndMovesTheLaterSampling) {
   EXPECT_DOUBLE_EQ(chart.rows[22].x, X(0, 689));
   EXPECT_DOUBLE_EQ(chart.rows[23].x, X(1, 19));
   EXPECT_EQ(chart.rows[23].values[0], 42);
+}
+
+TEST(BuildMonthChart, TheCurvesBreakAfterAnIncompleteDayInsteadOfBridgingIt) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> writeDay1;
+    std::size_t rowsOfDay1;
+  };
+  const Case cases[] = {
+      {"short", [](const std::filesystem::path& f) { WriteDay(f, kAddress, 2026, 12, 1, 700); }, 23},
+      {"header only", [](const std::filesystem::path& f) { WriteDay(f, kAddress, 2026, 12, 1, 0); }, 0},
+      {"empty", [](const std::filesystem::path& f) {
+         std::ofstream(HistoryFileName(f, kAddress, 2026, 12, 1), std::ios::binary);
+       }, 0},
+      // A line over the reader's bound ends the day there, as a short file.
+      {"over-long line", [](const std::filesystem::path& f) {
+         WriteDayLines(f, kAddress, 2026, 12, 1, 720, [](int j) {
+           return j == 100 ? std::string(200000, '5') : monthlytest::SampleLine({{41, 50, -3, 0, 60}}, 1);
+         });
+       }, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    c.writeDay1(folder.path());
+    WriteDay(folder.path(), kAddress, 2026, 12, 2);
+    const MonthChart chart = BuildMonthChart(Request(folder, 2026, 12));
+    ASSERT_TRUE(chart.loaded);  // the month goes on
+    ASSERT_EQ(chart.messages.size(), 1u);
+    EXPECT_EQ(chart.messages[0].kind, MonthChartMessage::Kind::Incomplete);
+    ASSERT_GT(chart.rows.size(), c.rowsOfDay1);
+    const MonthChartRow& next = chart.rows[c.rowsOfDay1];  // day 2's first row
+    EXPECT_GE(next.x, 1.0);
+    EXPECT_EQ(next.values[0], 42);
+    EXPECT_TRUE(next.breakBefore);
+    for (std::size_t r = 0; r < chart.rows.size(); ++r) {
+      if (r != c.rowsOfDay1) {
+        EXPECT_FALSE(chart.rows[r].breakBefore) << r;
+      }
+    }
+    // The points drawn: a gap between the day's last reading and the next day's first.
+    const auto points = ProbePoints(chart, 0);
+    ASSERT_EQ(points.size(), chart.rows.size() + 1);
+    EXPECT_FALSE(points[c.rowsOfDay1].y.has_value());
+    EXPECT_EQ(points[c.rowsOfDay1 + 1].y, 42);
+    if (c.rowsOfDay1 > 0) {
+      EXPECT_EQ(points[c.rowsOfDay1 - 1].y, 41);
+    }
+  }
+}
+
+TEST(BuildMonthChart, AFifoOrAFolderInPlaceOfADayFileIsAMissingDayAndNeverWaitedFor) {
+  TempFolder folder;
+  ASSERT_EQ(::mkfifo(HistoryFileName(folder.path(), kAddress, 2026, 12, 1).c_str(), 0600), 0);
+  std::filesystem::create_directory(HistoryFileName(folder.path(), kAddress, 2026, 12, 2));
+  WriteDay(folder.path(), kAddress, 2026, 12, 3);
+  const MonthChart chart = BuildMonthChart(Request(folder, 2026, 12));
+  ASSERT_TRUE(chart.loaded);
+  EXPECT_TRUE(chart.messages.empty());
+  for (int r = 0; r < 48; ++r) EXPECT_TRUE(AllGaps(chart.rows[r])) << r;
+  EXPECT_EQ(chart.rows[48].values[0], 43);
 }
 
 TEST(BuildMonthChart, ReadingsOutsideTheValidRangeArePlaceholdersAndGaps) {

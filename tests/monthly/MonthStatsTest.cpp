@@ -3,6 +3,8 @@
 #include <fstream>
 #include <random>
 
+#include <sys/stat.h>
+
 #include "HistoryFixture.h"
 #include "common/Fields.h"
 #include "common/Numbers.h"
@@ -71,7 +73,7 @@ TEST(AddSampleLineTest, CountsOnlyWholeLinesOfTheFilesDay) {
 // The general reading of a sample line, written plainly: the five fields cut
 // the lenient way, each a whole number in 16 bits or else the lenient
 // leading number, at least one field more, and the text after the last blank
-// the day's number. The loader's quicker readings must agree with it.
+// the day's number. The loader's reading must agree with it.
 struct GeneralReading {
   bool counts = false;
   std::array<int, 5> value{};
@@ -274,8 +276,8 @@ TEST(LoadMonthStatsTest, LinesAfterThe720thAreIgnoredAndLfLinesAreRead) {
   EXPECT_EQ(load.stats.files[1].verdict, FileVerdict::Ok);
 }
 
-// The day files are read in blocks of 64 KiB: lines that straddle blocks, a
-// last line without its line end, and a line too long to be a sample line.
+// Lines that straddle the reader's blocks, a last line without its line end,
+// and a line too long to be a sample line.
 TEST(LoadMonthStatsTest, LinesAcrossBlocksAndTheLineLengthLimit) {
   TempFolder dir;
   // Day 1: 720 lines of 260 bytes (trailing fields padded), about 187 KiB.
@@ -319,8 +321,7 @@ TEST(LoadMonthStatsTest, LinesAcrossBlocksAndTheLineLengthLimit) {
   EXPECT_EQ(load.stats.at(0, 4).count, 719);
 }
 
-// Line ends are looked for 64 bytes at a time: lines whose ends fall on every
-// place of that window, with CR LF and LF mixed, are all read whole.
+// Lines of every length modulo 64, with CR LF and LF mixed, are all read whole.
 TEST(LoadMonthStatsTest, LineEndsAtEveryPlaceOfTheLookAheadWindow) {
   TempFolder dir;
   long long sum = 0;
@@ -356,6 +357,34 @@ TEST(LoadMonthStatsTest, AFileThatCannotBeReadStopsTheLoadNamingIt) {
   EXPECT_EQ(load.error->file, dir / "1234_20110302.log");
   EXPECT_NE(load.error->description.find("1234_20110302.log"), std::string::npos);
   EXPECT_GT(load.error->number, 0);
+}
+
+TEST(LoadMonthStatsTest, AFifoInPlaceOfADayFileStopsTheLoadWithoutWaitingForIt) {
+  TempFolder dir;
+  WriteDayFile(dir.path(), kAddress, 2011, 3, 1, DayLines(1, [](int) { return Of(50, 50, 50, 50, 50); }));
+  ASSERT_EQ(::mkfifo((dir / "1234_20110302.log").c_str(), 0600), 0);  // no writer: a read would wait
+  const MonthLoad load = LoadMonthStats(dir.path(), kAddress, 2011, 3);
+  ASSERT_TRUE(load.error.has_value());
+  EXPECT_EQ(load.error->file, dir / "1234_20110302.log");
+  EXPECT_EQ(load.error->number, 75);
+  EXPECT_EQ(load.stats.at(0, 1).count, 720);
+}
+
+// A line of 10 MB without a line end: an incomplete day (as the chart has it),
+// and the month goes on.
+TEST(LoadMonthStatsTest, AnEndlessLineIsAnIncompleteDay) {
+  TempFolder dir;
+  {
+    std::ofstream out(dir / "1234_20110301.log", std::ios::binary);
+    out << "1234    01/03/2011\r\n" << SampleLine(Of(50, 50, 50, 50, 50), 1) << "\r\n" << std::string(10u << 20, '9');
+  }
+  WriteDayFile(dir.path(), kAddress, 2011, 3, 2, DayLines(2, [](int) { return Of(40, 40, 40, 40, 40); }));
+  const MonthLoad load = LoadMonthStats(dir.path(), kAddress, 2011, 3);
+  ASSERT_FALSE(load.error.has_value());
+  EXPECT_EQ(load.stats.files[0].verdict, FileVerdict::Incomplete);
+  EXPECT_EQ(load.stats.at(0, 1).count, 1);
+  EXPECT_EQ(load.stats.files[1].verdict, FileVerdict::Ok);
+  EXPECT_EQ(load.stats.at(0, 2).count, 720);
 }
 
 }  // namespace

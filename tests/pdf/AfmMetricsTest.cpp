@@ -80,9 +80,9 @@ TEST(AfmMetrics, MissingFileIsAClearError) {
   }
 }
 
-// The kept widths follow the file: a rewrite in place (same size), a file
-// put in its place, and a file taken away are all seen.
-TEST(AfmMetrics, KeptWidthsFollowTheFile) {
+// The widths follow the file: a rewrite in place (same size), a file put in
+// its place, and a file taken away are all seen.
+TEST(AfmMetrics, WidthsFollowTheFile) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::temp_directory_path() / ("tarn-afm-cache-" + std::to_string(::getpid()));
   fs::create_directories(folder);
@@ -92,18 +92,18 @@ TEST(AfmMetrics, KeptWidthsFollowTheFile) {
                                         << " ; N space ;\nEndCharMetrics\n";
   };
   write(file, 250);
-  EXPECT_EQ(readAfmFileCached(file).widths[' '], 250);
-  EXPECT_EQ(readAfmFileCached(file).widths[' '], 250);
+  EXPECT_EQ(readAfmFile(file).widths[' '], 250);
+  EXPECT_EQ(readAfmFile(file).widths[' '], 250);
   const auto stamp = fs::last_write_time(file);
   write(file, 260);
   fs::last_write_time(file, stamp + std::chrono::seconds(2));  // whatever the clock's grain
-  EXPECT_EQ(readAfmFileCached(file).widths[' '], 260);
+  EXPECT_EQ(readAfmFile(file).widths[' '], 260);
   write(folder / "new.afm", 270);
   fs::rename(folder / "new.afm", file);
   fs::last_write_time(file, stamp + std::chrono::seconds(2));
-  EXPECT_EQ(readAfmFileCached(file).widths[' '], 270);
+  EXPECT_EQ(readAfmFile(file).widths[' '], 270);
   fs::remove(file);
-  EXPECT_THROW(readAfmFileCached(file), PdfError);
+  EXPECT_THROW(readAfmFile(file), PdfError);
   fs::remove_all(folder);
 }
 

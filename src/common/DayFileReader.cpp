@@ -1,0 +1,96 @@
+#include "common/DayFileReader.h"
+
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+namespace tarn {
+
+// The bytes of an open file, read in blocks, at most as many as the file held
+// when it was opened. A read error is thrown, which the stream turns into its
+// bad state (a read error, not the end of the file).
+class DayFileReader::FileBuffer : public std::streambuf {
+ public:
+  FileBuffer(int fd, std::size_t size) : fd_(fd), left_(size) {}
+  ~FileBuffer() override { ::close(fd_); }
+  FileBuffer(const FileBuffer&) = delete;
+  FileBuffer& operator=(const FileBuffer&) = delete;
+
+  std::size_t bytesRead() const { return read_; }
+  static constexpr std::size_t kBlock = 16 * 1024;
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (left_ == 0) return traits_type::eof();
+    const std::size_t want = left_ < kBlock ? left_ : kBlock;
+    ssize_t got = 0;
+    do {
+      got = ::read(fd_, block_, want);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) throw std::system_error(errno, std::generic_category(), "read");
+    if (got == 0) {  // the file shrank since it was opened
+      left_ = 0;
+      return traits_type::eof();
+    }
+    const auto n = static_cast<std::size_t>(got);
+    left_ -= n;
+    read_ += n;
+    setg(block_, block_, block_ + n);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  int fd_;
+  std::size_t left_;
+  std::size_t read_ = 0;
+  char block_[kBlock];
+};
+
+DayFileReader::DayFileReader(std::size_t maxLineLength) : max_(maxLineLength) {}
+DayFileReader::~DayFileReader() = default;
+
+DayFileReader::Open DayFileReader::open(const std::filesystem::path& path) {
+  lines_.reset();
+  in_.reset();
+  file_.reset();
+  openError_ = 0;
+  // O_NONBLOCK: opening a FIFO without a writer would wait for one.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    openError_ = errno;
+    return (openError_ == ENOENT || openError_ == ENOTDIR) ? Open::Missing : Open::Unreadable;
+  }
+  struct stat st {};
+  struct statfs fs {};
+  if (::fstat(fd, &st) != 0 || ::fstatfs(fd, &fs) != 0) {
+    openError_ = errno;
+    ::close(fd);
+    return Open::Unreadable;
+  }
+  // The files of /proc and /sys call themselves regular but are made as they
+  // are read (/proc/kmsg waits for the kernel's next message).
+  const bool pseudo = fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC;
+  if (!S_ISREG(st.st_mode) || pseudo) {
+    ::close(fd);
+    return Open::NotRegular;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file_ = std::make_unique<FileBuffer>(fd, static_cast<std::size_t>(st.st_size));
+  in_ = std::make_unique<std::istream>(file_.get());
+  lines_ = std::make_unique<LineReader>(*in_, max_);
+  return Open::Ok;
+}
+
+std::size_t DayFileReader::bufferBytes() const {
+  return (lines_ ? lines_->bufferCapacity() : 0) + (file_ ? FileBuffer::kBlock : 0);
+}
+
+std::size_t DayFileReader::bytesRead() const { return file_ ? file_->bytesRead() : 0; }
+
+}  // namespace tarn
