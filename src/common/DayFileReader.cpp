@@ -3,11 +3,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
+
+#include "common/RegularFile.h"
 
 namespace tarn {
 
@@ -60,28 +58,16 @@ DayFileReader::Open DayFileReader::open(const std::filesystem::path& path) {
   in_.reset();
   file_.reset();
   openError_ = 0;
-  // O_NONBLOCK: opening a FIFO without a writer would wait for one.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    openError_ = errno;
-    return (openError_ == ENOENT || openError_ == ENOTDIR) ? Open::Missing : Open::Unreadable;
+  const RegularFileOpen file = OpenRegularFile(path);
+  openError_ = file.errorNumber;
+  switch (file.result) {
+    case RegularFileRead::Result::Ok: break;
+    case RegularFileRead::Result::NotRegular: return Open::NotRegular;
+    case RegularFileRead::Result::NotFound:
+      return (openError_ == ENOENT || openError_ == ENOTDIR) ? Open::Missing : Open::Unreadable;
+    default: return Open::Unreadable;
   }
-  struct stat st {};
-  struct statfs fs {};
-  if (::fstat(fd, &st) != 0 || ::fstatfs(fd, &fs) != 0) {
-    openError_ = errno;
-    ::close(fd);
-    return Open::Unreadable;
-  }
-  // The files of /proc and /sys call themselves regular but are made as they
-  // are read (/proc/kmsg waits for the kernel's next message).
-  const bool pseudo = fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC;
-  if (!S_ISREG(st.st_mode) || pseudo) {
-    ::close(fd);
-    return Open::NotRegular;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  file_ = std::make_unique<FileBuffer>(fd, static_cast<std::size_t>(st.st_size));
+  file_ = std::make_unique<FileBuffer>(file.fd, file.size);
   in_ = std::make_unique<std::istream>(file_.get());
   lines_ = std::make_unique<LineReader>(*in_, max_);
   return Open::Ok;

@@ -2,8 +2,8 @@
 // Reading a whole file that the user (or a stored path) names, only when it is
 // a regular file: a FIFO, a device or a folder is refused at once instead of
 // blocking the interface, and no more than the size the file reports at its
-// opening is read, so a kernel file that reports no size (/proc/kmsg) reads as
-// empty instead of waiting for data. Qt-free (POSIX).
+// opening is read, so a file that grows meanwhile is not waited for. The day
+// files' reader opens its files the same way. Qt-free (POSIX).
 
 #include <cstddef>
 #include <filesystem>
@@ -28,8 +28,21 @@ struct RegularFileRead {
   std::string reason() const;
 };
 
-// Opens `path` without blocking, checks on the opened file that it is a
-// regular one no longer than `maxBytes`, and reads it.
+// A file opened for reading only when it is a regular one: `fd` is open
+// (blocking, to be closed by the caller) when `result` is Ok, and `size` is
+// what the file held at its opening. The files of /proc and /sys call
+// themselves regular but are made as they are read (/proc/kmsg waits for the
+// kernel's next message), so they count as not regular.
+struct RegularFileOpen {
+  RegularFileRead::Result result = RegularFileRead::Result::NotFound;
+  int fd = -1;
+  std::size_t size = 0;
+  int errorNumber = 0;  // errno of a failed open or stat
+};
+RegularFileOpen OpenRegularFile(const std::filesystem::path& path);
+
+// Opens `path` as OpenRegularFile does, checks that it is no longer than
+// `maxBytes`, and reads it.
 RegularFileRead ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 }  // namespace tarn

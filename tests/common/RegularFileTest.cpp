@@ -64,13 +64,14 @@ TEST_F(RegularFileTest, ReadsRegularFilesAndRefusesTheRest) {
   EXPECT_EQ(ReadRegularFile(dir_ / "missing.evn", 100).errorNumber, ENOENT);
 }
 
-TEST_F(RegularFileTest, AKernelFileWithoutASizeReadsEmptyAtOnce) {
-  // /proc/kmsg waits for kernel messages when read; it reports no size, so
-  // nothing is read. Where it cannot be opened (no right to it) it is refused.
-  for (const char* name : {"/proc/kmsg", "/proc/self/status"}) {
+TEST_F(RegularFileTest, AKernelFileIsRefusedAtOnce) {
+  // /proc/kmsg waits for kernel messages when read, though it calls itself a
+  // regular file: the files of /proc and /sys are never read. Where one cannot
+  // be opened at all (no right to it) it is refused as well.
+  for (const char* name : {"/proc/kmsg", "/proc/self/status", "/sys/kernel/uevent_seqnum"}) {
     const RegularFileRead r = ReadRegularFile(name, 1 << 20);
     if (r.result == Result::NotFound) continue;
-    EXPECT_EQ(r.result, Result::Ok) << name;
+    EXPECT_EQ(r.result, Result::NotRegular) << name;
     EXPECT_TRUE(r.bytes.empty()) << name;
   }
 }
