@@ -12,6 +12,7 @@
 #include "curves/frmPrinter.h"
 #include "curves/plot/PlotWidget.h"
 #include "link/Shared.h"
+#include "platform/Lamp.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
 #include "platform/testing/FakePrinterService.h"
@@ -168,9 +169,18 @@ TEST(frmCourbes2, ChartClickPicksTheBoxOfThePureFunctions) {
   PickSquare s = PickSquareAt(t.w->chartGeometry(), X, Y);
   ASSERT_TRUE(chart.overlaySquare());
   EXPECT_EQ(*chart.overlaySquare(), QRect(QPoint(s.left, s.top), QPoint(s.right, s.bottom)));
-  // The square is on screen, in the default thin black pen.
-  QImage img = chart.grab().toImage();
-  EXPECT_EQ(img.pixelColor(s.left, (s.top + s.bottom) / 2), QColor(Qt::black));
+  // The square is on screen and can be seen: every pixel of its left side
+  // that lies on the plot area differs from the plot area's black.
+  const QImage img = chart.grab().toImage();
+  const QRectF area = chart.plotArea(QRectF(chart.rect()));
+  const QColor plotArea = ColourFromBgr(chart.model().plotAreaColour);
+  int onArea = 0;
+  for (int y = s.top; y <= s.bottom; ++y) {
+    if (!area.contains(QPointF(s.left, y))) continue;
+    ++onArea;
+    EXPECT_NE(img.pixelColor(s.left, y), plotArea) << "y " << y;
+  }
+  EXPECT_GT(onArea, 10);
 
   ZoomResult expected = ZoomIn(t.w->chartGeometry(), ChartRanges{0, 24, 0, 200}, t.w->zoomBox());
   t.click("cmdzoomin");

@@ -272,13 +272,15 @@ QImage PlotWidget::picture() const {
 void PlotWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   render(p, QRectF(rect()));
+  // Overlays stand out from the plot area they lie on (black on a white one).
+  const QColor mark = ContrastColour(model_.plotAreaColour);
   if (band_) {
-    p.setPen(QPen(Qt::white, 0, Qt::DashLine));
+    p.setPen(QPen(mark, 0, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
     p.drawRect(*band_);
   }
   if (overlay_) {
-    p.setPen(QPen(Qt::black, 0));
+    p.setPen(QPen(mark, 0));
     p.setBrush(Qt::NoBrush);
     const QRect& r = *overlay_;
     // The four sides, corner to corner.
