@@ -57,6 +57,13 @@ void ColourButton::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), fill);
   p.setPen(isDown() ? Qt::white : Qt::darkGray);
   p.drawRect(rect().adjusted(0, 0, -1, -1));
+  if (hasFocus()) {
+    // The keyboard focus: a frame two pixels wide in the colour that stands
+    // out from the button's own, since the button is too small for a dotted one.
+    p.setPen(QPen(ContrastColour(fill), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+  }
   if (!text().isEmpty()) {
     p.setPen(Qt::black);
     p.drawText(rect(), Qt::AlignCenter, text());

@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 #include <filesystem>
 #include <string>
 
@@ -45,6 +47,20 @@ inline int CountNear(const QImage& img, QRect area, int r, int g, int b, int tol
     for (int x = area.left(); x <= area.right(); ++x)
       if (Near(img.pixelColor(x, y), r, g, b, tol)) ++n;
   return n;
+}
+
+// True when a control looks different once the keyboard focus is on it: its
+// window active, the focus brought by Tab changes some pixel of its picture.
+inline bool FocusIsShown(QWidget& window, QWidget& control) {
+  window.activateWindow();
+  if (!QTest::qWaitForWindowActive(&window)) return false;
+  control.clearFocus();
+  const QImage without = control.grab().toImage();
+  control.setFocus(Qt::TabFocusReason);
+  if (!control.hasFocus()) return false;
+  const QImage with = control.grab().toImage();
+  control.clearFocus();
+  return with != without;
 }
 
 }  // namespace tarn::testing

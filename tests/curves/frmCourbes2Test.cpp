@@ -206,6 +206,19 @@ TEST(frmCourbes2, ChartClickPicksTheBoxOfThePureFunctions) {
   EXPECT_EQ(t.w->zoomBox(), kept);
 }
 
+TEST(frmCourbes2, ColourButtonsShowTheKeyboardFocus) {
+  Window t({Fixture("day_gen2_full.log")});
+  for (const HistoryCurve& c : kHistoryCurves) {
+    ColourButton* b = t.button(c.button);
+    ASSERT_NE(b, nullptr) << c.button;
+    EXPECT_TRUE(b->focusPolicy() & Qt::TabFocus) << c.button;
+    EXPECT_TRUE(testing::FocusIsShown(*t.w, *b)) << c.button;
+  }
+  // Also on a hidden curve's black button.
+  t.click("cmdS3");
+  EXPECT_TRUE(testing::FocusIsShown(*t.w, *t.button("cmdS3")));
+}
+
 TEST(frmCourbes2, PrintsTheCurvePageAndTheChartIsBlackAgain) {
   Window t({Fixture("day_gen2_full.log")});
   t.w->findChild<QAction*>(QStringLiteral("mnuStampa"))->trigger();

@@ -9,6 +9,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include "CurvesTestSupport.h"
 #include "curves/CurveWindows.h"
 #include "curves/GraphToolbar.h"
 #include "curves/plot/PlotWidget.h"
@@ -177,6 +178,21 @@ TEST(frmRunTimeCourbes, TimeLimitsAndGenerationOne) {
   QTest::mouseClick(w.toolbar().pad(3), Qt::LeftButton);
   QTest::mouseClick(w.toolbar().pad(3), Qt::LeftButton);
   EXPECT_EQ(w.graph().mouseMode(), plot::MouseMode::ZoomY);
+}
+
+TEST(frmRunTimeCourbes, LegendLampsShowTheKeyboardFocus) {
+  Live t;
+  t.w->show();
+  QTRY_VERIFY_WITH_TIMEOUT(t.w->preloadOver(), 10000);
+  for (int i = 0; i < 7; ++i) {
+    ColourButton* lamp = t.w->toolbar().lamp(i);
+    EXPECT_TRUE(testing::FocusIsShown(*t.w, *lamp)) << i;
+    // Space toggles the lamp with the focus on it; a dark lamp shows it too.
+    lamp->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(lamp, Qt::Key_Space);
+    EXPECT_FALSE(lamp->isChecked()) << i;
+    EXPECT_TRUE(testing::FocusIsShown(*t.w, *lamp)) << i;
+  }
 }
 
 }  // namespace

@@ -273,7 +273,7 @@ void PlotWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   render(p, QRectF(rect()));
   // Overlays stand out from the plot area they lie on (black on a white one).
-  const QColor mark = ContrastColour(model_.plotAreaColour);
+  const QColor mark = ContrastColour(ColourFromBgr(model_.plotAreaColour));
   if (band_) {
     p.setPen(QPen(mark, 0, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
