@@ -31,6 +31,13 @@ void FitChartAboveStrip(const QWidget& client, QWidget& chart, QWidget& strip) {
   strip.move(strip.x(), c.top() + height);
 }
 
+void FitLabel(QLabel& label, const QString& text) {
+  const QFontMetrics fm(label.font());
+  const int margin = 2 * (label.margin() + label.indent() / 2 + 1);
+  const QSize needed(fm.horizontalAdvance(text.isEmpty() ? label.text() : text) + margin, fm.height());
+  label.resize(label.size().expandedTo(needed));
+}
+
 std::optional<std::filesystem::path> ChooseLogFile(FileDialogs& dialogs) {
   std::optional<QString> path =
       dialogs.openFile(QStringLiteral("Ouvrir"), QString(), QStringLiteral("Log Files (*.log)|*.log;*.LOG"));

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QRect>
+#include <QLabel>
 #include <QString>
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +29,10 @@ QRect TwipsRect(int left, int top, int width, int height);
 // area's width, the strip of buttons stays right under it. A client too small
 // for both leaves them as they are.
 void FitChartAboveStrip(const QWidget& client, QWidget& chart, QWidget& strip);
+
+// Keeps a label's top-left corner and makes it large enough for `text` (its
+// own text when empty) in its font; a label already large enough stays as it is.
+void FitLabel(QLabel& label, const QString& text = {});
 
 // The open box of a history file ("Log Files (*.log)", *.LOG too). Nothing
 // when the user cancels.

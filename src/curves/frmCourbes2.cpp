@@ -128,6 +128,7 @@ frmCourbes2::frmCourbes2(Shared& shared, Messages& messages, FileDialogs& dialog
     label->setObjectName(QStringLiteral("Label1_%1").arg(k));
     label->setTextFormat(Qt::PlainText);
     label->setGeometry(TwipsRect(c.leftTwips + 120, 240, 480, 195));
+    FitLabel(*label);
   }
   struct Zoom { const char* name; const char* text; int left; void (frmCourbes2::*slot)(); };
   const Zoom zooms[] = {{"cmdnozoom", "1:1", 4560, &frmCourbes2::cmdnozoom_Click},

@@ -3,7 +3,9 @@
 // PDF tools and pixel checks.
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -61,6 +63,18 @@ inline bool FocusIsShown(QWidget& window, QWidget& control) {
   const QImage with = control.grab().toImage();
   control.clearFocus();
   return with != without;
+}
+
+// True when a label shows its whole text: it is at least as wide and as high
+// as the text in its font.
+inline bool TextFits(const QLabel& label) {
+  const QFontMetrics fm(label.font());
+  return label.width() >= fm.horizontalAdvance(label.text()) && label.height() >= fm.height();
+}
+
+// Where a label's text ends on its parent (left-aligned text).
+inline int TextRight(const QLabel& label) {
+  return label.x() + QFontMetrics(label.font()).horizontalAdvance(label.text());
 }
 
 }  // namespace tarn::testing

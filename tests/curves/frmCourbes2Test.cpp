@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -217,6 +218,22 @@ TEST(frmCourbes2, ColourButtonsShowTheKeyboardFocus) {
   // Also on a hidden curve's black button.
   t.click("cmdS3");
   EXPECT_TRUE(testing::FocusIsShown(*t.w, *t.button("cmdS3")));
+}
+
+TEST(frmCourbes2, CaptionsShowTheirWholeTextBesideTheirButtons) {
+  Window t({Fixture("day_gen2_full.log")});
+  for (std::size_t k = 0; k < kHistoryCurves.size(); ++k) {
+    const HistoryCurve& c = kHistoryCurves[k];
+    auto* label = t.w->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(k));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QString::fromLatin1(c.caption));
+    EXPECT_TRUE(testing::TextFits(*label)) << c.caption;
+    // At its place, 120 twips right of its button, and clear of the next button.
+    EXPECT_EQ(label->pos(), TwipsRect(c.leftTwips + 120, 240, 1, 1).topLeft()) << c.caption;
+    if (k + 1 < kHistoryCurves.size()) {
+      EXPECT_LT(testing::TextRight(*label), t.button(kHistoryCurves[k + 1].button)->x()) << c.caption;
+    }
+  }
 }
 
 TEST(frmCourbes2, PrintsTheCurvePageAndTheChartIsBlackAgain) {
