@@ -121,18 +121,24 @@ struct BlackPlotAreaGuard {
 
 }  // namespace
 
-bool PrintCurvePage(PrinterService& printers, plot::PlotWidget& chart, const QImage& logo,
-                    const QImage& legend) {
+QString PrintFailedText(const QString& reason) {
+  QString text = QString::fromLatin1(kPrintFailedText);
+  if (!reason.trimmed().isEmpty()) text += QLatin1Char('\n') + reason.trimmed();
+  return text;
+}
+
+PrintResult PrintCurvePage(PrinterService& printers, plot::PlotWidget& chart, const QImage& logo,
+                           const QImage& legend) {
   BlackPlotAreaGuard guard{chart};
   chart.model().plotAreaColour = 0xFFFFFF;
   chart.refresh();
   printers.setOrientation(QPageLayout::Landscape);
   std::unique_ptr<PrintJob> job = printers.begin(QStringLiteral("Courbes"));
-  if (!job) return false;
+  if (!job) return {};
   const double k = job->devicePerTwip();
   QRectF area = job->drawingArea();
   CurvePage page = CurvePageLayout(area.width() / k, area.height() / k);
-  if (!page.fits) return false;
+  if (!page.fits) return {};
   auto dev = [k](const TwipRect& r) { return QRectF(r.left * k, r.top * k, r.width * k, r.height * k); };
   QPainter& p = job->painter();
   p.drawImage(dev(page.logo), logo);

@@ -10,6 +10,7 @@
 #include "curves/plot/PlotWidget.h"
 #include "link/Shared.h"
 #include "platform/Messages.h"
+#include "platform/PrinterService.h"
 
 namespace tarn {
 
@@ -98,8 +99,8 @@ void DayChartWindow::plotDay(const DayFile& day, double (*x)(std::size_t row)) {
 
 void DayChartWindow::mnuStampa_Click() {
   if (!choosePrinter_ || !choosePrinter_()) return;
-  if (!PrintCurvePage(printers_, dayChart(), CurveLogo(), LegendBand(printLegend())))
-    messages_.show(MessageIcon::Critical, MessageButtons::Ok, QString::fromLatin1(kPrintFailedText), {});
+  const PrintResult printed = PrintCurvePage(printers_, dayChart(), CurveLogo(), LegendBand(printLegend()));
+  if (!printed.ok) messages_.show(MessageIcon::Critical, MessageButtons::Ok, PrintFailedText(printed.reason), {});
 }
 
 }  // namespace tarn

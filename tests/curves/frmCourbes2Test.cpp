@@ -265,6 +265,16 @@ TEST(frmCourbes2, PrintsTheCurvePageAndTheChartIsBlackAgain) {
   EXPECT_EQ(t.messages.boxes[0].text, QStringLiteral("Impression impossible"));
   EXPECT_EQ(t.model().plotAreaColour, 0u);
   EXPECT_EQ(t.printers.files.size(), 1u);
+
+  // A job the print system refuses: the message with its reason.
+  t.printers.failStart = false;
+  t.printers.refusal = QStringLiteral("Destination \"Bureau\" is not accepting jobs.");
+  t.w->findChild<QAction*>(QStringLiteral("mnuStampa"))->trigger();
+  ASSERT_EQ(t.messages.boxes.size(), 2u);
+  EXPECT_EQ(t.messages.boxes[1].text,
+            QStringLiteral("Impression impossible\nDestination \"Bureau\" is not accepting jobs."));
+  EXPECT_EQ(t.messages.boxes[1].icon, MessageIcon::Critical);
+  EXPECT_EQ(t.model().plotAreaColour, 0u);
 }
 
 TEST(frmPrinter, ChoosingMakesThePrinterCurrentAtOnce) {
