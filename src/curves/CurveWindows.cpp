@@ -31,6 +31,13 @@ void FitChartAboveStrip(const QWidget& client, QWidget& chart, QWidget& strip) {
   strip.move(strip.x(), c.top() + height);
 }
 
+void FitLabel(QLabel& label, const QString& text) {
+  const QFontMetrics fm(label.font());
+  const int margin = 2 * (label.margin() + label.indent() / 2 + 1);
+  const QSize needed(fm.horizontalAdvance(text.isEmpty() ? label.text() : text) + margin, fm.height());
+  label.resize(label.size().expandedTo(needed));
+}
+
 std::optional<std::filesystem::path> ChooseLogFile(FileDialogs& dialogs) {
   std::optional<QString> path =
       dialogs.openFile(QStringLiteral("Ouvrir"), QString(), QStringLiteral("Log Files (*.log)|*.log;*.LOG"));
@@ -57,6 +64,13 @@ void ColourButton::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), fill);
   p.setPen(isDown() ? Qt::white : Qt::darkGray);
   p.drawRect(rect().adjusted(0, 0, -1, -1));
+  if (hasFocus()) {
+    // The keyboard focus: a frame two pixels wide in the colour that stands
+    // out from the button's own, since the button is too small for a dotted one.
+    p.setPen(QPen(ContrastColour(fill), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+  }
   if (!text().isEmpty()) {
     p.setPen(Qt::black);
     p.drawText(rect(), Qt::AlignCenter, text());
@@ -107,18 +121,24 @@ struct BlackPlotAreaGuard {
 
 }  // namespace
 
-bool PrintCurvePage(PrinterService& printers, plot::PlotWidget& chart, const QImage& logo,
-                    const QImage& legend) {
+QString PrintFailedText(const QString& reason) {
+  QString text = QString::fromLatin1(kPrintFailedText);
+  if (!reason.trimmed().isEmpty()) text += QLatin1Char('\n') + reason.trimmed();
+  return text;
+}
+
+PrintResult PrintCurvePage(PrinterService& printers, plot::PlotWidget& chart, const QImage& logo,
+                           const QImage& legend) {
   BlackPlotAreaGuard guard{chart};
   chart.model().plotAreaColour = 0xFFFFFF;
   chart.refresh();
   printers.setOrientation(QPageLayout::Landscape);
   std::unique_ptr<PrintJob> job = printers.begin(QStringLiteral("Courbes"));
-  if (!job) return false;
+  if (!job) return {};
   const double k = job->devicePerTwip();
   QRectF area = job->drawingArea();
   CurvePage page = CurvePageLayout(area.width() / k, area.height() / k);
-  if (!page.fits) return false;
+  if (!page.fits) return {};
   auto dev = [k](const TwipRect& r) { return QRectF(r.left * k, r.top * k, r.width * k, r.height * k); };
   QPainter& p = job->painter();
   p.drawImage(dev(page.logo), logo);

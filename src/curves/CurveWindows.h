@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QImage>
 #include <QRect>
+#include <QLabel>
 #include <QString>
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,7 @@ namespace tarn {
 
 class FileDialogs;
 class PrinterService;
+struct PrintResult;
 namespace plot {
 class PlotWidget;
 }
@@ -28,6 +30,10 @@ QRect TwipsRect(int left, int top, int width, int height);
 // area's width, the strip of buttons stays right under it. A client too small
 // for both leaves them as they are.
 void FitChartAboveStrip(const QWidget& client, QWidget& chart, QWidget& strip);
+
+// Keeps a label's top-left corner and makes it large enough for `text` (its
+// own text when empty) in its font; a label already large enough stays as it is.
+void FitLabel(QLabel& label, const QString& text = {});
 
 // The open box of a history file ("Log Files (*.log)", *.LOG too). Nothing
 // when the user cancels.
@@ -41,6 +47,9 @@ inline const char* const kIncompleteFileText = "     fichier incomplet !    ";
 // Chart captions: this text directly followed by the day file's header.
 inline const char* const kChartTitlePrefix = "VELMOR -  Tarn Control n\xC2\xB0";
 inline const char* const kPrintFailedText = "Impression impossible";
+// The text of the box of a print that failed: "Impression impossible", then
+// the print system's reason on a line of its own when there is one.
+QString PrintFailedText(const QString& reason);
 
 // A flat push button painted in its back colour (0x00BBGGRR); the curve
 // colour is kept beside it as its mask colour. Checkable ones are the lamps:
@@ -77,8 +86,8 @@ QImage CurveLogo();
 // Prints the page of a chart on the current printer, landscape: the logo top
 // left, the chart stretched to the page width with a white plot area, the
 // legend band under it. The plot area is black again afterwards on every path.
-// False when the job could not start or the printer refused it.
-bool PrintCurvePage(PrinterService& printers, plot::PlotWidget& chart, const QImage& logo,
+// Not ok when the job could not start or the print system refused it.
+PrintResult PrintCurvePage(PrinterService& printers, plot::PlotWidget& chart, const QImage& logo,
                     const QImage& legend);
 
 }  // namespace tarn

@@ -1,12 +1,23 @@
 #include "curves/GraphToolbar.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <algorithm>
 #include <QPushButton>
 
 #include "curves/CurveWindows.h"
 #include "curves/plot/PlotWidget.h"
 
 namespace tarn {
+namespace {
+
+// The lamp columns, pixels.
+constexpr int kLampTop = 5, kLampSide = 13;
+constexpr int kCaptionTop = 3, kCaptionHeight = 17;
+constexpr int kCaptionGap = 2;  // between a lamp and its caption
+constexpr int kColumnGap = 2;   // between two columns
+
+}  // namespace
 
 void SetupGraph(plot::PlotModel& m, const char* temperatureCaption, const char* flowCaption) {
   m.clearCurves();
@@ -32,7 +43,7 @@ void SetupGraph(plot::PlotModel& m, const char* temperatureCaption, const char* 
 
 GraphToolbar::GraphToolbar(plot::PlotWidget& graph, PadRelease release, const std::array<const char*, 7>& captions,
                            int lampsLeft, QWidget* parent)
-    : QFrame(parent), graph_(graph), release_(release) {
+    : QFrame(parent), graph_(graph), release_(release), lampsLeft_(lampsLeft) {
   setObjectName(QStringLiteral("Frame1"));
   static constexpr const char* kPadTexts[6] = {"P", "L", "\u2194", "\u2195", "", ""};
   static constexpr const char* kPadTips[6] = {"Déplacer", "Loupe", "Zoom horizontal", "Zoom vertical", "", ""};
@@ -71,15 +82,31 @@ GraphToolbar::GraphToolbar(plot::PlotWidget& graph, PadRelease release, const st
     lamp->setChecked(true);
     lamp->setBackColour(kGraphCurveColours[static_cast<std::size_t>(i)]);
     lamp->setMaskColour(kGraphCurveColours[static_cast<std::size_t>(i)]);
-    lamp->setGeometry(lampsLeft + i * 40, 5, 13, 13);
+    lamp->setGeometry(lampsLeft, kLampTop, kLampSide, kLampSide);
     connect(lamp, &QAbstractButton::clicked, this, [this, i](bool on) { TogglePlot(i, on); });
     lamps_[static_cast<std::size_t>(i)] = lamp;
     auto* label = new QLabel(QString::fromLatin1(captions[static_cast<std::size_t>(i)]), this);
     label->setObjectName(QStringLiteral("Label1_%1").arg(i));
     label->setTextFormat(Qt::PlainText);
-    label->setGeometry(lampsLeft + i * 40 + 15, 3, 26, 17);
     label->setFont(small);
     captions_[static_cast<std::size_t>(i)] = label;
+  }
+  layColumns({});
+}
+
+void GraphToolbar::layColumns(const std::array<int, 7>& contentWidths) {
+  int left = lampsLeft_;
+  for (std::size_t i = 0; i < 7; ++i) {
+    QLabel* caption = captions_[i];
+    const QFontMetrics fm(caption->font());
+    const int captionWidth = fm.horizontalAdvance(caption->text()) + 1;
+    const int width = std::max(kLampSide + kCaptionGap + captionWidth, contentWidths[i]) + kColumnGap;
+    columnLeft_[i] = left;
+    columnWidth_[i] = width;
+    lamps_[i]->move(left, kLampTop);
+    caption->setGeometry(left + kLampSide + kCaptionGap, kCaptionTop, captionWidth,
+                         std::max(kCaptionHeight, fm.height()));
+    left += width;
   }
 }
 

@@ -46,6 +46,14 @@ class GraphToolbar : public QFrame {
   // Shows or hides the consumption's lamp and caption (generation 1 has none).
   void setConsumptionShown(bool shown);
 
+  // Lays the seven lamp columns side by side from the lamps' left: column i is
+  // wide enough for its lamp and caption, and for `contentWidths[i]` pixels of
+  // what the window shows under them (its value label; 0 for nothing).
+  void layColumns(const std::array<int, 7>& contentWidths);
+  // Where column i lies in the toolbar: its left and width.
+  int columnLeft(int i) const { return columnLeft_.at(static_cast<std::size_t>(i)); }
+  int columnWidth(int i) const { return columnWidth_.at(static_cast<std::size_t>(i)); }
+
   ColourButton* lamp(int i) const { return lamps_.at(static_cast<std::size_t>(i)); }
   QLabel* caption(int i) const { return captions_.at(static_cast<std::size_t>(i)); }
   QPushButton* pad(int n) const { return pad_.at(static_cast<std::size_t>(n)); }
@@ -56,6 +64,9 @@ class GraphToolbar : public QFrame {
   std::array<QPushButton*, 6> pad_{};
   std::array<ColourButton*, 7> lamps_{};
   std::array<QLabel*, 7> captions_{};
+  std::array<int, 7> columnLeft_{};
+  std::array<int, 7> columnWidth_{};
+  int lampsLeft_;
   QPushButton* grid_;
 };
 

@@ -5,14 +5,9 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QShowEvent>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include "common/Fields.h"
 #include "curves/CurveWindows.h"
-#include "curves/frmPrinter.h"
 #include "curves/plot/PlotWidget.h"
 #include "link/Shared.h"
 #include "platform/Lamp.h"
@@ -53,42 +48,15 @@ std::uint32_t CurveColour(std::uint32_t mask) {
 
 frmCourbes2::frmCourbes2(Shared& shared, Messages& messages, FileDialogs& dialogs, PrinterService& printers,
                          QWidget* parent)
-    : QDialog(parent), shared_(shared), messages_(messages), dialogs_(dialogs), printers_(printers) {
-  setObjectName(QStringLiteral("frmCourbes2"));
-  setWindowTitle(QStringLiteral("  Historique"));
-  choosePrinter_ = [this] { return frmPrinter::Choose(shared_, printers_, messages_, this); };
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  auto* menus = new QMenuBar(this);
-  layout->setMenuBar(menus);
-  QMenu* file = menus->addMenu(QStringLiteral("&Fichier"));
-  file->setObjectName(QStringLiteral("mnuFile"));
-  QAction* open = file->addAction(QStringLiteral("&Ouvrir ..."));
-  open->setObjectName(QStringLiteral("mnuApri"));
-  file->addSeparator();
-  QAction* print = file->addAction(QStringLiteral("&Imprimer ..."));
-  print->setObjectName(QStringLiteral("mnuStampa"));
-  file->addSeparator();
-  QAction* quit = file->addAction(QStringLiteral("&Quitter"));
-  quit->setObjectName(QStringLiteral("mnuUscita"));
-  QAction* config = menus->addAction(QStringLiteral("&Configuration ..."));
-  config->setObjectName(QStringLiteral("mnuConfigurazione"));
-  config->setEnabled(false);
-  connect(open, &QAction::triggered, this, [this] { mnuApri_Click(); });
-  connect(print, &QAction::triggered, this, [this] { mnuStampa_Click(); });
-  connect(quit, &QAction::triggered, this, [this] { mnuUscita_Click(); });
-
-  client_ = new QWidget(this);
-  client_->setAutoFillBackground(true);
-  QPalette pal = client_->palette();
+    : DayChartWindow("frmCourbes2", shared, messages, dialogs, printers, parent) {
+  QWidget* area = &client();
+  area->setAutoFillBackground(true);
+  QPalette pal = area->palette();
   pal.setColor(QPalette::Window, ColourFromBgr(kBackColour));
-  client_->setPalette(pal);
-  client_->setMinimumSize(TwipsToPixels(kInnerWidth), TwipsToPixels(kInnerHeight));
-  layout->addWidget(client_);
+  area->setPalette(pal);
+  area->setMinimumSize(TwipsToPixels(kInnerWidth), TwipsToPixels(kInnerHeight));
 
-  chart_ = new plot::PlotWidget(client_);
+  chart_ = new plot::PlotWidget(area);
   chart_->setObjectName(QStringLiteral("MSChart1"));
   chart_->setGeometry(TwipsRect(kChartLeft, kChartTop, kChartWidth, kChartHeight));
   plot::PlotModel& m = chart_->model();
@@ -112,7 +80,7 @@ frmCourbes2::frmCourbes2(Shared& shared, Messages& messages, FileDialogs& dialog
     SelectZoomArea(b, pos.x() * kTwipsPerPixel, pos.y() * kTwipsPerPixel);
   });
 
-  frame1_ = new QFrame(client_);
+  frame1_ = new QFrame(area);
   frame1_->setObjectName(QStringLiteral("Frame1"));
   frame1_->setGeometry(TwipsRect(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight));
   for (std::size_t k = 0; k < kHistoryCurves.size(); ++k) {
@@ -128,6 +96,7 @@ frmCourbes2::frmCourbes2(Shared& shared, Messages& messages, FileDialogs& dialog
     label->setObjectName(QStringLiteral("Label1_%1").arg(k));
     label->setTextFormat(Qt::PlainText);
     label->setGeometry(TwipsRect(c.leftTwips + 120, 240, 480, 195));
+    FitLabel(*label);
   }
   struct Zoom { const char* name; const char* text; int left; void (frmCourbes2::*slot)(); };
   const Zoom zooms[] = {{"cmdnozoom", "1:1", 4560, &frmCourbes2::cmdnozoom_Click},
@@ -149,7 +118,7 @@ frmCourbes2::frmCourbes2(Shared& shared, Messages& messages, FileDialogs& dialog
   check1_->setGeometry(TwipsRect(7200, 240, 900, 255));
   check1_->setVisible(false);
 
-  resize(TwipsToPixels(kInnerWidth), TwipsToPixels(kInnerHeight) + menus->sizeHint().height());
+  resize(TwipsToPixels(kInnerWidth), TwipsToPixels(kInnerHeight) + menus().sizeHint().height());
 }
 
 ChartGeometry frmCourbes2::chartGeometry() const {
@@ -159,59 +128,20 @@ ChartGeometry frmCourbes2::chartGeometry() const {
           kChartTwipsPerPixel, kChartTwipsPerPixel};
 }
 
-void frmCourbes2::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  // The file is asked for once, after the window is on screen; the printer
-  // dialog and other activations keep the curves.
-  if (shownOnce_) return;
-  shownOnce_ = true;
-  QTimer::singleShot(0, this, [this] { LoadLogChart(); });
-}
-
-void frmCourbes2::resizeEvent(QResizeEvent* event) {
-  QDialog::resizeEvent(event);
-  FitChartAboveStrip(*client_, *chart_, *frame1_);
-}
+QWidget& frmCourbes2::strip() { return *frame1_; }
 
 void frmCourbes2::showFailure(int number, const std::string& text) {
   messages_.criticalAbortRetryIgnore(QString::fromStdString(text), ErrorNumberTitle(number));
 }
 
-bool frmCourbes2::LoadLogChart() {
-  historyLoaded_ = false;
-  std::optional<std::filesystem::path> path = ChooseLogFile(dialogs_);
-  if (!path) {
-    // Queued: the window may still be on its way to the screen.
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    return false;
-  }
-  fileName_ = *path;
-  DayFileResult r = ReadDayFile(fileName_, shared_.ControllerVersion);
-  if (!r.file) {
-    showFailure(r.error.number, r.error.text);
-    return false;
-  }
-  if (r.file->incomplete)
-    messages_.show(MessageIcon::Warning, MessageButtons::Ok, QString::fromLatin1(kIncompleteFileText), {});
-  applyDay(*r.file);
-  historyLoaded_ = true;
-  return true;
-}
+void frmCourbes2::reportLoadFailure(const DayFileError& error) { showFailure(error.number, error.text); }
+
+std::uint32_t frmCourbes2::curveColour(std::size_t k) const { return CurveColour(buttons_.at(k)->maskColour()); }
 
 void frmCourbes2::applyDay(const DayFile& day) {
+  plotDay(day, &DayFile::Hour);
   plot::PlotModel& m = chart_->model();
-  m.title = kChartTitlePrefix + day.header;
-  present_ = day.curveCount();
-  for (std::size_t k = 0; k < kHistoryCurves.size(); ++k) {
-    std::vector<plot::Point> points;
-    if (k < present_) {
-      points.reserve(day.rows.size());
-      for (std::size_t i = 0; i < day.rows.size(); ++i) points.push_back({DayFile::Hour(i), day.rows[i][k]});
-    }
-    m.setPoints(k, std::move(points));
-    m.curve(k).colour = CurveColour(buttons_[k]->maskColour());
-    m.curve(k).markers = check1_->isChecked();
-  }
+  for (std::size_t k = 0; k < kHistoryCurves.size(); ++k) m.curve(k).markers = check1_->isChecked();
   // Hours 0..24 at the first load; later loads keep the zoomed hours.
   if (!loadedOnce_) m.setRange(plot::AxisId::X, 0, 24);
   loadedOnce_ = true;
@@ -220,7 +150,7 @@ void frmCourbes2::applyDay(const DayFile& day) {
 }
 
 void frmCourbes2::toggleCurve(int k) {
-  if (k < 0 || static_cast<std::size_t>(k) >= present_) return;  // no such curve on the chart
+  if (k < 0 || static_cast<std::size_t>(k) >= curvesPresent()) return;  // no such curve on the chart
   plot::Curve& c = chart_->model().curve(static_cast<std::size_t>(k));
   ColourButton* b = buttons_[static_cast<std::size_t>(k)];
   c.visible = !c.visible;
@@ -269,13 +199,11 @@ void frmCourbes2::SelectZoomArea(Qt::MouseButton button, double X, double Y) {
   if (std::optional<ZoomBox> b = PickBoxAt(X, Y)) box_ = *b;
 }
 
-void frmCourbes2::mnuStampa_Click() {
-  if (!choosePrinter_ || !choosePrinter_()) return;
+std::vector<LegendEntry> frmCourbes2::printLegend() const {
   std::vector<LegendEntry> legend;
-  for (std::size_t k = 0; k < present_; ++k)
+  for (std::size_t k = 0; k < curvesPresent(); ++k)
     legend.push_back({QString::fromLatin1(kHistoryCurves[k].caption), chart_->model().curve(k).colour});
-  if (!PrintCurvePage(printers_, *chart_, CurveLogo(), LegendBand(legend)))
-    messages_.show(MessageIcon::Critical, MessageButtons::Ok, QString::fromLatin1(kPrintFailedText), {});
+  return legend;
 }
 
 }  // namespace tarn

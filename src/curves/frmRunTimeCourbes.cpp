@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLocale>
@@ -31,6 +32,15 @@ constexpr std::array<const char*, 7> kCaptions = {"S1", "SP", "S3", "S4", "S5", 
 constexpr double kTimeAxisLead = 10.0 / 1440;  // the time axis reaches 10 min past now
 constexpr const char* kHoldRunning = "Fermer";  // press to hold
 constexpr const char* kHoldHeld = "Partir";     // press to run again
+
+// The widest text a value label shows in the locale's numbers: a probe (the
+// synoptic shows 0 above 990 °C), the flow and the consumption at the top of
+// their 16-bit tenths.
+QString WidestValueText(int i) {
+  const QLocale locale = QLocale::system();
+  if (i < 5) return QStringLiteral(" 990\u00B0C");
+  return locale.toString(3276.7, 'f', 1) + (i == 5 ? QStringLiteral("m3/h") : QStringLiteral("m3"));
+}
 
 double DaysOf(const QTime& t) { return (t.hour() * 60 + t.minute()) / 1440.0; }
 
@@ -87,15 +97,24 @@ frmRunTimeCourbes::frmRunTimeCourbes(Shared& shared, RequestEvents& events,
   hold_->setGeometry(150, 3, 52, 46);
   hold_->setEnabled(false);
   connect(hold_, &QPushButton::clicked, this, [this] { ToggleHold(); });
+  // Each value label under its lamp, as wide as the widest value it shows.
+  std::array<int, 7> valueWidths{};
   for (int i = 0; i < 7; ++i) {
     auto* v = new QLabel(QStringLiteral("-----"), toolbar_);
     v->setObjectName(QStringLiteral("lblMisura_%1").arg(i));
     v->setTextFormat(Qt::PlainText);
-    v->setGeometry(205 + i * 40, 27, 40, 20);
     QFont small = v->font();
     small.setPointSize(7);
     v->setFont(small);
     values_[static_cast<std::size_t>(i)] = v;
+    valueWidths[static_cast<std::size_t>(i)] =
+        QFontMetrics(small).horizontalAdvance(WidestValueText(i)) + 1;
+  }
+  toolbar_->layColumns(valueWidths);
+  for (int i = 0; i < 7; ++i) {
+    QLabel* v = values_[static_cast<std::size_t>(i)];
+    v->setGeometry(toolbar_->columnLeft(i), 27, toolbar_->columnWidth(i),
+                   std::max(20, QFontMetrics(v->font()).height()));
   }
 
   frame2_ = new QFrame(client_);
@@ -135,7 +154,11 @@ frmRunTimeCourbes::frmRunTimeCourbes(Shared& shared, RequestEvents& events,
   text1_->setFont(big);
   text1_->setStyleSheet(QStringLiteral("color: yellow; background: transparent;"));
   text1_->setAlignment(Qt::AlignCenter);
-  text1_->setGeometry(TwipsRect(3600, 3450, 3615, 525));
+  // Around the centre of its design place, wide enough for its text.
+  const QRect text1Place = TwipsRect(3600, 3450, 3615, 525);
+  text1_->setGeometry(text1Place);
+  FitLabel(*text1_);
+  text1_->move(text1Place.center() - text1_->rect().center());
 
   toolbar_->hide();
   frame2_->hide();

@@ -9,6 +9,12 @@ QColor ColourFromBgr(std::uint32_t bgr) {
                 static_cast<int>((bgr >> 16) & 0xFF));
 }
 
+QColor ContrastColour(const QColor& c) {
+  // Perceived brightness (ITU-R BT.601 weights), 0..255.
+  const int luma = (299 * c.red() + 587 * c.green() + 114 * c.blue()) / 1000;
+  return luma < 128 ? QColor(Qt::white) : QColor(Qt::black);
+}
+
 Lamp::Lamp(QWidget* parent, std::uint32_t colour) : QWidget(parent), colour_(colour & 0xFFFFFF) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

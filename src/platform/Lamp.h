@@ -18,6 +18,9 @@ namespace tarn {
 
 // 0x00BBGGRR -> QColor
 QColor ColourFromBgr(std::uint32_t bgr);
+// Black or white, whichever stands out from a background colour: what is
+// drawn over a surface of that colour (a mark, a focus frame) in order to be seen.
+QColor ContrastColour(const QColor& background);
 
 class Lamp : public QWidget {
   Q_OBJECT

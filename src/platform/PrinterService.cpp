@@ -3,13 +3,17 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
+
+#include "platform/CupsSubmit.h"
 
 namespace tarn {
 namespace {
 
 class QPrinterJob : public PrintJob {
  public:
-  explicit QPrinterJob(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {}
+  QPrinterJob(std::unique_ptr<QPrinter> printer, std::function<PrintResult()> send)
+      : printer_(std::move(printer)), send_(std::move(send)) {}
   bool start() { return painter_.begin(printer_.get()); }
   ~QPrinterJob() override {
     if (painter_.isActive()) {
@@ -23,20 +27,45 @@ class QPrinterJob : public PrintJob {
     return {0, 0, r.width(), r.height()};
   }
   double devicePerTwip() const override { return printer_->resolution() / 1440.0; }
-  bool finish() override {
-    if (!painter_.isActive()) return false;
-    return painter_.end() && printer_->printerState() != QPrinter::Error;
+  PrintResult finish() override {
+    if (!painter_.isActive()) return {};
+    if (!painter_.end() || printer_->printerState() == QPrinter::Error) return {};
+    if (!send_) return {true, {}};
+    return send_();
   }
 
  private:
   std::unique_ptr<QPrinter> printer_;
+  std::function<PrintResult()> send_;
   QPainter painter_;
 };
 
+// A job for a system printer: the document is written into a PDF file of its
+// own folder, then handed to the scheduler; the folder goes with the job.
+std::unique_ptr<PrintJob> StartCupsJob(const QPrinterInfo& info, const QString& documentName,
+                                       QPageLayout::Orientation orientation) {
+  auto folder = std::make_shared<QTemporaryDir>();
+  if (!folder->isValid()) return nullptr;
+  const QString file = folder->filePath(QStringLiteral("job.pdf"));
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  printer->setOutputFormat(QPrinter::PdfFormat);
+  printer->setOutputFileName(file);
+  printer->setDocName(documentName);
+  const QPageSize size = info.defaultPageSize();
+  if (size.isValid()) printer->setPageSize(size);
+  printer->setPageOrientation(orientation);
+  const QString name = info.printerName();
+  return StartPrintJob(std::move(printer), [folder, file, name, documentName]() -> PrintResult {
+    const CupsSubmission sent = SubmitToCups(name, file, documentName);
+    if (sent.jobId > 0) return {true, {}};
+    return {false, sent.reason};
+  });
+}
+
 }  // namespace
 
-std::unique_ptr<PrintJob> StartPrintJob(std::unique_ptr<QPrinter> printer) {
-  auto job = std::make_unique<QPrinterJob>(std::move(printer));
+std::unique_ptr<PrintJob> StartPrintJob(std::unique_ptr<QPrinter> printer, std::function<PrintResult()> send) {
+  auto job = std::make_unique<QPrinterJob>(std::move(printer), std::move(send));
   if (!job->start()) return nullptr;
   return job;
 }
@@ -66,10 +95,7 @@ std::unique_ptr<PrintJob> SystemPrinterService::begin(const QString& documentNam
   if (current_.isEmpty()) return nullptr;
   QPrinterInfo info = QPrinterInfo::printerInfo(current_);
   if (info.isNull()) return nullptr;
-  auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-  printer->setDocName(documentName);
-  printer->setPageOrientation(orientation_);
-  return StartPrintJob(std::move(printer));
+  return StartCupsJob(info, documentName, orientation_);
 }
 
 }  // namespace tarn

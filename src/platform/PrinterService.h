@@ -9,12 +9,19 @@
 #include <QRectF>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QPainter;
 class QPrinter;
 
 namespace tarn {
+
+// What became of a print job.
+struct PrintResult {
+  bool ok = false;
+  QString reason;  // when !ok: the print system's reason, if it gave one
+};
 
 // One document on one printer. Draw with painter() inside drawingArea() (device
 // units, origin at the top-left corner of the printable area), then finish().
@@ -25,9 +32,9 @@ class PrintJob {
   virtual QRectF drawingArea() const = 0;
   // Device units per twip (1440 twips an inch).
   virtual double devicePerTwip() const = 0;
-  // Ends the document, which sends it to the printer. False when the printer
-  // refused it.
-  virtual bool finish() = 0;
+  // Ends the document, which sends it to the printer; not ok when the
+  // document could not be written or the print system did not take the job.
+  virtual PrintResult finish() = 0;
 };
 
 class PrinterService {
@@ -53,7 +60,8 @@ class PrinterService {
   QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
 };
 
-// The system's printers (QPrinterInfo).
+// The system's printers (QPrinterInfo). A job is written as a PDF document and
+// handed to the CUPS scheduler, whose answer the job's end reports.
 class SystemPrinterService : public PrinterService {
  public:
   SystemPrinterService();
@@ -71,7 +79,9 @@ class SystemPrinterService : public PrinterService {
 PrinterService& ProgramPrinters();
 
 // A job over a prepared QPrinter (a system printer or a PDF file): starts
-// painting on it; nullptr when QPainter cannot begin.
-std::unique_ptr<PrintJob> StartPrintJob(std::unique_ptr<QPrinter> printer);
+// painting on it; nullptr when QPainter cannot begin. `send`, when given, runs
+// once the document is complete and says whether the print system took it.
+std::unique_ptr<PrintJob> StartPrintJob(std::unique_ptr<QPrinter> printer,
+                                        std::function<PrintResult()> send = {});
 
 }  // namespace tarn

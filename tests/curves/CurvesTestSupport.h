@@ -3,10 +3,14 @@
 // PDF tools and pixel checks.
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 #include <filesystem>
 #include <string>
 
@@ -45,6 +49,32 @@ inline int CountNear(const QImage& img, QRect area, int r, int g, int b, int tol
     for (int x = area.left(); x <= area.right(); ++x)
       if (Near(img.pixelColor(x, y), r, g, b, tol)) ++n;
   return n;
+}
+
+// True when a control looks different once the keyboard focus is on it: its
+// window active, the focus brought by Tab changes some pixel of its picture.
+inline bool FocusIsShown(QWidget& window, QWidget& control) {
+  window.activateWindow();
+  if (!QTest::qWaitForWindowActive(&window)) return false;
+  control.clearFocus();
+  const QImage without = control.grab().toImage();
+  control.setFocus(Qt::TabFocusReason);
+  if (!control.hasFocus()) return false;
+  const QImage with = control.grab().toImage();
+  control.clearFocus();
+  return with != without;
+}
+
+// True when a label shows its whole text: it is at least as wide and as high
+// as the text in its font.
+inline bool TextFits(const QLabel& label) {
+  const QFontMetrics fm(label.font());
+  return label.width() >= fm.horizontalAdvance(label.text()) && label.height() >= fm.height();
+}
+
+// Where a label's text ends on its parent (left-aligned text).
+inline int TextRight(const QLabel& label) {
+  return label.x() + QFontMetrics(label.font()).horizontalAdvance(label.text());
 }
 
 }  // namespace tarn::testing

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace tarn::plot {
 namespace {
 
@@ -81,6 +83,70 @@ TEST(PlotModel, TicksAndLabels) {
   m.axis(AxisId::X).tickStep = 0;
   m.setRange(AxisId::X, 0, 1);
   for (double v : m.ticks(AxisId::X)) EXPECT_EQ(HourMinuteText(v).substr(HourMinuteText(v).find(':')), ":00");
+}
+
+// Every tick of an axis carries its own text: the labels' decimals follow the
+// tick step, whatever decimals the axis was given.
+TEST(PlotModel, TickLabelsAreDistinct) {
+  struct Case {
+    const char* name;
+    LabelFormat format;
+    int decimals;     // the axis's own
+    double tickStep;  // 0 = chosen from the range
+    double min, max;
+  };
+  // A 15-pixel drag on a 0..10 flow axis 300 pixels high, and on a 0..200
+  // temperature axis 360 pixels high.
+  const double flowSpan = 15 * 10.0 / 300, tempSpan = 15 * 200.0 / 360;
+  const Case cases[] = {
+      {"flat line rescaled", LabelFormat::Numeric, 0, 0, -1, 1},
+      {"flat flow line rescaled", LabelFormat::Numeric, 1, 0, 3.5, 5.5},
+      {"15-pixel zoom of the flow axis", LabelFormat::Numeric, 1, 0, 4.5, 4.5 + flowSpan},
+      {"15-pixel zoom of the temperatures", LabelFormat::Numeric, 0, 0, 52, 52 + tempSpan},
+      {"15-pixel zoom, fine", LabelFormat::Numeric, 1, 0, 4.51, 4.51 + flowSpan / 10},
+      {"temperatures 0..200, auto", LabelFormat::Numeric, 0, 0, 0, 200},
+      {"temperatures 0..200, every 20", LabelFormat::Numeric, 0, 20, 0, 200},
+      {"hours 0..24, every hour", LabelFormat::Numeric, 0, 1, 0, 24},
+      {"hours 0..24, auto", LabelFormat::Numeric, 0, 0, 0, 24},
+      {"zoomed hours", LabelFormat::Numeric, 0, 0, 3.27, 3.52},
+      {"a day in h:nn", LabelFormat::HourMinute, 0, 0, 0, 1},
+      {"15 minutes in h:nn", LabelFormat::HourMinute, 0, 0, 0.5, 0.5 + 15.0 / 1440},
+  };
+  for (const Case& c : cases) {
+    PlotModel m;
+    Axis& a = m.axis(AxisId::Left);
+    a.format = c.format;
+    a.decimals = c.decimals;
+    a.tickStep = c.tickStep;
+    m.setRange(AxisId::Left, c.min, c.max);
+    const std::vector<double> ticks = m.ticks(AxisId::Left);
+    EXPECT_GE(ticks.size(), 2u) << c.name;
+    std::vector<std::string> texts;
+    for (double v : ticks) texts.push_back(m.tickLabel(AxisId::Left, v));
+    std::vector<std::string> sorted = texts;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
+        << c.name << ": " << ::testing::PrintToString(texts);
+    // The axis's own decimals are the fewest shown.
+    if (c.format == LabelFormat::Numeric && c.decimals > 0) {
+      for (const std::string& t : texts) EXPECT_NE(t.find('.'), std::string::npos) << c.name << ": " << t;
+    }
+  }
+  // A flat line rescaled to -1..1: ticks every 0.5, one decimal.
+  PlotModel m;
+  m.setRange(AxisId::Left, -1, 1);
+  EXPECT_EQ(m.tickStepOf(AxisId::Left), 0.5);
+  EXPECT_EQ(m.tickLabel(AxisId::Left, -0.5), "-0.5");
+  EXPECT_EQ(m.tickLabel(AxisId::Left, 0), "0.0");
+  m.axis(AxisId::Left).tickStep = 0.25;
+  EXPECT_EQ(m.tickLabel(AxisId::Left, -0.75), "-0.75");
+  // Whole steps keep whole labels.
+  m.axis(AxisId::Left).tickStep = 20;
+  m.setRange(AxisId::Left, 0, 200);
+  EXPECT_EQ(m.tickLabel(AxisId::Left, 40), "40");
+  EXPECT_EQ(StepDecimals(0.25), 2);
+  EXPECT_EQ(StepDecimals(5), 0);
+  EXPECT_EQ(StepDecimals(0.1 + 0.2), 1);
 }
 
 TEST(PlotModel, TicksOfDegenerateRangesAreEmptyOrBounded) {

@@ -85,16 +85,20 @@ TEST(PlotWidget, RenderIntoAnyTargetStretches) {
   EXPECT_EQ(big.pixelColor(20, 20), QColor(Qt::white));  // outside the target untouched
 }
 
-TEST(PlotWidget, OverlaySquareStaysUntilRefresh) {
+TEST(PlotWidget, OverlaySquareStandsOutAndStaysUntilRefresh) {
   Chart c;
   c.w.show();
   c.w.setOverlaySquare(QRect(QPoint(100, 100), QPoint(150, 150)));
+  // On the black plot area the square's sides are white.
   QImage img = c.w.grab().toImage();
-  EXPECT_EQ(img.pixelColor(100, 125), QColor(Qt::black));
+  EXPECT_EQ(img.pixelColor(125, 125), QColor(Qt::black));
+  EXPECT_EQ(img.pixelColor(100, 125), QColor(Qt::white));
+  EXPECT_EQ(img.pixelColor(125, 150), QColor(Qt::white));
+  // On a white plot area they turn black; a repaint keeps the square.
   c.w.model().plotAreaColour = 0xFFFFFF;
   c.w.repaint();
   img = c.w.grab().toImage();
-  EXPECT_EQ(img.pixelColor(100, 125), QColor(Qt::black));  // repaint keeps it
+  EXPECT_EQ(img.pixelColor(100, 125), QColor(Qt::black));
   EXPECT_EQ(img.pixelColor(125, 125), QColor(Qt::white));
   c.w.refresh();
   EXPECT_FALSE(c.w.overlaySquare());
@@ -103,6 +107,21 @@ TEST(PlotWidget, OverlaySquareStaysUntilRefresh) {
   // picture() never holds the square.
   c.w.setOverlaySquare(QRect(QPoint(100, 100), QPoint(150, 150)));
   EXPECT_EQ(c.w.picture().pixelColor(100, 125), QColor(Qt::white));
+}
+
+TEST(PlotWidget, DraggedBoxStandsOutFromThePlotArea) {
+  Chart c;
+  c.w.show();
+  c.w.setMouseMode(MouseMode::RubberBand);
+  const QPoint a = c.at(2, 8), b = c.at(6, 6);
+  QTest::mousePress(&c.w, Qt::LeftButton, {}, a);
+  QTest::mouseMove(&c.w, b);
+  const QImage img = c.w.grab().toImage();
+  // Somewhere along the box's top side (dashed) a pixel is white.
+  int white = 0;
+  for (int x = a.x(); x <= b.x(); ++x) white += img.pixelColor(x, a.y()) == QColor(Qt::white);
+  EXPECT_GT(white, 0);
+  QTest::mouseRelease(&c.w, Qt::LeftButton, {}, b);
 }
 
 TEST(PlotWidget, PressIsReportedAndModesChangeRanges) {

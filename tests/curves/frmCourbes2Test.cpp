@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "curves/frmPrinter.h"
 #include "curves/plot/PlotWidget.h"
 #include "link/Shared.h"
+#include "platform/Lamp.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
 #include "platform/testing/FakePrinterService.h"
@@ -168,9 +170,18 @@ TEST(frmCourbes2, ChartClickPicksTheBoxOfThePureFunctions) {
   PickSquare s = PickSquareAt(t.w->chartGeometry(), X, Y);
   ASSERT_TRUE(chart.overlaySquare());
   EXPECT_EQ(*chart.overlaySquare(), QRect(QPoint(s.left, s.top), QPoint(s.right, s.bottom)));
-  // The square is on screen, in the default thin black pen.
-  QImage img = chart.grab().toImage();
-  EXPECT_EQ(img.pixelColor(s.left, (s.top + s.bottom) / 2), QColor(Qt::black));
+  // The square is on screen and can be seen: every pixel of its left side
+  // that lies on the plot area differs from the plot area's black.
+  const QImage img = chart.grab().toImage();
+  const QRectF area = chart.plotArea(QRectF(chart.rect()));
+  const QColor plotArea = ColourFromBgr(chart.model().plotAreaColour);
+  int onArea = 0;
+  for (int y = s.top; y <= s.bottom; ++y) {
+    if (!area.contains(QPointF(s.left, y))) continue;
+    ++onArea;
+    EXPECT_NE(img.pixelColor(s.left, y), plotArea) << "y " << y;
+  }
+  EXPECT_GT(onArea, 10);
 
   ZoomResult expected = ZoomIn(t.w->chartGeometry(), ChartRanges{0, 24, 0, 200}, t.w->zoomBox());
   t.click("cmdzoomin");
@@ -194,6 +205,35 @@ TEST(frmCourbes2, ChartClickPicksTheBoxOfThePureFunctions) {
   ZoomBox kept = t.w->zoomBox();
   QTest::mouseClick(&chart, Qt::LeftButton, {}, QPoint(3, 3));
   EXPECT_EQ(t.w->zoomBox(), kept);
+}
+
+TEST(frmCourbes2, ColourButtonsShowTheKeyboardFocus) {
+  Window t({Fixture("day_gen2_full.log")});
+  for (const HistoryCurve& c : kHistoryCurves) {
+    ColourButton* b = t.button(c.button);
+    ASSERT_NE(b, nullptr) << c.button;
+    EXPECT_TRUE(b->focusPolicy() & Qt::TabFocus) << c.button;
+    EXPECT_TRUE(testing::FocusIsShown(*t.w, *b)) << c.button;
+  }
+  // Also on a hidden curve's black button.
+  t.click("cmdS3");
+  EXPECT_TRUE(testing::FocusIsShown(*t.w, *t.button("cmdS3")));
+}
+
+TEST(frmCourbes2, CaptionsShowTheirWholeTextBesideTheirButtons) {
+  Window t({Fixture("day_gen2_full.log")});
+  for (std::size_t k = 0; k < kHistoryCurves.size(); ++k) {
+    const HistoryCurve& c = kHistoryCurves[k];
+    auto* label = t.w->findChild<QLabel*>(QStringLiteral("Label1_%1").arg(k));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QString::fromLatin1(c.caption));
+    EXPECT_TRUE(testing::TextFits(*label)) << c.caption;
+    // At its place, 120 twips right of its button, and clear of the next button.
+    EXPECT_EQ(label->pos(), TwipsRect(c.leftTwips + 120, 240, 1, 1).topLeft()) << c.caption;
+    if (k + 1 < kHistoryCurves.size()) {
+      EXPECT_LT(testing::TextRight(*label), t.button(kHistoryCurves[k + 1].button)->x()) << c.caption;
+    }
+  }
 }
 
 TEST(frmCourbes2, PrintsTheCurvePageAndTheChartIsBlackAgain) {
@@ -225,6 +265,16 @@ TEST(frmCourbes2, PrintsTheCurvePageAndTheChartIsBlackAgain) {
   EXPECT_EQ(t.messages.boxes[0].text, QStringLiteral("Impression impossible"));
   EXPECT_EQ(t.model().plotAreaColour, 0u);
   EXPECT_EQ(t.printers.files.size(), 1u);
+
+  // A job the print system refuses: the message with its reason.
+  t.printers.failStart = false;
+  t.printers.refusal = QStringLiteral("Destination \"Bureau\" is not accepting jobs.");
+  t.w->findChild<QAction*>(QStringLiteral("mnuStampa"))->trigger();
+  ASSERT_EQ(t.messages.boxes.size(), 2u);
+  EXPECT_EQ(t.messages.boxes[1].text,
+            QStringLiteral("Impression impossible\nDestination \"Bureau\" is not accepting jobs."));
+  EXPECT_EQ(t.messages.boxes[1].icon, MessageIcon::Critical);
+  EXPECT_EQ(t.model().plotAreaColour, 0u);
 }
 
 TEST(frmPrinter, ChoosingMakesThePrinterCurrentAtOnce) {

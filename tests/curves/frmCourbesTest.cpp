@@ -118,6 +118,14 @@ TEST(frmCourbes, PrintsOneLandscapePageAndStaysBlack) {
   EXPECT_EQ(g.printers.files.size(), 1u);
   EXPECT_EQ(g.model().plotAreaColour, 0u);
   EXPECT_TRUE(g.messages.boxes.empty());
+  // The print system refuses the job: "Impression impossible" and its reason.
+  g.w->setPrinterChoice([] { return true; });
+  g.printers.refusal = QStringLiteral("Destination \"Bureau\" is not accepting jobs.");
+  g.w->findChild<QAction*>(QStringLiteral("mnuStampa"))->trigger();
+  ASSERT_EQ(g.messages.boxes.size(), 1u);
+  EXPECT_EQ(g.messages.boxes[0].text,
+            QStringLiteral("Impression impossible\nDestination \"Bureau\" is not accepting jobs."));
+  EXPECT_EQ(g.model().plotAreaColour, 0u);
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 
+#include "CurvesTestSupport.h"
 #include "curves/CurveWindows.h"
 #include "curves/GraphToolbar.h"
 #include "curves/plot/PlotWidget.h"
@@ -177,6 +179,56 @@ TEST(frmRunTimeCourbes, TimeLimitsAndGenerationOne) {
   QTest::mouseClick(w.toolbar().pad(3), Qt::LeftButton);
   QTest::mouseClick(w.toolbar().pad(3), Qt::LeftButton);
   EXPECT_EQ(w.graph().mouseMode(), plot::MouseMode::ZoomY);
+}
+
+TEST(frmRunTimeCourbes, LegendLampsShowTheKeyboardFocus) {
+  Live t;
+  t.w->show();
+  QTRY_VERIFY_WITH_TIMEOUT(t.w->preloadOver(), 10000);
+  for (int i = 0; i < 7; ++i) {
+    ColourButton* lamp = t.w->toolbar().lamp(i);
+    EXPECT_TRUE(testing::FocusIsShown(*t.w, *lamp)) << i;
+    // Space toggles the lamp with the focus on it; a dark lamp shows it too.
+    lamp->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(lamp, Qt::Key_Space);
+    EXPECT_FALSE(lamp->isChecked()) << i;
+    EXPECT_TRUE(testing::FocusIsShown(*t.w, *lamp)) << i;
+  }
+}
+
+TEST(frmRunTimeCourbes, WaitTextCaptionsAndValuesShowWhole) {
+  Live t;
+  t.servePages = false;
+  t.w->show();
+  // While it waits: "ATTENDRE ....." whole, centred on its design place.
+  auto* wait = t.w->findChild<QLabel*>(QStringLiteral("Text1"));
+  QTRY_VERIFY_WITH_TIMEOUT(wait->isVisible(), 5000);
+  EXPECT_TRUE(testing::TextFits(*wait));
+  t.servePages = true;
+  QTRY_VERIFY_WITH_TIMEOUT(t.w->preloadOver(), 10000);
+  // The widest values of each label.
+  t.shared.LiveValues = {990, 990, 990, 990, 990, 3276.7, 3276.7};
+  t.shared.LiveValuesNew = true;
+  t.w->Timer1_Timer();
+  QWidget& bar = t.w->toolbar();
+  std::vector<QRect> placed;
+  for (int i = 0; i < 7; ++i) {
+    auto* value = t.w->findChild<QLabel*>(QStringLiteral("lblMisura_%1").arg(i));
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(testing::TextFits(*value)) << value->text().toStdString();
+    EXPECT_LE(value->geometry().right(), bar.width()) << i;
+    QLabel* caption = t.w->toolbar().caption(i);
+    EXPECT_TRUE(testing::TextFits(*caption)) << i;
+    placed.push_back(value->geometry());
+    placed.push_back(caption->geometry());
+    placed.push_back(t.w->toolbar().lamp(i)->geometry());
+  }
+  EXPECT_EQ(t.w->findChild<QLabel*>(QStringLiteral("lblMisura_5"))->text(),
+            QLocale::system().toString(3276.7, 'f', 1) + QStringLiteral("m3/h"));
+  // No two of the lamps, captions and values overlap ("12.0m3/h" beside "123.4m3").
+  for (std::size_t a = 0; a < placed.size(); ++a)
+    for (std::size_t b = a + 1; b < placed.size(); ++b)
+      EXPECT_FALSE(placed[a].intersects(placed[b])) << a << " " << b;
 }
 
 }  // namespace

@@ -79,16 +79,24 @@ double NiceTimeStep(double spanDays, int wanted) {
   return NiceStep(spanDays, wanted);
 }
 
-std::vector<double> PlotModel::ticks(AxisId id) const {
+double PlotModel::tickStepOf(AxisId id) const {
   const Axis& a = axis(id);
-  std::vector<double> out;
-  double lo = std::min(a.min, a.max), hi = std::max(a.min, a.max);
-  if (!std::isfinite(lo) || !std::isfinite(hi) || hi <= lo) return out;
+  const double lo = std::min(a.min, a.max), hi = std::max(a.min, a.max);
+  if (!std::isfinite(lo) || !std::isfinite(hi) || hi <= lo) return a.tickStep > 0 ? a.tickStep : 1;
   double step = a.tickStep > 0 ? a.tickStep
                 : a.format == LabelFormat::HourMinute ? NiceTimeStep(hi - lo, 8)
                                                       : NiceStep(hi - lo, 8);
   // A step far too small for the range would give millions of ticks.
   if ((hi - lo) / step > 2000) step = NiceStep(hi - lo, 8);
+  return step;
+}
+
+std::vector<double> PlotModel::ticks(AxisId id) const {
+  const Axis& a = axis(id);
+  std::vector<double> out;
+  double lo = std::min(a.min, a.max), hi = std::max(a.min, a.max);
+  if (!std::isfinite(lo) || !std::isfinite(hi) || hi <= lo) return out;
+  const double step = tickStepOf(id);
   double first = std::ceil(lo / step - 1e-9) * step;
   for (double v = first; v <= hi + step * 1e-9; v += step) {
     out.push_back(std::abs(v) < step * 1e-9 ? 0.0 : v);
@@ -105,6 +113,15 @@ std::string DecimalText(double v, int decimals) {
   return s;
 }
 
+int StepDecimals(double step) {
+  step = std::abs(step);
+  if (!std::isfinite(step) || step == 0) return 0;
+  double scaled = step;
+  for (int d = 0; d < 10; ++d, scaled *= 10)
+    if (std::abs(scaled - std::round(scaled)) <= 1e-9 * scaled) return d;
+  return 10;
+}
+
 std::string HourMinuteText(double days) {
   long long minutes = std::llround(days * 1440);
   bool negative = minutes < 0;
@@ -117,6 +134,12 @@ std::string HourMinuteText(double days) {
 std::string PlotModel::label(AxisId id, double v) const {
   const Axis& a = axis(id);
   return a.format == LabelFormat::HourMinute ? HourMinuteText(v) : DecimalText(v, a.decimals);
+}
+
+std::string PlotModel::tickLabel(AxisId id, double v) const {
+  const Axis& a = axis(id);
+  if (a.format == LabelFormat::HourMinute) return HourMinuteText(v);
+  return DecimalText(v, std::max(a.decimals, StepDecimals(tickStepOf(id))));
 }
 
 }  // namespace tarn::plot

@@ -93,8 +93,14 @@ class PlotModel {
 
   // Labelled ticks of an axis: multiples of the tick step inside the range.
   std::vector<double> ticks(AxisId id) const;
-  // The text of a label for value v on that axis.
+  // The distance between two ticks of an axis (its own step, or one chosen
+  // from the range).
+  double tickStepOf(AxisId id) const;
+  // The text of a label for value v on that axis, with the axis's decimals.
   std::string label(AxisId id, double v) const;
+  // The text of a tick's label: with the axis's decimals, or more when the
+  // tick step is finer, so that no two ticks read the same.
+  std::string tickLabel(AxisId id, double v) const;
 
  private:
   static std::size_t Index(AxisId id) { return static_cast<std::size_t>(id); }
@@ -111,5 +117,8 @@ double NiceTimeStep(double spanDays, int wanted);
 std::string HourMinuteText(double days);
 // Value with `decimals` decimals, "." separator.
 std::string DecimalText(double v, int decimals);
+// The fewest decimals (0..10) that write a multiple of `step` exactly
+// (0.25 -> 2, 5 -> 0).
+int StepDecimals(double step);
 
 }  // namespace tarn::plot

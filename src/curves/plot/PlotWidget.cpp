@@ -54,7 +54,7 @@ PlotWidget::Margins PlotWidget::margins(const QRectF& target, const QFont& font)
   double line = fm.height();
   auto widest = [&](AxisId id) {
     double w = 0;
-    for (double v : model_.ticks(id)) w = std::max(w, fm.horizontalAdvance(Text(model_.label(id, v))));
+    for (double v : model_.ticks(id)) w = std::max(w, fm.horizontalAdvance(Text(model_.tickLabel(id, v))));
     return w;
   };
   Margins m{};
@@ -66,7 +66,7 @@ PlotWidget::Margins PlotWidget::margins(const QRectF& target, const QFont& font)
                                      (l.caption.empty() ? 0 : line + kGapPx / 2)
                                : 0);
   // Room for the last x label, centred on the right edge.
-  m.right = kGapPx + (x.visible ? fm.horizontalAdvance(Text(model_.label(AxisId::X, x.max))) / 2 : 0);
+  m.right = kGapPx + (x.visible ? fm.horizontalAdvance(Text(model_.tickLabel(AxisId::X, x.max))) / 2 : 0);
   if (rightAxisUsed() && model_.axis(AxisId::Right).visible) {
     const Axis& r = model_.axis(AxisId::Right);
     m.right = std::max(m.right, kGapPx + kTickPx + widest(AxisId::Right) + kGapPx / 2 +
@@ -197,7 +197,7 @@ void PlotWidget::drawAxes(QPainter& p, const QRectF& target, const QRectF& area)
     if (!ax.visible) continue;
     p.setPen(fg);
     p.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() + kTickPx));
-    QString t = Text(model_.label(AxisId::X, v));
+    QString t = Text(model_.tickLabel(AxisId::X, v));
     double w = fm.horizontalAdvance(t);
     p.drawText(QRectF(px - w / 2 - 1, area.bottom() + kTickPx, w + 2, line),
                Qt::AlignCenter | Qt::TextSingleLine, t);
@@ -222,7 +222,7 @@ void PlotWidget::drawAxes(QPainter& p, const QRectF& target, const QRectF& area)
       if (!ay.visible) continue;
       p.setPen(fg);
       p.drawLine(QPointF(edge, py), QPointF(edge + (left ? -kTickPx : kTickPx), py));
-      QString t = Text(model_.label(id, v));
+      QString t = Text(model_.tickLabel(id, v));
       double w = fm.horizontalAdvance(t);
       widest = std::max(widest, w);
       double tx = left ? edge - kTickPx - w - 1 : edge + kTickPx + 1;
@@ -272,13 +272,15 @@ QImage PlotWidget::picture() const {
 void PlotWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   render(p, QRectF(rect()));
+  // Overlays stand out from the plot area they lie on (black on a white one).
+  const QColor mark = ContrastColour(ColourFromBgr(model_.plotAreaColour));
   if (band_) {
-    p.setPen(QPen(Qt::white, 0, Qt::DashLine));
+    p.setPen(QPen(mark, 0, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
     p.drawRect(*band_);
   }
   if (overlay_) {
-    p.setPen(QPen(Qt::black, 0));
+    p.setPen(QPen(mark, 0));
     p.setBrush(Qt::NoBrush);
     const QRect& r = *overlay_;
     // The four sides, corner to corner.

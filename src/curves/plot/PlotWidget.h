@@ -3,7 +3,8 @@
 // screen (paintEvent) or into any painter (render: printing, pictures). The
 // mouse modes pan or zoom the model's ranges; every press is reported with
 // its position (pick), so a window may run its own zoom rules. An overlay
-// square drawn over the chart stays through repaints until refresh().
+// square drawn over the chart stays through repaints until refresh(); it and
+// the dragged box are drawn in the colour that stands out from the plot area.
 
 #include <QColor>
 #include <QPointF>
@@ -37,7 +38,8 @@ class PlotWidget : public QWidget {
   void setMouseMode(MouseMode mode) { mode_ = mode; }
   MouseMode mouseMode() const { return mode_; }
 
-  // A square in widget pixels drawn over the chart with a thin black pen.
+  // A square in widget pixels drawn over the chart with a thin pen in the
+  // colour that stands out from the plot area (white on the black one).
   void setOverlaySquare(QRect square);
   std::optional<QRect> overlaySquare() const { return overlay_; }
   // Redraws the chart from the model and wipes the overlay square.

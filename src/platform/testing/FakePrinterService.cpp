@@ -26,7 +26,8 @@ std::unique_ptr<PrintJob> FakePrinterService::begin(const QString& documentName)
   printer->setDocName(documentName);
   printer->setPageOrientation(orientation_);
   files.push_back(file);
-  return StartPrintJob(std::move(printer));
+  if (refusal.isEmpty()) return StartPrintJob(std::move(printer));
+  return StartPrintJob(std::move(printer), [reason = refusal]() { return PrintResult{false, reason}; });
 }
 
 }  // namespace tarn

@@ -1,7 +1,8 @@
 #pragma once
 // PrinterService for tests: a fixed list of printer names, every job written
-// as a PDF file (QPrinter::PdfFormat) into a folder, and a switch that makes
-// the next jobs fail to start.
+// as a PDF file (QPrinter::PdfFormat) into a folder, a switch that makes the
+// next jobs fail to start, and a reason with which the print system refuses
+// the next finished jobs.
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@ class FakePrinterService : public PrinterService {
   std::unique_ptr<PrintJob> begin(const QString& documentName) override;
 
   bool failStart = false;      // begin() answers nullptr
+  QString refusal;             // not empty: finished jobs are refused with this reason
   std::vector<QString> files;  // the PDF files of the jobs begun, in order
   std::vector<QString> chosen; // every setCurrentPrinter() that matched, in order
 
