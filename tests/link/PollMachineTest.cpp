@@ -569,7 +569,8 @@ TEST(StopAndRestart, PendingRequestsAreCancelledAndNeverReachTheNextController) 
   EXPECT_EQ(r.s.Connected, 1);
   r.poll();
   r.tick(30);
-  EXPECT_EQ(r.board.trace(), "2B 4C 5C");
+  // Only the display, which carries no action, reaches the next controller.
+  EXPECT_EQ(r.board.trace(), "2B 4C 5C 7S 24S");
 }
 
 TEST(StopAndRestart, NewHandshakeCancelsToo) {
