@@ -50,7 +50,7 @@ void InstallSynopticOpeners(frmPannello& window, const std::filesystem::path& pr
       return;
     }
     // A child of the main window, so that it closes with it.
-    auto* synoptic = new frmTemperatureCas1(window.shared(), window.messages(), programFolder, &window);
+    auto* synoptic = new frmTemperatureCas1(window.shared(), window.requestEvents(), window.messages(), programFolder, &window);
     synoptic->setAttribute(Qt::WA_DeleteOnClose);
     gSynoptic = synoptic;
     // A closed window is deleted later; from its close on it is no longer the open one.

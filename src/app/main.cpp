@@ -11,6 +11,7 @@
 #include "platform/QtFileDialogs.h"
 #include "platform/QtMessages.h"
 #include "platform/SettingsStore.h"
+#include "platform/SystemQuit.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -33,6 +34,11 @@ int main(int argc, char** argv) {
   tarn::OpenerOptions options;
   options.connectAtStart = QApplication::arguments().contains(QStringLiteral("--connect"));
   tarn::InstallWindowOpeners(window, options);
+  // A logout, a shutdown or `kill` ends the panel as "&Quitter" does: the
+  // port closes (its lock goes) and a file being written leaves no temporary.
+  tarn::SystemQuit systemQuit([&window] {
+    if (QAction* quit = window.menuItem(QStringLiteral("mnuUscita"))) quit->trigger();
+  });
 
   window.show();
   if (options.connectAtStart) {

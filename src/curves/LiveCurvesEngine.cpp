@@ -60,6 +60,11 @@ LiveCurvesEngine::PreloadEnd LiveCurvesEngine::preload() {
   for (int i = 0; i < kDayTableEntries; ++i) {
     shared_.DayTableIndex = static_cast<std::int16_t>(i);
     Outcome o = hooks_.ask(Request::DayTable);
+    if (o != Outcome::Ok && linkDown()) {
+      linkLost_ = true;
+      endPreload();
+      return PreloadEnd::LinkLost;
+    }
     if (o == Outcome::Cancelled) {
       finish();
       return PreloadEnd::Closed;
@@ -84,6 +89,11 @@ LiveCurvesEngine::PreloadEnd LiveCurvesEngine::preload() {
       shared_.LogSampleIndex = static_cast<std::int16_t>(index);
       Outcome o = hooks_.ask(Request::LogPage);
       ++pagesAsked_;
+      if (o != Outcome::Ok && linkDown()) {
+        linkLost_ = true;
+        endPreload();
+        return PreloadEnd::LinkLost;
+      }
       if (o == Outcome::Cancelled) {
         finish();
         return PreloadEnd::Closed;
@@ -111,14 +121,22 @@ LiveCurvesEngine::PreloadEnd LiveCurvesEngine::preload() {
     }
   }
 
-  preloading_ = false;
-  if (hooks_.setSynopticRefresh) hooks_.setSynopticRefresh(true);
-  synopticPaused_ = false;
+  endPreload();
   return PreloadEnd::Completed;
 }
 
+void LiveCurvesEngine::endPreload() {
+  preloading_ = false;
+  if (hooks_.setSynopticRefresh) hooks_.setSynopticRefresh(true);
+  synopticPaused_ = false;
+}
+
 bool LiveCurvesEngine::tick() {
-  if (finished_ || preloading_) return false;
+  if (finished_ || preloading_ || linkLost_) return false;
+  if (linkDown()) {
+    linkLost_ = true;  // the values would only repeat the last ones the board sent
+    return false;
+  }
   const double x = daysSincePreloadMidnight(hooks_.now());
   bool released = false;
   if (shared_.LiveValuesNew) {
@@ -151,7 +169,6 @@ void LiveCurvesEngine::finish() {
   finished_ = true;
   preloading_ = false;
   hold_.clear();
-  shared_.LogPageRequest = kIdle;
   if (hooks_.setSynopticRefresh) hooks_.setSynopticRefresh(true);
   synopticPaused_ = false;
 }

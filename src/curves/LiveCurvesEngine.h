@@ -41,31 +41,36 @@ class LiveCurvesEngine {
     std::function<ClockReading()> now;                    // the local clock
     std::function<void(bool)> setSynopticRefresh;         // the synoptic's 500 ms refresh on/off
     std::function<void(double x, const LiveRow&)> append;  // a point for every curve, x in days
+    std::function<bool()> linkLive;                       // the link serves requests; unset: always
   };
 
   LiveCurvesEngine(Shared& shared, Hooks hooks);
 
-  enum class PreloadEnd { Completed, Closed };
+  enum class PreloadEnd { Completed, Closed, LinkLost };
   // Pauses the synoptic, finds today's entry, appends today's samples up to
   // now, and resumes the synoptic. Closed when a wait was cancelled (the
-  // window closed): the engine has then finished (see finish()).
+  // window closed): the engine has then finished (see finish()). LinkLost
+  // when the link stopped serving (a lost port, "&Stop"): the preload ends at
+  // once with the points so far, and nothing more is asked or appended.
   PreloadEnd preload();
 
   // The 2 s tick. Returns true when the tick released a full hold by itself
-  // (the window then shows its hold button released).
+  // (the window then shows its hold button released). Once the link is down
+  // it appends nothing more and linkLost() turns true.
   bool tick();
 
   // The hold button: release appends the kept samples at the times they were
   // stored; hold starts keeping.
   void toggleHold();
 
-  // The window closes: withdraw a pending page request, resume the synoptic.
-  // Runs once; later calls do nothing.
+  // The window closes: resume the synoptic, drop the kept samples. Runs once;
+  // later calls do nothing. (A wait given up withdraws its own request.)
   void finish();
 
   bool held() const { return held_; }
   bool preloading() const { return preloading_; }
   bool finished() const { return finished_; }
+  bool linkLost() const { return linkLost_; }
   int holdCount() const { return static_cast<int>(hold_.size()); }
   int foundEntry() const { return found_; }      // table index of today, -1 when none
   int historyPoints() const { return historyPoints_; }
@@ -83,6 +88,8 @@ class LiveCurvesEngine {
   LiveRow liveRow() const;
   LiveRow sampleRow(const LogSample& s, std::uint8_t day) const;
   void appendPoint(double x, const LiveRow& row);
+  bool linkDown() const { return hooks_.linkLive && !hooks_.linkLive(); }
+  void endPreload();
 
   Shared& shared_;
   Hooks hooks_;
@@ -90,6 +97,7 @@ class LiveCurvesEngine {
   bool preloading_ = false;
   bool held_ = false;
   bool finished_ = false;
+  bool linkLost_ = false;
   bool synopticPaused_ = false;
   int found_ = -1;
   int historyPoints_ = 0;

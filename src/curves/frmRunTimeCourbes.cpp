@@ -32,6 +32,7 @@ constexpr std::array<const char*, 7> kCaptions = {"S1", "SP", "S3", "S4", "S5", 
 constexpr double kTimeAxisLead = 10.0 / 1440;  // the time axis reaches 10 min past now
 constexpr const char* kHoldRunning = "Fermer";  // press to hold
 constexpr const char* kHoldHeld = "Partir";     // press to run again
+constexpr const char* kLinkLost = "LIAISON PERDUE";
 
 // The widest text a value label shows in the locale's numbers: a probe (the
 // synoptic shows 0 above 990 °C), the flow and the consumption at the top of
@@ -66,6 +67,7 @@ frmRunTimeCourbes::frmRunTimeCourbes(Shared& shared, RequestEvents& events,
   hooks.now = clock_;
   hooks.setSynopticRefresh = std::move(setSynopticRefresh);
   hooks.append = [this](double x, const LiveRow& row) { appendPoint(x, row); };
+  hooks.linkLive = [&events] { return events.linkLive(); };
   engine_ = std::make_unique<LiveCurvesEngine>(shared_, std::move(hooks));
 
   auto* layout = new QVBoxLayout(this);
@@ -199,15 +201,17 @@ void frmRunTimeCourbes::showEvent(QShowEvent* event) {
 }
 
 void frmRunTimeCourbes::runPreload() {
-  if (engine_->preload() == LiveCurvesEngine::PreloadEnd::Closed) {
-    preloadOver_ = true;
+  const LiveCurvesEngine::PreloadEnd end = engine_->preload();
+  preloadOver_ = true;
+  if (end == LiveCurvesEngine::PreloadEnd::Closed || closeAfterWait_ || waiter_->closing()) {
     // The window is closing: the waiter closes it, or the quit asked for it.
     if (closeAfterWait_) QMetaObject::invokeMethod(this, [this] { QDialog::reject(); }, Qt::QueuedConnection);
     return;
   }
-  preloadOver_ = true;
-  timer_->start();
-  hold_->setEnabled(true);
+  if (end == LiveCurvesEngine::PreloadEnd::Completed) {
+    timer_->start();
+    hold_->setEnabled(true);
+  }
   text1_->hide();
   toolbar_->show();
   frame2_->show();
@@ -221,6 +225,18 @@ void frmRunTimeCourbes::runPreload() {
   if (m.max(plot::AxisId::X) < now + kTimeAxisLead)
     m.setRange(plot::AxisId::X, std::min(m.min(plot::AxisId::X), now), now + kTimeAxisLead);
   graph_->refresh();
+  if (engine_->linkLost()) showLinkLost();
+}
+
+void frmRunTimeCourbes::showLinkLost() {
+  // Said once; the curves and their tools stay for the user to look at.
+  if (linkLostShown_) return;
+  linkLostShown_ = true;
+  timer_->stop();
+  hold_->setEnabled(false);
+  text1_->setText(QString::fromLatin1(kLinkLost));
+  text1_->show();
+  text1_->raise();
 }
 
 void frmRunTimeCourbes::Timer1_Timer() {
@@ -229,6 +245,10 @@ void frmRunTimeCourbes::Timer1_Timer() {
     // Released by the tick: the button shows it without a click.
     hold_->setChecked(false);
     hold_->setText(QString::fromLatin1(kHoldRunning));
+  }
+  if (engine_->linkLost()) {
+    showLinkLost();
+    return;
   }
   showValues();
 }
@@ -311,7 +331,7 @@ void frmRunTimeCourbes::resizeEvent(QResizeEvent* event) {
   toolbar_->move(toolbar_->x(), top);
   frame2_->move(frame2_->x(), top);
   frame3_->move(g.left() + width - frame3_->width(), top);
-  if (text1_->isVisible() || !preloadOver_)
+  if (text1_->isVisible() || !preloadOver_ || linkLostShown_)
     text1_->move(g.left() + width / 2 - text1_->width() / 2, g.top() + height / 2 - text1_->height() / 2);
 }
 

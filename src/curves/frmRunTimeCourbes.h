@@ -54,6 +54,8 @@ class frmRunTimeCourbes : public QDialog {
   QTimer& timer() { return *timer_; }
   // True once the preload has ended (or the window closed during it).
   bool preloadOver() const { return preloadOver_; }
+  // True once the window has said that the link was lost.
+  bool linkLostShown() const { return linkLostShown_; }
 
  public slots:
   void reject() override;
@@ -67,6 +69,7 @@ class frmRunTimeCourbes : public QDialog {
   void runPreload();
   void appendPoint(double x, const LiveRow& row);
   void showValues();
+  void showLinkLost();
   void finishWindow();
 
   Shared& shared_;
@@ -87,6 +90,7 @@ class frmRunTimeCourbes : public QDialog {
   bool shownOnce_ = false;
   bool preloadOver_ = false;
   bool closeAfterWait_ = false;
+  bool linkLostShown_ = false;
 };
 
 }  // namespace tarn

@@ -4,7 +4,6 @@
 
 namespace tarn {
 
-double DeadlineAfter(double now, int seconds) { return now + seconds; }
 
 ModemDialer::ModemDialer(Shared& shared, ConnectionLink& link) : shared_(shared), link_(link) {}
 
@@ -30,7 +29,7 @@ void ModemDialer::send(Step step, const std::string& command, int waitSeconds, d
     finish(Result::ModemFailed);
     return;
   }
-  deadline_ = DeadlineAfter(now, waitSeconds);
+  deadline_ = now + waitSeconds;
 }
 
 void ModemDialer::poll(double now) {

@@ -23,12 +23,8 @@ inline constexpr int kModemAtWait = 2;
 inline constexpr int kModemAtX0Wait = 2;
 inline constexpr int kModemDialWait = 30;
 
-
-// The moment `seconds` after `now` on the dialer's clock. The clock is a
-// monotonic count of seconds, so a wait across midnight or a change of the
-// wall clock still lasts its full time.
-double DeadlineAfter(double now, int seconds);
-
+// `now` is a monotonic count of seconds, so a wait across midnight or a change
+// of the wall clock still lasts its full time.
 class ModemDialer {
  public:
   enum class Step : std::uint8_t { Idle, At, AtX0, Dial, Handshake, Done };

@@ -98,9 +98,11 @@ void PollMachine::tick() {
   Depth depth(*this);
   try {
     runFrom(s_.CommState);
-  } catch (const std::exception&) {
-    // Only an allocation can fail here; the state keeps what was set and the
-    // next tick runs normally.
+  } catch (const std::exception& e) {
+    // Only an allocation can fail here: told once, as a failed link.
+    portLost(std::string(kTickFailedText) + e.what());
+  } catch (...) {
+    portLost(std::string(kTickFailedText) + "?");
   }
   updateCommErrLamp();
 }
@@ -180,6 +182,18 @@ bool PollMachine::writeFrame(const std::string& frame) {
 
 int PollMachine::waitStep(const WaitRule& w) {
   if (s_.CommTicks < 255) ++s_.CommTicks;
+  if (abandoned_) {
+    // Its asker gave the request up: the line stays quiet until the reply or
+    // the end of the try, and the reply is decoded into nothing, so a new ask
+    // of that kind never takes the old frame's answer for its own.
+    if (s_.CommTicks <= w.timeoutTicks && !s_.FrameReady) return -1;
+    abandoned_ = false;
+    s_.FrameReady = false;
+    s_.CommRetries = 0;
+    lastSentValid_ = false;
+    s_.CommState = w.nextState;
+    return -1;
+  }
   bool failed = false;
   if (s_.CommTicks > w.timeoutTicks) {
     ++s_.CommRetries;
@@ -227,6 +241,8 @@ void PollMachine::handshakeWait() {
       s_.CommError = kErrorSet;
       s_.CommRetries = 0;
       s_.CommState = kStateIdle;
+      // Nothing will serve what was asked meanwhile: those waits end now.
+      cancelAll(Outcome::Failed);
     }
   };
   if (s_.CommTicks > kTryTicks) countTry();
@@ -295,7 +311,18 @@ void PollMachine::startHandshake() {
 
 void PollMachine::startPolling() {
   s_.LinkFailed = false;
+  // After a handshake the display is served first, whether or not the 500 ms
+  // timer has raised it since the link opened.
+  if (s_.Connected == 1 && s_.DisplayRequest != kPending) s_.DisplayRequest = kPending;
+  abandoned_ = false;
   s_.CommState = kPollStart;
+}
+
+void PollMachine::withdraw(Request r) {
+  Depth depth(*this);
+  const WaitRule* w = WaitRuleOf(s_.CommState);
+  if (w != nullptr && w->request == r) abandoned_ = true;  // its frame is out: the reply answers nobody
+  if (s_.flag(r) > 254) lower(r, Outcome::Cancelled);
 }
 
 void PollMachine::stop() {
@@ -329,6 +356,7 @@ void PollMachine::cancelAll(Outcome outcome) {
   s_.CommRetries = 0;
   s_.CommTicks = 0;
   lastSentValid_ = false;
+  abandoned_ = false;
   resetReceiver();
 }
 

@@ -59,13 +59,16 @@ class PollMachine {
   // Stop and a new handshake cancel every pending request that carries an
   // action; the display request stays pending.
   void startHandshake();  // cancels what is pending, then CommState = 0
-  void startPolling();    // CommState = 2
+  void startPolling();    // CommState = 2; after a handshake the display is raised first
   void stop();            // cancels what is pending, CommState = 99, Connected = 0
   // The port vanished or a write failed: the link goes to its error state
   // (pending requests cancelled, CommState 99, Connected 0, CommError 255) and
   // onLinkError is called once, until the link is started again.
   void portLost(std::string_view why);
   bool linkFailed() const { return s_.LinkFailed; }
+  // Its asker gives the request up: the flag goes down (Cancelled), and a try
+  // of it already on the line is let run out without its reply being taken.
+  void withdraw(Request r);
 
   // What the lamps show (their colours live beside the front panel): the send
   // lamp lit for one 50 ms period after a frame; the link-error lamp, unset
@@ -90,6 +93,8 @@ class PollMachine {
 
   // The text reported when writing a frame fails.
   static constexpr const char* kWriteFailedText = "Ecriture impossible sur le port de communication";
+  // The text, followed by the reason, when a tick itself fails.
+  static constexpr const char* kTickFailedText = "Erreur interne de la communication : ";
 
  private:
   struct Notice {
@@ -132,6 +137,7 @@ class PollMachine {
   std::optional<bool> commError_;
   bool solarPumpOn_ = false;
   bool lastSentValid_ = false;
+  bool abandoned_ = false;  // the try in flight was withdrawn by its asker
   Request lastSent_ = Request::Display;
   std::vector<Notice> notices_;
   int depth_ = 0;

@@ -36,14 +36,16 @@ const char* PasswordSettingKey(PasswordKind kind) {
 }
 
 std::string DefaultPasswordHash(PasswordKind kind) {
-  // The factory passwords the panel has always shipped with; only their salted
-  // hashes ever reach the settings.
+  // The factory passwords the panel has always shipped with, as fixed salted
+  // hashes: the clear texts are in neither the source nor the program.
   switch (kind) {
-    case PasswordKind::Autor2: return HashPassword("pliant");
-    case PasswordKind::Autor3: return HashPassword("bemuto");
+    case PasswordKind::Autor2:
+      return "sha256:32c0c183929c0d6f:426c8403f377b394a2a033ff1865df0dbe25f70455bdad13e59e1dd10855d8fa";
+    case PasswordKind::Autor3:
+      return "sha256:5126bc3cb23b211b:06ab0f73ff38a59b9e38e6a29e6bf13d3ef41389987e80996e8269827623efc3";
     case PasswordKind::SupUse: break;
   }
-  return HashPassword("maldivore");
+  return "sha256:3b65b7a715e59731:b9e8271bce473e095df4f060a9b199203924672e1a9a741c26319a7e37e76739";
 }
 
 std::string HashPassword(std::string_view password, std::string_view saltBytes) {

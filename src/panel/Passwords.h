@@ -15,12 +15,12 @@ enum class PasswordKind { Autor2, Autor3, SupUse };
 // Settings key: "PwdAutor2", "PwdAutor3", "PwdSupUse".
 const char* PasswordSettingKey(PasswordKind kind);
 
-// The stored form of a factory password, written when the key is missing: a
-// fresh hash with a salt drawn at random on every call, so that no two stored
-// values (of two kinds, or of two installations) share a salt.
+// The default of a password setting, used while its key is missing: the
+// factory password as a fixed salted hash.
 std::string DefaultPasswordHash(PasswordKind kind);
 
-// Stored form of `password` with a fresh random salt (or the given salt bytes).
+// Stored form of `password` with a fresh random salt (or the given salt
+// bytes): what any value written to a password setting gets.
 std::string HashPassword(std::string_view password);
 std::string HashPassword(std::string_view password, std::string_view saltBytes);
 

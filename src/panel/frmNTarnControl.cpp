@@ -20,6 +20,7 @@
 #include "platform/ChoiceComboBox.h"
 #include "platform/Messages.h"
 #include "platform/RequestWaiter.h"
+#include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
 
 namespace tarn {
@@ -27,7 +28,7 @@ namespace {
 
 constexpr const char* kLastMatricola = "LastMatricola";
 // Error number of a port entry that names no port (a stored text such as "COM 300").
-constexpr int kErrorBadPortEntry = 8002;
+constexpr int kErrorBadPortEntry = SerialPort::kErrorMissing;
 // The handshake ends by itself after 30 tries of 17 ticks (about 12.75 s); a
 // wait that lasts far longer means the poll timer does not run: it fails.
 constexpr int kHandshakeDeadlineMs = 60000;

@@ -17,7 +17,6 @@
 
 #include "panel/FrontPanelModel.h"
 #include "panel/FrontPanelView.h"
-#include "panel/Passwords.h"
 #include "panel/StartupSettings.h"
 #include "panel/frmPassWord.h"
 #include "panel/frmSuperUserChange.h"
@@ -49,7 +48,9 @@ frmPannello::frmPannello(Shared& shared, SettingsStore& settings, Messages& mess
   connect(&session_, &LinkSession::lampsChanged, this, &frmPannello::showLinkLamps);
   connect(&session_.events(), &RequestEvents::waitStarted, this, [this] { waitsBusy(true); });
   connect(&session_.events(), &RequestEvents::waitsEnded, this, [this] { waitsBusy(false); });
-  quit_ = [] { QCoreApplication::quit(); };
+  // Every event loop ends, the waits of a download too: quit() alone would
+  // first ask the windows to close, and one that waits refuses.
+  quit_ = [] { QCoreApplication::exit(0); };
   passwordPrompt_ = [this] {
     frmPassWord dialog(shared_, this);
     dialog.exec();
@@ -89,12 +90,8 @@ void frmPannello::readStartupSettings() {
   ApplyStartupDefaults([this](const std::string& key) { return settings_.get(key); },
                        [this](const std::string& key, const std::string& value) { settings_.set(key, value); },
                        today.year(), today.month(), QDir::homePath().toStdString());
-  // The passwords start with their factory values, kept only as hashes.
-  for (const auto kind : {PasswordKind::Autor2, PasswordKind::Autor3, PasswordKind::SupUse}) {
-    if (!settings_.contains(PasswordSettingKey(kind))) {
-      settings_.set(PasswordSettingKey(kind), DefaultPasswordHash(kind));
-    }
-  }
+  // The password keys are not created: while one is missing, its factory
+  // default (a fixed hash) applies at each check.
 }
 
 // ---------------------------------------------------------------- layout ---
@@ -225,7 +222,7 @@ void frmPannello::keyDown(int index, QPoint globalPos) {
   }
   if (shared_.KeyRequest != kIdle) return;  // the previous key is not sent yet
   shared_.KeyIndex = static_cast<std::uint8_t>(index);
-  shared_.KeyRequest = kPending;
+  session_.events().raise(shared_, Request::Key);
   panel_->showKeyPressed(index, true);
 }
 

@@ -33,6 +33,7 @@ class QTimer;
 namespace tarn {
 
 struct ConnectionMenus;
+enum class PasswordKind;
 class FileDialogs;
 class FrontPanelView;
 class Messages;
@@ -132,7 +133,7 @@ class frmPannello : public QMainWindow {
   void restoreFromTray();
   void exitFromTray();
   void askLevel(int level);
-  bool passwordMatches(int kindIndex);
+  bool passwordMatches(PasswordKind kind);
   void keyDown(int index, QPoint globalPos);
   void keyUp(int index);
   void sendCommand(const char* code);

@@ -202,7 +202,7 @@ void frmPannello::applyMenus(const ConnectionMenus& m) {
 void frmPannello::sendCommand(const char* code) {
   if (waitsBusy_) return;
   shared_.CommandCode = code;
-  shared_.CommandRequest = kPending;
+  session_.events().raise(shared_, Request::Command);
 }
 
 // ------------------------------------------------------------------ menus --
@@ -290,14 +290,7 @@ void frmPannello::mnuLog_Click() {
 }
 
 void frmPannello::mnuCreation_Click() {
-  if (!creation_) return;
-  bool fexit = false;
-  if (!runOpener([&] { fexit = creation_(); })) return;
-  if (fexit) {
-    QCoreApplication::processEvents();
-    setCursor(Qt::WaitCursor);
-  }
-  unsetCursor();
+  if (creation_) runOpener([this] { creation_(); });
 }
 
 void frmPannello::mnuSupervision_Click() {
@@ -341,11 +334,10 @@ void frmPannello::mnuAutor1_Click() {
   // During another level's wait it would change the level that wait sends.
   if (waitsBusy_) return;
   shared_.AuthLevel = 1;
-  shared_.LevelRequest = kPending;
+  session_.events().raise(shared_, Request::Level);
 }
 
-bool frmPannello::passwordMatches(int kindIndex) {
-  const auto kind = static_cast<PasswordKind>(kindIndex);
+bool frmPannello::passwordMatches(PasswordKind kind) {
   const char* key = PasswordSettingKey(kind);
   // A missing key holds the factory password; an empty or damaged one lets nobody in.
   const std::string stored = settings_.contains(key) ? settings_.get(key) : std::string(DefaultPasswordHash(kind));
@@ -357,7 +349,7 @@ bool frmPannello::passwordMatches(int kindIndex) {
 void frmPannello::askLevel(int level) {
   if (waitsBusy_) return;  // its entry is disabled while a wait runs
   passwordPrompt_();
-  if (!passwordMatches(static_cast<int>(level == 2 ? PasswordKind::Autor2 : PasswordKind::Autor3))) {
+  if (!passwordMatches(level == 2 ? PasswordKind::Autor2 : PasswordKind::Autor3)) {
     messages_.critical(QStringLiteral("Acc\u00E8s refus\u00E9 ! Mot de passe invalide"),
                        QStringLiteral("Autorisation"));
     return;
@@ -378,7 +370,7 @@ void frmPannello::askLevel(int level) {
 void frmPannello::Image2_Click(Qt::KeyboardModifiers modifiers) {
   if (shared_.CommState != kStateIdle || !(modifiers & Qt::ShiftModifier)) return;
   passwordPrompt_();
-  if (!passwordMatches(static_cast<int>(PasswordKind::SupUse))) return;
+  if (!passwordMatches(PasswordKind::SupUse)) return;
   superUserPrompt_();
 }
 

@@ -23,7 +23,8 @@ LinkSession::LinkSession(Shared& shared, const PortCatalog* catalog, QObject* pa
   machine_.onDisplayDecoded = [this] { emit displayDecoded(); };
   machine_.onServed = events_.hook();
   machine_.onLinkError = [this](const std::string& why) { reportLinkError(why); };
-  events_.setLinkPolling([this] { return polling(); });
+  events_.setLinkLive([this] { return serving(); });
+  events_.setWithdraw([this](Request r) { machine_.withdraw(r); });
   machine_.onHookFault = [](std::string_view what) { qWarning("%.*s", static_cast<int>(what.size()), what.data()); };
 
   auto timer = [this](const char* name, int ms, void (LinkSession::*slot)()) {
@@ -36,15 +37,11 @@ LinkSession::LinkSession(Shared& shared, const PortCatalog* catalog, QObject* pa
   tmrComm_ = timer("tmrComm", kCommPeriodMs, &LinkSession::tick);
   tmrLedTx_ = timer("tmrLedTx", kLedTxPeriodMs, &LinkSession::ledTick);
   tmrRefreshDisplay_ = timer("tmrRefreshDisplay", kRefreshDisplayPeriodMs, &LinkSession::displayTick);
-  // The lamp and display timers run in step with the poll tick, started with
-  // it: each of their ticks falls on a poll tick, in the same pass of the
-  // event loop, so the three together wake the program 40 times a second,
-  // not 62. (All precise: the loose timing of a coarse timer would slip it a
-  // few milliseconds off the poll tick, a wake-up of its own each time.)
-  // They are started again together on the first pass of the event loop: a
-  // timer found late there starts its count anew from that moment, and one
-  // found on time would keep the old step. The display timer, stopped and
-  // started again around a download, runs at its own pace from then on.
+  // The lamp and display timers keep step with the poll tick (all precise,
+  // started together, again on the first pass of the event loop), so their
+  // ticks fall in the poll tick's wake-up instead of waking the program on
+  // their own. The display timer, switched around a download, runs at its
+  // own pace from then on.
   for (QTimer* t : {tmrComm_, tmrLedTx_, tmrRefreshDisplay_}) {
     t->setTimerType(Qt::PreciseTimer);
     t->start();
@@ -130,9 +127,11 @@ void LinkSession::stop() {
   update(true);
 }
 
-bool LinkSession::polling() const {
+bool LinkSession::serving() const {
   return isPortOpen() && !shared_.LinkFailed && shared_.CommState != kStateIdle;
 }
+
+bool LinkSession::polling() const { return serving() && shared_.CommState >= 2; }
 
 void LinkSession::setFramePort(LinkPort* port) {
   framePort_ = port;

@@ -71,7 +71,11 @@ class LinkSession : public QObject, public ConnectionLink {
   void stop();
 
   LinkState state() const { return state_; }
-  // True while requests are served: a port open, no link error, CommState not 99.
+  // True while a raised flag will be served: a port open, no link error, the
+  // machine running (the handshake included: what is asked then is served
+  // once polling starts, or ends Failed when the handshake gives up).
+  bool serving() const;
+  // True while requests are served: serving, past the handshake (CommState 2 or more).
   bool polling() const;
 
   // Frames go to `port` instead of the serial port, and the link counts as

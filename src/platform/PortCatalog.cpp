@@ -36,15 +36,6 @@ PortState PortCatalog::probe(int n) const {
   }
 }
 
-std::vector<PortEntry> PortCatalog::list() const {
-  std::vector<PortEntry> out;
-  for (int n = 0; n <= kMaxPort; ++n) {
-    const PortState status = probe(n);
-    if (status != PortState::Absent) out.push_back({n, PortName(n), device(n), status});
-  }
-  return out;
-}
-
 bool PortCatalog::open(SerialPort& port, int n) const {
   return port.open(QString::fromStdString(device(n)), QString::fromStdString(PortName(n)));
 }

@@ -6,7 +6,6 @@
 // (and is closed again at once).
 
 #include <string>
-#include <vector>
 
 #include "link/PortState.h"
 
@@ -14,13 +13,6 @@ namespace tarn {
 
 class SerialPort;
 class SettingsStore;
-
-struct PortEntry {
-  int number = 0;
-  std::string name;    // "COM 3"
-  std::string device;  // "/dev/ttyS2"
-  PortState status = PortState::Absent;
-};
 
 class PortCatalog {
  public:
@@ -41,10 +33,6 @@ class PortCatalog {
   // held or refused. Busy: another program holds it. Denied: the user may not
   // open it. Free: it opens.
   PortState probe(int n) const;
-
-  // The ports that exist, COM 0 .. COM 32 in order, each with its device and
-  // whether it is free.
-  std::vector<PortEntry> list() const;
 
   // Opens COM n on `port`; false with the port's error number and text.
   bool open(SerialPort& port, int n) const;

@@ -17,6 +17,19 @@ void RequestEvents::endWait(Request request) {
   if (--running_ == 0) emit waitsEnded();
 }
 
+void RequestEvents::raise(Shared& shared, Request request) { shared.flag(request) = kPending; }
+
+void RequestEvents::withdraw(Shared& shared, Request request) {
+  if (withdraw_) {
+    withdraw_(request);
+    return;
+  }
+  if (shared.flag(request) <= 254) return;
+  shared.flag(request) = kIdle;
+  shared.outcome(request) = Outcome::Cancelled;
+  emit served(request, Outcome::Cancelled);
+}
+
 // One running wait. It lives on the asker's stack, so it outlives a waiter
 // deleted during the wait, and it signs off from the events however it ends.
 struct RequestWaiter::Wait {
@@ -33,13 +46,19 @@ struct RequestWaiter::Wait {
   QPointer<RequestEvents> events;
   QEventLoop loop;
   bool done = false;
+  bool givenUp = false;  // ended by the waiter (cancel, close, deletion), not by the link
   Outcome outcome = Outcome::None;
 
-  void finish(Outcome o) {
+  void finish(Outcome o, bool byWaiter = false) {
     if (done) return;
     done = true;
+    givenUp = byWaiter;
     outcome = o;
     loop.quit();  // an outer loop returns once the inner ones have
+  }
+  void again() {
+    done = false;
+    outcome = Outcome::None;
   }
 };
 
@@ -58,24 +77,50 @@ RequestWaiter::~RequestWaiter() {
 Outcome RequestWaiter::ask(Shared& shared, Request request) {
   if (closing_ || !events_) return Outcome::Cancelled;  // the window is on its way out
   // Nothing would ever serve the flag: the asker hears it at once.
-  if (!events_->linkPolling()) return Outcome::Failed;
+  if (!events_->linkLive()) return Outcome::Failed;
   // One asker per kind: a second one could take the first one's reply for its
   // own (two levels asked, one sent).
   if (events_->waitingFor(request)) return Outcome::Cancelled;
   QPointer<RequestWaiter> self(this);
   Wait wait(request, events_.data());
-  shared.outcome(request) = Outcome::None;
-  shared.flag(request) = kPending;
   waits_.push_back(&wait);
+  if (shared.flag(request) == kPending) {
+    // Someone else's request of this kind: its reply is not ours.
+    if (!run(wait, self)) return Outcome::Cancelled;
+    if (wait.givenUp) {
+      leave(wait);
+      return Outcome::Cancelled;
+    }
+    wait.again();
+    if (!events_ || !events_->linkLive()) {
+      leave(wait);
+      return Outcome::Failed;
+    }
+  }
+  shared.outcome(request) = Outcome::None;
+  events_->raise(shared, request);
+  const bool alive = run(wait, self);
+  if (alive) leave(wait);
+  // Given up: the flag it raised goes down, so no later ask gets this reply.
+  if (wait.givenUp && wait.events) wait.events->withdraw(shared, request);
+  if (!alive) return Outcome::Cancelled;  // deleted during the wait
+  return wait.outcome;
+}
+
+bool RequestWaiter::run(Wait& wait, const QPointer<RequestWaiter>& self) {
   // exec() sleeps in the event dispatcher until an event arrives.
   if (!wait.done) wait.loop.exec();
-  if (!self) return Outcome::Cancelled;  // deleted during the wait
+  // The program is quitting (its event loops all end): the asker gives up.
+  if (!wait.done) wait.finish(Outcome::Cancelled, true);
+  return !self.isNull();
+}
+
+void RequestWaiter::leave(Wait& wait) {
   waits_.erase(std::remove(waits_.begin(), waits_.end(), &wait), waits_.end());
   if (waits_.empty() && closePending_ && window_) {
     closePending_ = false;
     QMetaObject::invokeMethod(window_.data(), &QWidget::close, Qt::QueuedConnection);
   }
-  return wait.outcome;
 }
 
 void RequestWaiter::cancel() { endAll(Outcome::Cancelled); }
@@ -87,7 +132,7 @@ void RequestWaiter::served(Request request, Outcome outcome) {
 }
 
 void RequestWaiter::endAll(Outcome outcome) {
-  for (Wait* w : waits_) w->finish(outcome);
+  for (Wait* w : waits_) w->finish(outcome, true);
 }
 
 bool RequestWaiter::eventFilter(QObject* watched, QEvent* event) {

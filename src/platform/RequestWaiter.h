@@ -29,10 +29,21 @@ class RequestEvents : public QObject {
     return [this](Request r, Outcome o) { emit served(r, o); };
   }
 
-  // Whether the link serves requests now (a port open and the machine
-  // polling). The link session sets it; without one the link counts as live.
-  void setLinkPolling(std::function<bool()> polling) { polling_ = std::move(polling); }
-  bool linkPolling() const { return !polling_ || polling_(); }
+  // The one place, beside the poll machine, where request flags change.
+  // Fire and forget (keys, commands, "Autorisation1", the synoptic): the
+  // parameters are written first; a flag already raised stays one request.
+  void raise(Shared& shared, Request request);
+  // An asker gives its request up: the flag goes down with Cancelled and a
+  // try of it already on the line answers nobody (the link session routes it
+  // to the poll machine; without one the flag is lowered here).
+  void withdraw(Shared& shared, Request request);
+  void setWithdraw(std::function<void(Request)> withdraw) { withdraw_ = std::move(withdraw); }
+
+  // Whether a raised flag will be served (a port open and the machine running,
+  // the handshake included). The link session sets it; without one the link
+  // counts as live.
+  void setLinkLive(std::function<bool()> live) { live_ = std::move(live); }
+  bool linkLive() const { return !live_ || live_(); }
 
   // Waits running now, over every RequestWaiter of these events.
   int waitsRunning() const { return running_; }
@@ -52,7 +63,8 @@ class RequestEvents : public QObject {
   void beginWait(Request request);
   void endWait(Request request);
 
-  std::function<bool()> polling_;
+  std::function<bool()> live_;
+  std::function<void(Request)> withdraw_;
   std::array<int, kRequestCount> waiting_{};
   int running_ = 0;
 };
@@ -66,13 +78,17 @@ class RequestWaiter : public QObject {
   explicit RequestWaiter(RequestEvents& events, QWidget* window = nullptr);
   ~RequestWaiter() override;
 
-  // Raises the flag (255; a flag already raised stays one request) and waits
-  // until the poll machine lowers it. Returns Ok, Failed or Cancelled:
-  // - Failed at once, without raising the flag, when the link is not polling
-  //   (no port, or CommState 99);
+  // Raises the flag and waits until the poll machine lowers it. Returns Ok,
+  // Failed or Cancelled:
+  // - Failed at once, without raising the flag, when the link does not serve
+  //   (no port, CommState 99), or when it stops serving before ours is raised;
+  // - a flag raised already by someone else (a key, a window that gave up) is
+  //   theirs: its reply answers their frame. The wait first lets it be served
+  //   or cancelled, then raises its own;
   // - Cancelled at once when another wait for the same kind runs already;
-  // - Cancelled when cancel(), closing the window, or deleting this waiter
-  //   ended the wait; the flag is then left as it is.
+  // - Cancelled when the link cancelled it (Stop, a lost port), or when
+  //   cancel(), closing the window, or deleting this waiter ended the wait:
+  //   the flag it raised is then withdrawn through the events.
   // After Cancelled the asker touches nothing of a window that may be gone:
   // guard `this` with a QPointer when the window can be deleted during the wait.
   Outcome ask(Shared& shared, Request request);
@@ -90,6 +106,9 @@ class RequestWaiter : public QObject {
  private:
   struct Wait;
   void served(Request request, Outcome outcome);
+  // Runs one wait's loop; false when the waiter went away meanwhile.
+  static bool run(Wait& wait, const QPointer<RequestWaiter>& self);
+  void leave(Wait& wait);
   void endAll(Outcome outcome);
 
   QPointer<RequestEvents> events_;

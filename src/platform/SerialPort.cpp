@@ -103,27 +103,8 @@ bool SerialPort::isOpen() const { return port_->isOpen(); }
 
 bool SerialPort::write(std::string_view bytes) {
   if (!port_->isOpen()) return false;
-  // Straight to the line while nothing waits in Qt's buffer: a frame then
-  // costs one system call and no pass of the event loop to write it out.
-  if (port_->bytesToWrite() == 0) {
-    const int fd = port_->handle();
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-      if (n > 0) {
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
-        break;  // the line is full: the rest waits in Qt's buffer, in order
-      } else {
-        lose(lostText());
-        return false;
-      }
-    }
-    if (bytes.empty()) return true;
-  }
-  // Qt's buffer goes out as the line takes it, from the event loop; pushing
-  // it now would find the line full and count that as a failed write.
+  // Qt's buffer goes out as the line takes it, from the event loop; a line
+  // that fails then is reported through handleError(), once.
   const qint64 n = port_->write(bytes.data(), static_cast<qint64>(bytes.size()));
   return n == static_cast<qint64>(bytes.size()) && port_->isOpen();
 }

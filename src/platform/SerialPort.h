@@ -37,9 +37,10 @@ class SerialPort : public QObject {
   bool isOpen() const;
   QString device() const { return device_; }
 
-  // Writes the bytes at once, in order after those written before (what the
-  // line cannot take yet goes out from the event loop); false when the port
-  // is closed or the write failed.
+  // Queues the bytes in order after those written before; they go out from
+  // the event loop as the line takes them. False when the port is closed or
+  // the bytes could not be queued; a line that fails later is reported
+  // through onLost.
   bool write(std::string_view bytes);
 
   int errorNumber() const { return errorNumber_; }
@@ -47,7 +48,7 @@ class SerialPort : public QObject {
 
   std::function<void(std::string_view)> onBytes;  // received bytes, in order
   // The port vanished; it is closed already. Called once per loss, from the
-  // event loop or from inside a write() that found the port gone.
+  // event loop.
   std::function<void(const QString&)> onLost;
 
  private:

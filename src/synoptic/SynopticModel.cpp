@@ -21,9 +21,9 @@ double LiveTemperature(std::int16_t value) { return value > kNoProbeAbove ? 0.0 
 
 }  // namespace
 
-SynopticView SynopticModel::tick(Shared& shared, char separator) {
+SynopticView SynopticModel::tick(Shared& shared, char separator, const std::function<void(Request)>& raise) {
   idle_ = false;
-  if (shared.MeasureRequest == kIdle) shared.MeasureRequest = kPending;
+  if (shared.MeasureRequest == kIdle && raise) raise(Request::Measure);
 
   const MeasuredValues& m = shared.Measured;
   SynopticView view;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "link/Shared.h"
@@ -40,10 +41,11 @@ std::string FlowText(std::int16_t tenths, char separator);
 
 class SynopticModel {
  public:
-  // One refresh tick: raises the measure request when it is idle (never waits
-  // for it), writes Shared::LiveValues and LiveValuesNew, and returns what
-  // the labels and lamps show. `separator` is the user's decimal separator.
-  SynopticView tick(Shared& shared, char separator);
+  // One refresh tick: asks `raise` for the measure request when it is idle
+  // (never waits for it; the window raises it through its request events),
+  // writes Shared::LiveValues and LiveValuesNew, and returns what the labels
+  // and lamps show. `separator` is the user's decimal separator.
+  SynopticView tick(Shared& shared, char separator, const std::function<void(Request)>& raise = {});
 
   bool blinkState() const { return blink_; }
   // False from creation until the end of the first tick, and during a tick.

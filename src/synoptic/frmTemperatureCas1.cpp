@@ -16,6 +16,7 @@
 #include "platform/ControllerDatabase.h"
 #include "platform/Lamp.h"
 #include "platform/Messages.h"
+#include "platform/RequestWaiter.h"
 #include "synoptic/SynopticChoice.h"
 #include "synoptic/frmSelSinottico.h"
 
@@ -45,10 +46,11 @@ constexpr std::array<const char*, kSynopticLamps> kOutputNames = {
 
 }  // namespace
 
-frmTemperatureCas1::frmTemperatureCas1(Shared& shared, Messages& messages, std::filesystem::path programFolder,
-                                       QWidget* parent)
+frmTemperatureCas1::frmTemperatureCas1(Shared& shared, RequestEvents& events, Messages& messages,
+                                       std::filesystem::path programFolder, QWidget* parent)
     : QMainWindow(parent, Qt::Window),
       shared_(shared),
+      events_(events),
       messages_(messages),
       programFolder_(std::move(programFolder)),
       separator_(LocaleSeparator()) {
@@ -264,7 +266,7 @@ void frmTemperatureCas1::setRefreshTimerActive(bool on) {
 bool frmTemperatureCas1::refreshTimerActive() const { return timer1_->isActive(); }
 
 void frmTemperatureCas1::Timer1_Timer() {
-  const SynopticView view = model_.tick(shared_, separator_);
+  const SynopticView view = model_.tick(shared_, separator_, [this](Request r) { events_.raise(shared_, r); });
   for (int i = 0; i < kSynopticLabels; ++i) {
     labels_[i]->setText(QString::fromUtf8(view.Labels[i].c_str()));
     // Old values are shown greyed, never as live ones.

@@ -23,12 +23,14 @@ namespace tarn {
 
 class Lamp;
 class Messages;
+class RequestEvents;
 
 class frmTemperatureCas1 : public QMainWindow {
   Q_OBJECT
  public:
   // `programFolder` holds the controller database and the folder Sinottico.
-  frmTemperatureCas1(Shared& shared, Messages& messages, std::filesystem::path programFolder,
+  // `events` raises its measure request (the link's request events).
+  frmTemperatureCas1(Shared& shared, RequestEvents& events, Messages& messages, std::filesystem::path programFolder,
                      QWidget* parent = nullptr);
   ~frmTemperatureCas1() override;
 
@@ -83,6 +85,7 @@ class frmTemperatureCas1 : public QMainWindow {
   void failed(const std::string& text);
 
   Shared& shared_;
+  RequestEvents& events_;
   Messages& messages_;
   std::filesystem::path programFolder_;
   SynopticModel model_;

@@ -19,6 +19,7 @@ struct Rig {
   std::map<int, Outcome> pageOutcome;  // by first sample
   std::vector<int> pages;              // first samples asked
   std::vector<std::string> trace;      // synoptic switches and asks, in order
+  bool live = true;                    // the link serves requests
   struct Appended { double x; LiveRow row; };
   std::vector<Appended> points;
   std::function<LogSample(int)> memory = [](int n) {
@@ -58,6 +59,7 @@ struct Rig {
     h.now = [this] { return clock; };
     h.setSynopticRefresh = [this](bool on) { trace.push_back(on ? "synoptic on" : "synoptic off"); };
     h.append = [this](double x, const LiveRow& row) { points.push_back({x, row}); };
+    h.linkLive = [this] { return live; };
     return LiveCurvesEngine(shared, h);
   }
   void today(int index, std::int16_t slot) { table.at(static_cast<std::size_t>(index)) = DayEntry{slot, 15, 12, 26, 0}; }
@@ -166,7 +168,8 @@ TEST(LiveCurvesEngine, CloseDuringThePreloadStopsEverything) {
     rig.shared.LogPageRequest = kPending;
     EXPECT_EQ(e.preload(), LiveCurvesEngine::PreloadEnd::Closed);
     EXPECT_TRUE(e.finished());
-    EXPECT_EQ(rig.shared.LogPageRequest, kIdle);
+    // The flag is its asker's: the wait that gave it up withdraws it.
+    EXPECT_EQ(rig.shared.LogPageRequest, kPending);
     EXPECT_EQ(rig.trace.back(), "synoptic on");
     EXPECT_EQ(rig.points.size(), duringSearch ? 0u : 20u);
     // Nothing runs after the close.
@@ -177,6 +180,51 @@ TEST(LiveCurvesEngine, CloseDuringThePreloadStopsEverything) {
     e.finish();
     EXPECT_EQ(rig.trace.size(), traced);
   }
+}
+
+// The link goes down (a lost port, "&Stop") during the search, during the
+// pages or while running: the preload ends at once with what it has, nothing
+// more is asked, and the ticks append nothing.
+TEST(LiveCurvesEngine, ALostLinkEndsThePreloadAtOnceAndStopsTheTicks) {
+  struct Case { const char* name; int dayAt; int pageAt; Outcome o; std::size_t points; std::size_t asks; } cases[] = {
+      {"search, cancelled", 2, -1, Outcome::Cancelled, 0, 3},
+      {"search, failed at once", 2, -1, Outcome::Failed, 0, 3},
+      {"page, cancelled", -1, 3 * 720 + 20, Outcome::Cancelled, 20, 5 + 3},
+      {"page, failed at once", -1, 3 * 720 + 20, Outcome::Failed, 20, 5 + 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.clock = {2026, 12, 15, 10, 0, 0};
+    rig.today(4, 3);
+    if (c.dayAt >= 0) rig.dayOutcome[c.dayAt] = c.o;
+    if (c.pageAt >= 0) rig.pageOutcome[c.pageAt] = c.o;
+    LiveCurvesEngine e = rig.engine();
+    rig.live = false;  // looked at only after an ask that did not end well
+    EXPECT_EQ(e.preload(), LiveCurvesEngine::PreloadEnd::LinkLost);
+    EXPECT_TRUE(e.linkLost());
+    EXPECT_FALSE(e.finished());
+    EXPECT_FALSE(e.preloading());
+    EXPECT_EQ(rig.trace.size() - 2, c.asks);  // no ask after the one that failed
+    EXPECT_EQ(rig.trace.front(), "synoptic off");
+    EXPECT_EQ(rig.trace.back(), "synoptic on");
+    EXPECT_EQ(rig.points.size(), c.points);
+    rig.shared.LiveValuesNew = true;
+    e.tick();
+    EXPECT_EQ(rig.points.size(), c.points);
+  }
+  // While running: the first tick after the drop appends nothing.
+  Rig rig;
+  rig.clock = {2026, 12, 15, 0, 0, 0};
+  LiveCurvesEngine e = rig.engine();
+  ASSERT_EQ(e.preload(), LiveCurvesEngine::PreloadEnd::Completed);
+  e.tick();
+  ASSERT_EQ(rig.points.size(), 1u);
+  rig.live = false;
+  rig.shared.LiveValuesNew = true;
+  e.tick();
+  EXPECT_TRUE(e.linkLost());
+  EXPECT_EQ(rig.points.size(), 1u);
 }
 
 struct Running : Rig {

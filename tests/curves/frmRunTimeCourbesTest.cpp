@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFrame>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -27,11 +28,14 @@ struct Board {
   RequestEvents events;
   QTimer poll;
   bool servePages = true;
+  bool live = true;    // the link serves requests
+  int pageLimit = -1;  // pages served at most; -1: all
   int pages = 0;
   std::vector<bool> synoptic;  // every switch of the synoptic's refresh
   Board() {
     shared.ControllerVersion = 2;
     shared.ControllerAddress = 12;
+    events.setLinkLive([this] { return live; });
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [this] {
       if (shared.DayTableRequest == kPending) {
@@ -40,7 +44,7 @@ struct Board {
         shared.DayTableRequest = kIdle;
         emit events.served(Request::DayTable, Outcome::Ok);
       }
-      if (shared.LogPageRequest == kPending && servePages) {
+      if (shared.LogPageRequest == kPending && servePages && pages != pageLimit) {
         for (int j = 0; j < 10; ++j) {
           LogSample& s = shared.LogSamples[static_cast<std::size_t>(j)];
           s = LogSample{};
@@ -153,6 +157,53 @@ TEST(frmRunTimeCourbes, CloseOrQuitDuringAPageWaitEndsItAndResumesTheSynoptic) {
     EXPECT_FALSE(t.w->timer().isActive());
     EXPECT_TRUE(t.model().curve(0).points.empty());
   }
+}
+
+// The port lost (or "&Stop") while a page is awaited, then while running: the
+// wait ends at once, the window keeps its points, shows its tools, says once
+// that the link was lost and asks nothing more.
+TEST(frmRunTimeCourbes, ALostLinkEndsTheWaitAndTheWindowShowsWhatItHas) {
+  Live t;
+  t.clock.hour = 10;
+  t.pageLimit = 2;
+  QTimer link;
+  link.setInterval(5);
+  QObject::connect(&link, &QTimer::timeout, [&] {
+    if (t.shared.LogPageRequest != kPending || t.pages != 2) return;
+    link.stop();
+    // What the poll machine does when the port goes: pending requests cancelled.
+    t.live = false;
+    t.shared.LogPageRequest = kIdle;
+    emit t.events.served(Request::LogPage, Outcome::Cancelled);
+  });
+  link.start();
+  t.w->show();
+  QTRY_VERIFY_WITH_TIMEOUT(t.w->preloadOver(), 5000);
+  EXPECT_TRUE(t.w->isVisible());
+  EXPECT_TRUE(t.w->linkLostShown());
+  EXPECT_EQ(t.w->findChild<QLabel*>(QStringLiteral("Text1"))->text(), QStringLiteral("LIAISON PERDUE"));
+  EXPECT_TRUE(t.w->toolbar().isVisible());
+  EXPECT_TRUE(t.w->findChild<QFrame*>(QStringLiteral("Frame2"))->isVisible());
+  EXPECT_FALSE(t.hold()->isEnabled());
+  EXPECT_FALSE(t.w->timer().isActive());
+  EXPECT_EQ(t.synoptic, (std::vector<bool>{false, true}));
+  QTest::qWait(50);
+  EXPECT_EQ(t.shared.LogPageRequest, kIdle);
+  EXPECT_EQ(t.shared.DayTableRequest, kIdle);
+  EXPECT_EQ(t.model().curve(0).points.size(), 20u);  // the two pages served
+
+  Live r;
+  r.w->show();
+  QTRY_VERIFY_WITH_TIMEOUT(r.w->preloadOver(), 10000);
+  const std::size_t points = r.model().curve(0).points.size();
+  r.live = false;
+  r.shared.LiveValuesNew = true;
+  r.w->Timer1_Timer();
+  r.w->Timer1_Timer();
+  EXPECT_TRUE(r.w->linkLostShown());
+  EXPECT_FALSE(r.w->timer().isActive());
+  EXPECT_EQ(r.model().curve(0).points.size(), points);
+  EXPECT_TRUE(r.w->findChild<QLabel*>(QStringLiteral("Text1"))->isVisible());
 }
 
 TEST(frmRunTimeCourbes, TimeLimitsAndGenerationOne) {

@@ -178,8 +178,17 @@ TEST(ModemDialer, FailedWriteEndsTheDialogue) {
 }
 
 TEST(ModemDialer, DeadlinesRunOnTheMonotonicClock) {
-  // 10 s before midnight in seconds of the day: the dial wait still lasts 30 s.
-  EXPECT_EQ(DeadlineAfter(86390.0, 30), 86420.0);
+  // 10 s before midnight in seconds of the day: the AT wait still lasts 2 s.
+  Shared s;
+  s.PhoneNumber = "0561234567";
+  FakeLink link(s);
+  ModemDialer dialer(s, link);
+  dialer.start(86399.0);
+  dialer.poll(86400.9);
+  EXPECT_FALSE(dialer.done());
+  dialer.poll(86401.0);
+  EXPECT_TRUE(dialer.done());
+  EXPECT_EQ(dialer.result(), Result::ModemFailed);
 }
 
 }  // namespace

@@ -283,6 +283,37 @@ TEST(PollMachine, RequestLoweredByItsAskerDuringARetryLeavesNoTriesBehind) {
   EXPECT_EQ(r.s.outcome(Request::Info), Outcome::Failed);
 }
 
+// An asker that gives its event up ("&Fermer") while its frame is on the line:
+// the old frame's reply is decoded into nothing, and a new ask of that kind
+// gets its own frame and its own reply, never the old one.
+TEST(PollMachine, AWithdrawnRequestsReplyAnswersNobody) {
+  for (bool replyComes : {true, false}) {
+    SCOPED_TRACE(replyComes);
+    Rig r;
+    r.board.delay = 5;
+    if (replyComes) r.board.answers['E'] = test::DataWith(24, {{3, 41}});
+    r.s.EventIndex = 12;
+    r.raise(Request::Event);
+    r.poll();
+    r.tick(2);  // event 12 written at tick 1
+    r.m.withdraw(Request::Event);
+    EXPECT_EQ(r.s.EventRequest, kIdle);
+    EXPECT_EQ(r.s.outcome(Request::Event), Outcome::Cancelled);
+    r.s.EventIndex = 0;
+    r.raise(Request::Event);
+    r.board.answers['E'] = test::DataWith(24, {{3, 7}});
+    r.board.delay = 1;
+    while (r.s.EventRequest == kPending && r.board.now < 100) r.tick();
+    // The old try runs out (its reply at tick 6, or its 16 ticks), then a frame of its own.
+    EXPECT_EQ(r.board.trace(), replyComes ? "1E 14E" : "1E 25E");
+    EXPECT_EQ(r.s.outcome(Request::Event), Outcome::Ok);
+    EXPECT_EQ(r.s.Event.S1, 7);
+    EXPECT_NE(r.board.frames[1].second, r.board.frames[0].second);  // event 0, not 12
+    ASSERT_EQ(r.served.size(), 2u);
+    EXPECT_EQ(r.served[0], std::make_pair(Request::Event, Outcome::Cancelled));
+  }
+}
+
 TEST(PollMachine, SetNumberGoesTo9999AndCommandCodeIsReadWhenSent) {
   Rig r;
   r.s.NewAddress = 1234;
@@ -377,6 +408,47 @@ TEST(Handshake, ThirtyTriesOf17TicksAgainstASilentBoard) {
   EXPECT_EQ(r.s.Connected, 0);
   EXPECT_EQ(r.m.commError(), true);
   EXPECT_EQ(r.connectionOK, 0);
+}
+
+// Asked for during a handshake that gives up: nothing would ever serve it, so
+// the give-up ends it Failed; the display stays raised for the next connection.
+TEST(Handshake, AGiveUpEndsWhatWasAskedMeanwhileFailed) {
+  Rig r;
+  r.m.displayTick();
+  r.m.startHandshake();
+  r.tick(100);
+  r.raise(Request::Info);
+  r.raise(Request::Level);
+  r.tick(410);
+  ASSERT_EQ(r.s.CommState, kStateIdle);
+  for (Request q : {Request::Info, Request::Level}) {
+    EXPECT_EQ(r.s.flag(q), kIdle);
+    EXPECT_EQ(r.s.outcome(q), Outcome::Failed);
+  }
+  EXPECT_EQ(r.served.size(), 2u);
+  EXPECT_EQ(r.s.DisplayRequest, kPending);
+}
+
+// Polling that follows an acknowledged handshake serves the display first,
+// even when the 500 ms timer has not raised it yet.
+TEST(Handshake, PollingAfterTheHandshakeServesTheDisplayFirst) {
+  Rig r;
+  r.board.answers['C'] = {0x06};
+  r.board.answers['S'] = std::vector<std::uint8_t>(34, 0x20);
+  r.m.startHandshake();
+  r.tick(2);
+  ASSERT_EQ(r.s.Connected, 1);
+  EXPECT_EQ(r.s.DisplayRequest, kIdle);  // no display tick yet
+  r.raise(Request::Info);
+  r.poll();
+  r.tick(3);
+  EXPECT_EQ(r.board.trace(), "1C 2C 3S 5I");
+  // Polling without a handshake (the number write) raises nothing of its own.
+  Rig n;
+  n.raise(Request::Address);
+  n.poll();
+  n.tick(3);
+  EXPECT_EQ(n.board.trace(), "3X");
 }
 
 TEST(Handshake, NonAcknowledgementRetriesNextTickAndForeignFramesDoNotCount) {
@@ -497,7 +569,8 @@ TEST(StopAndRestart, PendingRequestsAreCancelledAndNeverReachTheNextController) 
   EXPECT_EQ(r.s.Connected, 1);
   r.poll();
   r.tick(30);
-  EXPECT_EQ(r.board.trace(), "2B 4C 5C");
+  // Only the display, which carries no action, reaches the next controller.
+  EXPECT_EQ(r.board.trace(), "2B 4C 5C 7S 24S");
 }
 
 TEST(StopAndRestart, NewHandshakeCancelsToo) {

@@ -188,15 +188,17 @@ std::string saltOf(const std::string& stored) {
   return stored.substr(from, stored.find(':', from) - from);
 }
 
-TEST(Passwords, FactoryValuesGetARandomSaltWhenWritten) {
+// The factory defaults are fixed hashes, each with a salt of its own; a value
+// written for a password gets a salt drawn at random.
+TEST(Passwords, FactoryValuesAreFixedHashesAndWrittenValuesGetARandomSalt) {
   std::vector<std::string> salts;
-  for (int round = 0; round < 2; ++round) {  // two installations
-    for (const auto kind : {PasswordKind::Autor2, PasswordKind::Autor3, PasswordKind::SupUse}) {
-      const std::string stored = DefaultPasswordHash(kind);
-      EXPECT_EQ(saltOf(stored).size(), 16u);
-      salts.push_back(saltOf(stored));
-    }
+  for (const auto kind : {PasswordKind::Autor2, PasswordKind::Autor3, PasswordKind::SupUse}) {
+    const std::string stored = DefaultPasswordHash(kind);
+    EXPECT_EQ(stored, DefaultPasswordHash(kind));  // the same on every call and every installation
+    EXPECT_EQ(saltOf(stored).size(), 16u);
+    salts.push_back(saltOf(stored));
   }
+  for (int round = 0; round < 2; ++round) salts.push_back(saltOf(HashPassword("pliant")));
   for (std::size_t i = 0; i < salts.size(); ++i) {
     for (std::size_t j = i + 1; j < salts.size(); ++j) EXPECT_NE(salts[i], salts[j]) << i << " " << j;
   }

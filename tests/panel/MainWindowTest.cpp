@@ -7,7 +7,9 @@
 #include <QMenu>
 #include <QCheckBox>
 #include <QLabel>
+#include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QPlainTextEdit>
@@ -27,6 +29,7 @@
 #include "panel/Passwords.h"
 #include "panel/frmPannello.h"
 #include "panel/frmPassWord.h"
+#include "panel/frmSplash.h"
 #include "panel/frmSuperUserChange.h"
 #include "platform/Lamp.h"
 #include "platform/SettingsStore.h"
@@ -119,9 +122,8 @@ TEST_F(MainWindow, FirstStartWritesTheDefaultsAndSetsTheLinkIdle) {
   EXPECT_EQ(shared.ComPortNumber, 0);
   EXPECT_EQ(shared.SynopticNumber, 1);
   EXPECT_TRUE(shared.SynopticPicture.empty());
-  // The passwords are there, as hashes only.
-  EXPECT_TRUE(PasswordMatches(settings->get("PwdAutor2"), "pliant"));
-  EXPECT_EQ(settings->get("PwdAutor2").find("pliant"), std::string::npos);
+  // The password keys are not created: their factory defaults apply.
+  for (const char* key : {"PwdAutor2", "PwdAutor3", "PwdSupUse"}) EXPECT_FALSE(settings->contains(key)) << key;
 }
 
 TEST_F(MainWindow, StartKeepsStoredTextsAndFallsBackOnBadNumbers) {
@@ -710,6 +712,7 @@ TEST_F(MainWindow, AKeyPressGoesOnTheWireWithItsIndex) {
     // No answer comes: the key is dropped after its tries, then the next key works.
     shared.KeyRequest = kIdle;
     window->pollMachine().startPolling();
+    shared.DisplayRequest = kIdle;  // polling after a handshake raises the display first
   }
 }
 
@@ -909,6 +912,36 @@ TEST_F(MainWindow, WhateverClosesTheLinkDisconnectsTheWindow) {
     EXPECT_EQ(window->windowTitle().toStdString(), "TARN SCOPE  r 2. 1. 5");
     EXPECT_EQ(shared.CommState, kStateIdle);
     EXPECT_FALSE(window->session().isPortOpen());
+  }
+}
+
+// The splash window nothing opens: its icon from the program folder when
+// the file is there, and after its 3 s the main window shows and it closes.
+TEST(Splash, TakesItsIconThenShowsTheMainWindowAndCloses) {
+  for (bool withIcon : {true, false}) {
+    SCOPED_TRACE(withIcon);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = dir.path().toStdString();
+    if (withIcon) {
+      std::filesystem::create_directories(folder / "icona_image");
+      QImage icon(16, 16, QImage::Format_ARGB32);
+      icon.fill(Qt::red);
+      ASSERT_TRUE(icon.save(QString::fromStdString(frmSplash::iconFile(folder).string()), "ICO"));
+    }
+    QWidget main;
+    QPointer<frmSplash> splash = new frmSplash(&main, folder);
+    splash->show();
+    EXPECT_EQ(splash->objectName(), QStringLiteral("frmSplash"));
+    auto* timer = splash->findChild<QTimer*>(QStringLiteral("TimerSplash"));
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 3000);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(splash->windowIcon().isNull(), !withIcon);
+    EXPECT_FALSE(main.isVisible());
+    splash->TimerSplash_Timer();
+    EXPECT_TRUE(main.isVisible());
+    QTRY_VERIFY(splash.isNull());  // unloaded
   }
 }
 

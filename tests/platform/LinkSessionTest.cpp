@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -64,7 +65,8 @@ TEST(LinkSessionTest, FramesGoOutAndAnswersComeIn) {
   int frames = 0;
   link.session.setFrameTap([&](std::string_view) { ++frames; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 0; }, 10000));  // the session's own 25 ms timer
-  EXPECT_EQ(pty.receive(connect.size()), connect);
+  // The frame goes out from the event loop; the machine goes on meanwhile.
+  EXPECT_EQ(pty.drain(connect.size(), [] { QCoreApplication::processEvents(); }), connect);
 
   // the modem's answers reach the machine's line assembly
   link.session.stopLink();
@@ -110,6 +112,8 @@ TEST(LinkSessionTest, OneStateSignalForEveryRoad) {
   EXPECT_EQ(link.session.state(), LinkState::Open);
 
   link.session.startHandshake();
+  EXPECT_FALSE(link.session.polling());  // the handshake is no polling yet
+  EXPECT_TRUE(link.session.serving());   // but what is asked now will be served
   ASSERT_TRUE(QTest::qWaitFor([&] { return link.shared.Connected == 1; }, 10000));
   EXPECT_EQ(link.session.state(), LinkState::Connected);
   EXPECT_FALSE(link.session.polling());  // acknowledged, not polling yet
@@ -149,6 +153,27 @@ TEST(LinkSessionTest, AnAskOnAStoppedLinkFailsAtOnce) {
   QTimer::singleShot(20, &link.session, &LinkSession::stop);
   EXPECT_EQ(waiter.ask(link.shared, Request::Event), Outcome::Cancelled);
   EXPECT_EQ(link.shared.EventRequest, kIdle);
+}
+
+// A line that never answers: the handshake gives up after its 30 tries, and
+// an ask made meanwhile ends Failed then instead of waiting for ever.
+TEST(LinkSessionTest, AnAskDuringAHandshakeThatGivesUpFails) {
+  SessionRig link;
+  struct Silent : LinkPort {
+    bool write(std::string_view) override { return true; }
+  } line;
+  link.session.setFramePort(&line);
+  link.shared.LinkMode = tarn::LinkMode::Direct;
+  link.session.startHandshake();
+  link.shared.CommRetries = kHandshakeTries - 1;  // the last try: 17 ticks, not 510
+  RequestWaiter waiter(link.session.events());
+  EXPECT_EQ(waiter.ask(link.shared, Request::Info), Outcome::Failed);
+  EXPECT_EQ(link.shared.CommState, kStateIdle);
+  EXPECT_EQ(link.shared.InfoRequest, kIdle);
+  EXPECT_EQ(link.shared.CommError, 255);
+  EXPECT_FALSE(link.session.serving());
+  // Asked after the give-up: at once.
+  EXPECT_EQ(waiter.ask(link.shared, Request::Info), Outcome::Failed);
 }
 
 TEST(LinkSessionTest, TheThreeTimers) {

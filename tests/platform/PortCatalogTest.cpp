@@ -56,7 +56,7 @@ TEST_F(PortCatalogFixture, SettingOverridesTheDefault) {
   EXPECT_EQ(catalog_.device(33), "");
 }
 
-TEST_F(PortCatalogFixture, ListsFreeAndBusyPortsWithTheirDevices) {
+TEST_F(PortCatalogFixture, ProbesFreeAndBusyPortsWithTheirDevices) {
   Pty freePty, busyPty;
   ASSERT_TRUE(freePty.ok() && busyPty.ok());
   settings_.set("PortDevice0", freePty.path());
@@ -68,17 +68,9 @@ TEST_F(PortCatalogFixture, ListsFreeAndBusyPortsWithTheirDevices) {
   EXPECT_EQ(catalog_.probe(0), PortState::Free);
   EXPECT_EQ(catalog_.probe(7), PortState::Busy);
   EXPECT_EQ(catalog_.probe(3), PortState::Absent);
-
-  const std::vector<PortEntry> list = catalog_.list();
-  ASSERT_EQ(list.size(), 3u);
-  EXPECT_EQ(list[0].name, "COM 0");
-  EXPECT_EQ(list[0].device, freePty.path());
-  EXPECT_EQ(list[0].status, PortState::Free);
-  EXPECT_EQ(list[1].name, "COM 7");
-  EXPECT_EQ(list[1].number, 7);
-  EXPECT_EQ(list[1].status, PortState::Busy);
-  EXPECT_EQ(list[2].name, "COM 32");
-  EXPECT_EQ(list[2].status, PortState::Free);
+  EXPECT_EQ(catalog_.probe(32), PortState::Free);
+  EXPECT_EQ(catalog_.device(0), freePty.path());
+  EXPECT_EQ(catalog_.device(7), busyPty.path());
 
   // the probe closed what it opened: the free port opens again
   SerialPort port;

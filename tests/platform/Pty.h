@@ -46,6 +46,20 @@ class Pty {
     return out;
   }
 
+  // The same with `pump` run between the polls (the event loop, from which a
+  // serial port writes), until `want` bytes or `idleRounds` quiet rounds of 10 ms.
+  template <class Pump>
+  std::string drain(std::size_t want, Pump pump, int idleRounds = 100) {
+    std::string got;
+    for (int idle = 0; got.size() < want && idle < idleRounds;) {
+      pump();
+      const std::string part = receive(want - got.size(), 10);
+      idle = part.empty() ? idle + 1 : 0;
+      got += part;
+    }
+    return got;
+  }
+
   void closeMaster() {
     if (master_ >= 0) ::close(master_);
     master_ = -1;

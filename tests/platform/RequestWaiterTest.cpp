@@ -102,14 +102,27 @@ TEST(RequestWaiterTest, SeveralWindowsWaitAtOnce) {
   EXPECT_EQ(order, "level info");
 }
 
-TEST(RequestWaiterTest, CancelEndsTheWaitAndLeavesTheFlag) {
+// A window that gives its wait up lowers its own flag, through the events, so
+// that no later ask takes the reply of its frame.
+TEST(RequestWaiterTest, CancelEndsTheWaitAndWithdrawsItsFlag) {
   RequestEvents events;
   RequestWaiter waiter(events), other(events);
   Shared shared;
+  std::vector<std::pair<Request, Outcome>> served;
+  QObject::connect(&events, &RequestEvents::served, [&](Request r, Outcome o) { served.emplace_back(r, o); });
   QTimer::singleShot(30, &waiter, &RequestWaiter::cancel);
   EXPECT_EQ(waiter.ask(shared, Request::Event), Outcome::Cancelled);
-  EXPECT_EQ(shared.EventRequest, kPending);
+  EXPECT_EQ(shared.EventRequest, kIdle);
+  EXPECT_EQ(shared.outcome(Request::Event), Outcome::Cancelled);
+  EXPECT_EQ(served, (std::vector<std::pair<Request, Outcome>>{{Request::Event, Outcome::Cancelled}}));
   EXPECT_FALSE(waiter.waiting());
+  // with a link session the withdrawal goes to its poll machine
+  std::vector<Request> withdrawn;
+  events.setWithdraw([&](Request r) { withdrawn.push_back(r); });
+  QTimer::singleShot(10, &waiter, &RequestWaiter::cancel);
+  EXPECT_EQ(waiter.ask(shared, Request::DayTable), Outcome::Cancelled);
+  EXPECT_EQ(withdrawn, std::vector<Request>{Request::DayTable});
+  events.setWithdraw(nullptr);
 
   // a cancel of one window leaves the wait of another alone
   shared.EventRequest = kIdle;
@@ -168,7 +181,7 @@ TEST(RequestWaiterTest, AWindowDeletedDuringItsWaitEndsItCancelled) {
   QObject::connect(&events, &RequestEvents::waitsEnded, [&] { ++ended; });
   QTimer::singleShot(20, [&] { delete window; });
   EXPECT_EQ(waiter->ask(shared, Request::Event), Outcome::Cancelled);
-  EXPECT_EQ(shared.EventRequest, kPending);  // left as it is
+  EXPECT_EQ(shared.EventRequest, kIdle);  // withdrawn, though its waiter is gone
   EXPECT_FALSE(events.busy());
   EXPECT_EQ(ended, 1);
   EXPECT_FALSE(events.waitingFor(Request::Event));
@@ -191,7 +204,7 @@ TEST(RequestWaiterTest, AWindowDeletedDuringItsWaitEndsItCancelled) {
 TEST(RequestWaiterTest, AnAskOnALinkThatDoesNotPollFailsAtOnce) {
   RequestEvents events;
   bool polling = false;
-  events.setLinkPolling([&] { return polling; });
+  events.setLinkLive([&] { return polling; });
   RequestWaiter waiter(events);
   Shared shared;
   int started = 0;
@@ -204,6 +217,41 @@ TEST(RequestWaiterTest, AnAskOnALinkThatDoesNotPollFailsAtOnce) {
   ServeLater(events, shared, Request::Info, Outcome::Ok, 10);
   EXPECT_EQ(waiter.ask(shared, Request::Info), Outcome::Ok);
   EXPECT_EQ(started, 1);
+}
+
+// A flag raised already by someone else ("Autorisation1", a key, a wait given
+// up) is theirs: the ask lets it be served or cancelled, then raises its own,
+// and only its own serving answers it.
+TEST(RequestWaiterTest, AnAskNeverAdoptsAFlagItDidNotRaise) {
+  RequestEvents events;
+  bool live = true;
+  events.setLinkLive([&] { return live; });
+  RequestWaiter waiter(events);
+  Shared shared;
+  shared.LevelRequest = kPending;  // level 1, fire and forget
+  std::vector<std::uint8_t> flagAfterTheirs;
+  ServeLater(events, shared, Request::Level, Outcome::Ok, 30);
+  QTimer::singleShot(45, [&] { flagAfterTheirs.push_back(shared.LevelRequest); });
+  ServeLater(events, shared, Request::Level, Outcome::Failed, 70);
+  EXPECT_EQ(waiter.ask(shared, Request::Level), Outcome::Failed);  // ours, not their Ok
+  EXPECT_EQ(flagAfterTheirs, std::vector<std::uint8_t>{kPending});
+
+  // Theirs cancelled by a Stop: the link serves nothing, ours is never raised.
+  shared.EventRequest = kPending;
+  QTimer::singleShot(20, [&] {
+    live = false;
+    shared.EventRequest = kIdle;
+    emit events.served(Request::Event, Outcome::Cancelled);
+  });
+  EXPECT_EQ(waiter.ask(shared, Request::Event), Outcome::Failed);
+  EXPECT_EQ(shared.EventRequest, kIdle);
+
+  // Given up while theirs is pending: theirs is left alone.
+  live = true;
+  shared.KeyRequest = kPending;
+  QTimer::singleShot(20, &waiter, &RequestWaiter::cancel);
+  EXPECT_EQ(waiter.ask(shared, Request::Key), Outcome::Cancelled);
+  EXPECT_EQ(shared.KeyRequest, kPending);
 }
 
 TEST(RequestWaiterTest, ASecondAskForTheSameKindIsCancelledAtOnce) {

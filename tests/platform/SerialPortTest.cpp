@@ -14,6 +14,12 @@ using tarn::testing::Pty;
 
 QString Path(const Pty& pty) { return QString::fromStdString(pty.path()); }
 
+// What reached the other end, the event loop running meanwhile: the port's
+// bytes go out from it.
+std::string Drain(Pty& pty, std::size_t want) {
+  return pty.drain(want, [] { QCoreApplication::processEvents(); }, 200);
+}
+
 TEST(SerialPortTest, BytesTravelBothWaysInOrder) {
   Pty pty;
   ASSERT_TRUE(pty.ok());
@@ -28,7 +34,7 @@ TEST(SerialPortTest, BytesTravelBothWaysInOrder) {
   const std::string frame = ":11111" "A" "00" "\r" "7C;";
   ASSERT_TRUE(port.write(frame));
   ASSERT_TRUE(port.write(all));
-  EXPECT_EQ(pty.receive(frame.size() + all.size()), frame + all);
+  EXPECT_EQ(Drain(pty, frame.size() + all.size()), frame + all);
 
   ASSERT_TRUE(pty.send(all));
   ASSERT_TRUE(pty.send(frame));
@@ -50,13 +56,7 @@ TEST(SerialPortTest, WritesMoreThanTheLineHoldsInOrder) {
   ASSERT_TRUE(port.write(big));
   for (const std::string& f : frames) ASSERT_TRUE(port.write(f));
   const std::string want = big + frames[0] + frames[1];
-  std::string got;
-  for (int idle = 0; got.size() < want.size() && idle < 200;) {
-    QCoreApplication::processEvents();
-    const std::string part = pty.receive(want.size() - got.size(), 10);
-    idle = part.empty() ? idle + 1 : 0;
-    got += part;
-  }
+  const std::string got = Drain(pty, want.size());
   ASSERT_EQ(got.size(), want.size());
   EXPECT_TRUE(got == want);
 }
@@ -73,7 +73,7 @@ struct LostReports {
   }
 };
 
-TEST(SerialPortTest, AWriteToAVanishedLineFailsAndReportsItOnce) {
+TEST(SerialPortTest, AWriteToAVanishedLineIsReportedOnce) {
   Pty pty;
   ASSERT_TRUE(pty.ok());
   SerialPort port;
@@ -81,8 +81,10 @@ TEST(SerialPortTest, AWriteToAVanishedLineFailsAndReportsItOnce) {
   lost.watch(port);
   ASSERT_TRUE(port.open(Path(pty)));
   pty.closeMaster();
-  // Written before the event loop has seen the other end go.
-  EXPECT_FALSE(port.write(";04D253D7\r\r"));
+  // Written before the event loop has seen the other end go: queued, then
+  // the failed line is reported from the event loop.
+  port.write(";04D253D7\r\r");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lost.count > 0; }, 3000));
   EXPECT_FALSE(port.isOpen());
   EXPECT_EQ(lost.count, 1);
   EXPECT_TRUE(lost.why.startsWith(QStringLiteral("Le port série %1 ne répond plus").arg(Path(pty)))) << lost.why.toStdString();

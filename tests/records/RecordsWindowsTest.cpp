@@ -322,7 +322,9 @@ TEST_F(RecordsWindows, EventWindowStopsOnFermerAndOnTheCloseBox) {
     w.exec();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.lastEnd(), EventDownload::End::Stopped) << closeBox;
-    EXPECT_EQ(s.EventRequest, kPending) << "the flag stays raised";
+    // The window that gave its wait up withdrew its request: a later download
+    // cannot take this event's answer for its own.
+    EXPECT_EQ(s.EventRequest, kIdle) << closeBox;
     EXPECT_EQ(CrLfLines(ReadBytes(folder / "a.evn")).size(), 11u) << closeBox;
     EXPECT_TRUE(messages.boxes.empty());
   }

@@ -122,18 +122,31 @@ TEST(SynopticModel, LampsAreDarkWhileTheValuesAreStale) {
 TEST(SynopticModel, RaisesTheMeasureRequestOnlyWhenIdle) {
   Shared s;
   SynopticModel model;
-  model.tick(s, '.');
+  int raised = 0;
+  // The window's raiser: the link's request events.
+  auto raise = [&](Request r) {
+    EXPECT_EQ(r, Request::Measure);
+    ++raised;
+    s.flag(r) = kPending;
+  };
+  model.tick(s, '.', raise);
   EXPECT_EQ(s.MeasureRequest, kPending);
   // Still pending: nothing is raised again (the flag is the one request), and
   // the tick still hands the old values over.
   s.LiveValuesNew = false;
-  model.tick(s, '.');
+  model.tick(s, '.', raise);
   EXPECT_EQ(s.MeasureRequest, kPending);
+  EXPECT_EQ(raised, 1);
   EXPECT_TRUE(s.LiveValuesNew);
   // Served: the next tick asks again.
   s.MeasureRequest = kIdle;
-  model.tick(s, '.');
+  model.tick(s, '.', raise);
   EXPECT_EQ(s.MeasureRequest, kPending);
+  EXPECT_EQ(raised, 2);
+  // Without a raiser the model writes no flag.
+  s.MeasureRequest = kIdle;
+  model.tick(s, '.');
+  EXPECT_EQ(s.MeasureRequest, kIdle);
 }
 
 TEST(SynopticModel, ValuesAreStaleUnlessTheLastMeasureEndedWell) {

@@ -18,6 +18,7 @@
 
 #include "platform/ControllerDatabase.h"
 #include "platform/Lamp.h"
+#include "platform/RequestWaiter.h"
 #include "platform/testing/FakeMessages.h"
 #include "synoptic/SynopticChoice.h"
 #include "synoptic/frmTemperatureCas1.h"
@@ -66,7 +67,7 @@ class SynopticWindow : public ::testing::Test {
 
   // The window as the opener makes it, with a chooser that answers `answer`.
   void open() {
-    window = std::make_unique<frmTemperatureCas1>(shared, messages, folder);
+    window = std::make_unique<frmTemperatureCas1>(shared, events, messages, folder);
     window->setChooser([this] {
       ++chooserRuns;
       shared.DialogResult = false;
@@ -82,6 +83,7 @@ class SynopticWindow : public ::testing::Test {
   QTemporaryDir dir;
   fs::path folder;
   Shared shared;
+  RequestEvents events;
   FakeMessages messages;
   std::unique_ptr<frmTemperatureCas1> window;
   int chooserRuns = 0;

@@ -1,0 +1,171 @@
+// The program's start and end against the simulated board: what `tarnscope
+// --connect` asks first, and a panel ended by the system (SIGTERM) in the
+// middle of a download, which must end as "&Quitter" does.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "SimProcess.h"
+#include "app/Openers.h"
+#include "link/Shared.h"
+#include "panel/frmPannello.h"
+#include "platform/ControllerDatabase.h"
+#include "platform/SettingsStore.h"
+#include "platform/SystemQuit.h"
+#include "platform/testing/FakeFileDialogs.h"
+#include "platform/testing/FakeMessages.h"
+
+namespace tarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The letter code of a request frame (";" + 4 address digits + 2 code digits).
+char LetterOf(const std::string& frame) {
+  return static_cast<char>(std::stoi(frame.substr(5, 2), nullptr, 16));
+}
+
+// The serial lock a port's device leaves while it is open (uucp style).
+std::vector<fs::path> LocksOf(const std::string& device) {
+  std::string name = fs::canonical(device).string();
+  if (name.rfind("/dev/", 0) == 0) name.erase(0, 5);
+  for (char& c : name)
+    if (c == '/') c = '_';
+  std::vector<fs::path> found;
+  for (const char* dir : {"/var/lock", "/run/lock", "/tmp"}) {
+    const fs::path p = fs::path(dir) / ("LCK.." + name);
+    std::error_code ec;
+    if (fs::exists(p, ec)) found.push_back(p);
+  }
+  return found;
+}
+
+// A main window with the program's openers, its settings and controller
+// database in a folder of its own, and board 1234 on COM 1.
+class Panel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    folder = dir.path().toStdString();
+    std::string error;
+    ASSERT_TRUE(board.start(TARN_BIN_DIR "/tarn-sim", {"--number", "1234"}, &error)) << error;
+    settings = std::make_unique<SettingsStore>(folder / "settings.ini");
+    settings->set("PortDevice1", board.device());
+    settings->set("LastMatricola", "1234");
+    ControllerDatabase db;
+    ASSERT_TRUE(db.open(folder / "TarnControl.db"));
+    ControllerRow row;
+    row.NTARN = 1234;
+    row.COM = "COM 1";
+    row.TELEFONO = "0";
+    row.VERSIONE = 2;
+    ASSERT_TRUE(db.add(row));
+  }
+
+  // The panel as main.cpp starts it with --connect.
+  void start(std::function<void()> quit = {}) {
+    window = std::make_unique<frmPannello>(shared, *settings, messages, dialogs);
+    if (quit) window->setQuitAction(std::move(quit));
+    OpenerOptions options;
+    options.connectAtStart = true;
+    options.databaseFile = folder / "TarnControl.db";
+    InstallWindowOpeners(*window, options);
+    window->session().setFrameTap([this](std::string_view f) { frames.emplace_back(f); });
+    window->show();
+  }
+  void connectAtStart() {
+    if (QAction* item = window->menuItem(QStringLiteral("mnuNTarn"))) item->trigger();
+  }
+
+  QTemporaryDir dir;
+  fs::path folder;
+  sim::SimProcess board;
+  Shared shared;
+  FakeMessages messages;
+  FakeFileDialogs dialogs;
+  std::unique_ptr<SettingsStore> settings;
+  std::unique_ptr<frmPannello> window;
+  std::vector<std::string> frames;
+};
+
+// The handshake ends before the 500 ms timer has raised the display: the
+// display is still the first request served, before the identification.
+TEST_F(Panel, ConnectAtStartServesTheDisplayFirst) {
+  start([] {});
+  connectAtStart();
+  ASSERT_EQ(shared.Connected, 1) << messages.texts().join(QStringLiteral(" | ")).toStdString();
+  std::string letters;
+  for (const std::string& f : frames) letters += LetterOf(f);
+  const auto first = letters.find_first_not_of('C');
+  ASSERT_NE(first, std::string::npos) << letters;
+  EXPECT_EQ(letters.substr(first, 2), "SI") << letters;
+  EXPECT_EQ(shared.Info.InstallationFamily, 1);
+}
+
+// SIGTERM while an event download writes its file: the event loop quits,
+// the port closes and its lock goes, and no temporary is left in the folder.
+TEST_F(Panel, SigtermDuringADownloadEndsThePanelAsQuitterDoes) {
+  start();  // the program's own "&Quitter": the application quits
+  SystemQuit systemQuit([this] { window->menuItem(QStringLiteral("mnuUscita"))->trigger(); });
+  ASSERT_TRUE(systemQuit.active());
+  const fs::path events = folder / "events.evn";
+  dialogs.answers.push_back(QString::fromStdString(events.string()));
+
+  bool lockWhileConnected = false, signalled = false;
+  auto temporaries = [&] {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().filename().string().find(".tmp") != std::string::npos) found.push_back(e.path());
+    return found;
+  };
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (signalled || temporaries().empty()) return;
+    lockWhileConnected = !LocksOf(board.device()).empty();
+    signalled = true;
+    ::kill(::getpid(), SIGTERM);  // as a logout or `kill` sends it
+  });
+  QTimer::singleShot(0, window.get(), [&] {
+    connectAtStart();
+    watch.start();
+    window->menuItem(QStringLiteral("mnuEvenement"))->trigger();
+  });
+  QTimer guard;  // a panel that does not end fails the test, not the suite
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+  guard.start(60000);
+  const int rc = QApplication::exec();
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(signalled);
+  EXPECT_TRUE(lockWhileConnected);
+  EXPECT_TRUE(temporaries().empty());
+  window.reset();  // main() returns: the window and its port go
+  EXPECT_TRUE(LocksOf(board.device()).empty());
+}
+
+// No factory password is in the program in clear text.
+TEST(Program, HoldsNoClearPassword) {
+  std::ifstream in(TARN_BIN_DIR "/tarnscope", std::ios::binary);
+  ASSERT_TRUE(in.good());
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 100000u);
+  for (const std::string word : {"pliant", "bemuto", "maldivore"}) {
+    for (auto at = bytes.find(word); at != std::string::npos; at = bytes.find(word, at + 1)) {
+      const bool letterBefore = at > 0 && std::isalpha(static_cast<unsigned char>(bytes[at - 1]));
+      EXPECT_TRUE(letterBefore) << word << " at " << at;  // "compliant" is no password
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarn
