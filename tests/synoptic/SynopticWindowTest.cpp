@@ -241,7 +241,7 @@ TEST_F(SynopticWindow, ADamagedDatabaseIsToldOnceAndTheChoiceIsShown) {
   std::ofstream(ControllerDatabase::fileIn(folder), std::ios::binary)
       << "not a database, but long enough to be read as one's header .......................";
   const std::string file = picture("1Cas 1_Alvero.jpg", 300, 200);
-  window = std::make_unique<frmTemperatureCas1>(shared, messages, folder);
+  window = std::make_unique<frmTemperatureCas1>(shared, events, messages, folder);
   // The real chooser, confirmed on its first type whenever it shows.
   int chooserShown = 0;
   QTimer confirm;
