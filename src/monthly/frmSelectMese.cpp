@@ -27,6 +27,7 @@
 #include "platform/QtPdfNotifier.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
+#include "platform/TwipsRect.h"
 
 namespace tarn {
 
@@ -41,10 +42,6 @@ constexpr int kFirstYear = 2011;  // the first year of the year list
 constexpr std::int32_t kBlack = 0;
 constexpr std::int32_t kGreen = 65280;
 constexpr std::int32_t kRed = 255;
-
-QRect Twips(int left, int top, int width, int height) {
-  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -119,29 +116,29 @@ frmSelectMese::frmSelectMese(Shared& shared, SettingsStore& settings, Messages& 
   labAnno_ = new QLabel(QStringLiteral("Année:"), this);
   labAnno_->setObjectName(QStringLiteral("LabAnno"));
   labAnno_->setFont(labelFont);
-  labAnno_->setGeometry(Twips(240, 120, 855, 255));
+  labAnno_->setGeometry(TwipsRect(240, 120, 855, 255));
   labMese_ = new QLabel(QStringLiteral("Mois:"), this);
   labMese_->setObjectName(QStringLiteral("LabMese"));
   labMese_->setFont(labelFont);
-  labMese_->setGeometry(Twips(2280, 120, 855, 255));
+  labMese_->setGeometry(TwipsRect(2280, 120, 855, 255));
 
   cmbAnno_ = new QComboBox(this);
   cmbAnno_->setObjectName(QStringLiteral("cmbAnno"));
   cmbAnno_->setEditable(true);  // a year may be typed
   cmbAnno_->setInsertPolicy(QComboBox::NoInsert);
-  cmbAnno_->setGeometry(Twips(240, 360, 1695, 315));
+  cmbAnno_->setGeometry(TwipsRect(240, 360, 1695, 315));
   cmbMese_ = new QComboBox(this);
   cmbMese_->setObjectName(QStringLiteral("cmbMese"));
   cmbMese_->setEditable(false);  // the month is the list's choice
-  cmbMese_->setGeometry(Twips(2280, 360, 1695, 315));
+  cmbMese_->setGeometry(TwipsRect(2280, 360, 1695, 315));
 
   cmdOK_ = new QPushButton(QStringLiteral("Valider"), this);
   cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-  cmdOK_->setGeometry(Twips(240, 840, 1695, 375));
+  cmdOK_->setGeometry(TwipsRect(240, 840, 1695, 375));
   cmdOK_->setAutoDefault(false);
   cmdCancel_ = new QPushButton(QStringLiteral("Annuler"), this);
   cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
-  cmdCancel_->setGeometry(Twips(2280, 840, 1695, 375));
+  cmdCancel_->setGeometry(TwipsRect(2280, 840, 1695, 375));
   cmdCancel_->setAutoDefault(false);
   setTabOrder(cmbAnno_, cmbMese_);
   setTabOrder(cmbMese_, cmdOK_);
