@@ -22,11 +22,11 @@
 #include "panel/frmSuperUserChange.h"
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"
+#include "platform/Utf8Text.h"
 
 namespace tarn {
 namespace {
 
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
 
@@ -109,12 +109,12 @@ void frmPannello::setBackColour(std::uint32_t bgr) { panel_->setBackColour(bgr);
 void frmPannello::SetNoConnection() {
   applyMenus(NoConnectionMenus());
   panel_->showDisconnected();
-  setWindowTitle(text(DisconnectedCaption(TARN_VERSION_MAJOR, TARN_VERSION_MINOR, TARN_VERSION_PATCH)));
+  setWindowTitle(FromUtf8(DisconnectedCaption(TARN_VERSION_MAJOR, TARN_VERSION_MINOR, TARN_VERSION_PATCH)));
 }
 
 void frmPannello::SetConnectionOK() {
   applyMenus(ConnectionOKMenus(shared_.SuperUserLevel));
-  setWindowTitle(text(ConnectedCaption(TARN_VERSION_MAJOR, TARN_VERSION_MINOR, TARN_VERSION_PATCH,
+  setWindowTitle(FromUtf8(ConnectedCaption(TARN_VERSION_MAJOR, TARN_VERSION_MINOR, TARN_VERSION_PATCH,
                                        shared_.ControllerAddress)));
 }
 
