@@ -32,6 +32,7 @@
 #include "platform/DibQt.h"
 #include "platform/DocumentOpener.h"
 #include "platform/FileDialogs.h"
+#include "platform/Lamp.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtPdfNotifier.h"
@@ -54,11 +55,6 @@ constexpr int kFileAccessError = 75;
 const char* const kButtonNames[kChartProbes] = {"cmdS1", "cmdSP", "cmdS3", "cmdS4", "cmdS5"};
 
 int Px(int twips) { return TwipsToPixels(twips); }
-
-QColor FromBgr(std::uint32_t bgr) {
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                static_cast<int>((bgr >> 16) & 0xFF));
-}
 
 // The pen colour of a curve from its button's MaskColor, as the chart takes it.
 std::uint32_t CurveColour(std::uint32_t mask) {
@@ -394,7 +390,7 @@ void frmCourbesMensile::setButtonColour(int p, std::uint32_t colour) {
   QPushButton* b = buttons_.at(static_cast<std::size_t>(p));
   b->setProperty("backColor", QVariant::fromValue(colour));
   b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid #808080; }")
-                       .arg(FromBgr(colour).name()));
+                       .arg(ColourFromBgr(colour).name()));
 }
 
 void frmCourbesMensile::ProbeToggle(int p) {
