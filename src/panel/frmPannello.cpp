@@ -248,7 +248,7 @@ void frmPannello::showLinkLamps() {
   panel_->setCommErrLamp(session_.commError());
   panel_->setSendLamp(session_.txActive());
   // Only family 8 has a solar-pump lamp; for the others it keeps its colour.
-  if (shared_.Info.InstallationFamily == 8) panel_->setSolarPumpLamp(session_.solarPumpOn());
+  if (shared_.Info.InstallationFamily == kSolarPumpFamily) panel_->setSolarPumpLamp(session_.solarPumpOn());
 }
 
 }  // namespace tarn
