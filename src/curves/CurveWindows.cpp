@@ -15,10 +15,6 @@
 
 namespace tarn {
 
-QRect TwipsRect(int left, int top, int width, int height) {
-  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
-
 void FitChartAboveStrip(const QWidget& client, QWidget& chart, QWidget& strip) {
   const QSize inner = client.size();
   const QRect c = chart.geometry();

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/TwipsRect.h"  // TwipsRect: the windows' design rectangles
+
 namespace tarn {
 
 class FileDialogs;
@@ -22,9 +24,6 @@ struct PrintResult;
 namespace plot {
 class PlotWidget;
 }
-
-// A control's rectangle given in twips, in logical pixels.
-QRect TwipsRect(int left, int top, int width, int height);
 
 // On a resize: the chart keeps its left and top margins and fills the client
 // area's width, the strip of buttons stays right under it. A client too small

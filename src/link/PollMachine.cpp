@@ -270,7 +270,7 @@ void PollMachine::ledTick() {
 
 void PollMachine::displayTick() {
   if (s_.DisplayRequest == kIdle) s_.DisplayRequest = kPending;
-  if (s_.Info.InstallationFamily == 8) {
+  if (s_.Info.InstallationFamily == kSolarPumpFamily) {
     // The solar-pump lamp blinks at 1 Hz while its panel bit is set.
     if (s_.Display.PanelLeds & 0x02)
       solarPumpOn_ = !solarPumpOn_;

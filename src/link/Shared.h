@@ -55,6 +55,10 @@ struct ControllerInfo {
   std::int32_t ControllerNumber = 0;   // the shared ControllerNumber; 0 until a reply
 };
 
+// The installation family with a solar pump: its panel blinks the solar-pump
+// lamp and its first relance item switches the solar pump.
+inline constexpr std::uint8_t kSolarPumpFamily = 8;
+
 // One stored event of the controller.
 struct EventRecord {
   std::int16_t S1 = 0, SP = 0, S3 = 0, S4 = 0, S5 = 0;

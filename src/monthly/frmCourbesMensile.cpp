@@ -32,11 +32,13 @@
 #include "platform/DibQt.h"
 #include "platform/DocumentOpener.h"
 #include "platform/FileDialogs.h"
+#include "platform/Lamp.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtPdfNotifier.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
+#include "platform/Utf8Text.h"
 
 namespace tarn {
 
@@ -54,11 +56,6 @@ const char* const kButtonNames[kChartProbes] = {"cmdS1", "cmdSP", "cmdS3", "cmdS
 
 int Px(int twips) { return TwipsToPixels(twips); }
 
-QColor FromBgr(std::uint32_t bgr) {
-  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                static_cast<int>((bgr >> 16) & 0xFF));
-}
-
 // The pen colour of a curve from its button's MaskColor, as the chart takes it.
 std::uint32_t CurveColour(std::uint32_t mask) {
   std::int16_t red = 0, green = 0, blue = 0;
@@ -68,7 +65,6 @@ std::uint32_t CurveColour(std::uint32_t mask) {
          (static_cast<std::uint32_t>(blue) << 16);
 }
 
-QString Text(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The pictures of the zoom and PDF buttons, drawn rather than stored.
 QIcon ButtonIcon(const QString& kind) {
@@ -273,7 +269,7 @@ void frmCourbesMensile::Form_Load() {
     const bool absent = trimmed.empty() || trimmed == kProbeLabels[i];
     buttons_[i]->setVisible(!absent);
     labels_[i]->setVisible(!absent);
-    if (!absent) labels_[i]->setText(Text(name));
+    if (!absent) labels_[i]->setText(FromUtf8(name));
   }
 }
 
@@ -378,13 +374,13 @@ void frmCourbesMensile::showLoadMessages(const MonthChart& chart) {
   for (const MonthChartMessage& m : chart.messages) {
     switch (m.kind) {
       case MonthChartMessage::Kind::NoFolder:
-        messages_.plain(Text(m.text));
+        messages_.plain(FromUtf8(m.text));
         break;
       case MonthChartMessage::Kind::Incomplete:
-        messages_.show(MessageIcon::Warning, MessageButtons::Ok, Text(m.text), QString());
+        messages_.show(MessageIcon::Warning, MessageButtons::Ok, FromUtf8(m.text), QString());
         break;
       case MonthChartMessage::Kind::Error:
-        messages_.information(Text(m.text));
+        messages_.information(FromUtf8(m.text));
         break;
     }
   }
@@ -394,7 +390,7 @@ void frmCourbesMensile::setButtonColour(int p, std::uint32_t colour) {
   QPushButton* b = buttons_.at(static_cast<std::size_t>(p));
   b->setProperty("backColor", QVariant::fromValue(colour));
   b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid #808080; }")
-                       .arg(FromBgr(colour).name()));
+                       .arg(ColourFromBgr(colour).name()));
 }
 
 void frmCourbesMensile::ProbeToggle(int p) {
@@ -480,7 +476,7 @@ void frmCourbesMensile::cmdnozoom_Click() {
 }
 
 void frmCourbesMensile::errorBox(int number, const QString& text) {
-  messages_.criticalAbortRetryIgnore(text, QStringLiteral("Error Number") + Text(vbStr(number)));
+  messages_.criticalAbortRetryIgnore(text, QStringLiteral("Error Number") + FromUtf8(vbStr(number)));
 }
 
 void frmCourbesMensile::CmdPDF_Click() {
@@ -493,11 +489,11 @@ void frmCourbesMensile::CmdPDF_Click() {
   try {
     writePdf(window);
   } catch (const JpegSaveError& e) {
-    errorBox(e.Number(), Text(e.Description()));
+    errorBox(e.Number(), FromUtf8(e.Description()));
   } catch (const std::filesystem::filesystem_error& e) {
-    errorBox(kFileAccessError, Text(std::string(e.what())));
+    errorBox(kFileAccessError, FromUtf8(std::string(e.what())));
   } catch (const PdfError& e) {
-    errorBox(kInvalidCallError, Text(std::string(e.what())));
+    errorBox(kInvalidCallError, FromUtf8(std::string(e.what())));
   } catch (const std::bad_alloc&) {
     errorBox(kOutOfMemoryError, QStringLiteral("Out of memory"));
   }

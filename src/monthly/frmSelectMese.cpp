@@ -27,6 +27,8 @@
 #include "platform/QtPdfNotifier.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
+#include "platform/TwipsRect.h"
+#include "platform/Utf8Text.h"
 
 namespace tarn {
 
@@ -42,11 +44,6 @@ constexpr std::int32_t kBlack = 0;
 constexpr std::int32_t kGreen = 65280;
 constexpr std::int32_t kRed = 255;
 
-QRect Twips(int left, int top, int width, int height) {
-  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The cursor given back on every way out of a handler.
 class CursorReset {
@@ -119,29 +116,29 @@ frmSelectMese::frmSelectMese(Shared& shared, SettingsStore& settings, Messages& 
   labAnno_ = new QLabel(QStringLiteral("Année:"), this);
   labAnno_->setObjectName(QStringLiteral("LabAnno"));
   labAnno_->setFont(labelFont);
-  labAnno_->setGeometry(Twips(240, 120, 855, 255));
+  labAnno_->setGeometry(TwipsRect(240, 120, 855, 255));
   labMese_ = new QLabel(QStringLiteral("Mois:"), this);
   labMese_->setObjectName(QStringLiteral("LabMese"));
   labMese_->setFont(labelFont);
-  labMese_->setGeometry(Twips(2280, 120, 855, 255));
+  labMese_->setGeometry(TwipsRect(2280, 120, 855, 255));
 
   cmbAnno_ = new QComboBox(this);
   cmbAnno_->setObjectName(QStringLiteral("cmbAnno"));
   cmbAnno_->setEditable(true);  // a year may be typed
   cmbAnno_->setInsertPolicy(QComboBox::NoInsert);
-  cmbAnno_->setGeometry(Twips(240, 360, 1695, 315));
+  cmbAnno_->setGeometry(TwipsRect(240, 360, 1695, 315));
   cmbMese_ = new QComboBox(this);
   cmbMese_->setObjectName(QStringLiteral("cmbMese"));
   cmbMese_->setEditable(false);  // the month is the list's choice
-  cmbMese_->setGeometry(Twips(2280, 360, 1695, 315));
+  cmbMese_->setGeometry(TwipsRect(2280, 360, 1695, 315));
 
   cmdOK_ = new QPushButton(QStringLiteral("Valider"), this);
   cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-  cmdOK_->setGeometry(Twips(240, 840, 1695, 375));
+  cmdOK_->setGeometry(TwipsRect(240, 840, 1695, 375));
   cmdOK_->setAutoDefault(false);
   cmdCancel_ = new QPushButton(QStringLiteral("Annuler"), this);
   cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
-  cmdCancel_->setGeometry(Twips(2280, 840, 1695, 375));
+  cmdCancel_->setGeometry(TwipsRect(2280, 840, 1695, 375));
   cmdCancel_->setAutoDefault(false);
   setTabOrder(cmbAnno_, cmbMese_);
   setTabOrder(cmbMese_, cmdOK_);
@@ -160,7 +157,7 @@ void frmSelectMese::Form_Load() {
   const SettingReader reader = [this](std::string_view key) { return get(key); };
   const QDate today = QDate::currentDate();
   for (int y = kFirstYear; y <= today.year(); ++y) cmbAnno_->addItem(QString::number(y));
-  const QString year = Q(YearText(reader, today.year()));
+  const QString year = FromUtf8(YearText(reader, today.year()));
   const int yearIndex = cmbAnno_->findText(year);
   if (yearIndex >= 0) cmbAnno_->setCurrentIndex(yearIndex);
   cmbAnno_->setEditText(year);
@@ -191,7 +188,7 @@ void frmSelectMese::reject() {
 }
 
 std::filesystem::path frmSelectMese::OpenFolder() {
-  QString start = Q(get(kLogFolderInputKey));
+  QString start = FromUtf8(get(kLogFolderInputKey));
   if (start.isEmpty()) {
     // Nothing chosen yet: the home folder for the next time; this time no preselection.
     save(kLogFolderInputKey, (QDir::homePath() + QLatin1Char('/')).toStdString());
@@ -208,7 +205,7 @@ std::filesystem::path frmSelectMese::OpenFolder() {
 bool frmSelectMese::LoadMonthLogs(const std::filesystem::path& folder, int year, int month) {
   // A folder that cannot be read is one failure, not a month of missing days.
   if (const std::optional<MonthLoadError> problem = CheckHistoryFolder(folder)) {
-    messages_.information(Q(ErrorNumberText(problem->number, problem->description)));
+    messages_.information(FromUtf8(ErrorNumberText(problem->number, problem->description)));
     return false;
   }
   setCursor(Qt::WaitCursor);
@@ -219,7 +216,7 @@ bool frmSelectMese::LoadMonthLogs(const std::filesystem::path& folder, int year,
   });
   unsetCursor();
   if (load.error) {
-    messages_.information(Q(ErrorNumberText(load.error->number, load.error->description)));
+    messages_.information(FromUtf8(ErrorNumberText(load.error->number, load.error->description)));
     return false;
   }
   stats_ = std::move(load.stats);
@@ -230,7 +227,7 @@ bool frmSelectMese::LoadMonthLogs(const std::filesystem::path& folder, int year,
   list.setSizeMsg(2 * stats_.days);
   list.setIndexMsg(1);
   for (const HistoryFileEntry& f : stats_.files) {
-    list.AddMsg(Q(f.path.string()), kBlack, false);
+    list.AddMsg(FromUtf8(f.path.string()), kBlack, false);
     switch (f.verdict) {
       case FileVerdict::Ok: list.AddMsg(QStringLiteral("         OK\r\n"), kGreen, true); break;
       case FileVerdict::Incomplete: list.AddMsg(QStringLiteral("         INCOMPLET\r\n"), kRed, true); break;
@@ -254,7 +251,7 @@ void frmSelectMese::cmdOK_Click() {
     runReport();
   } catch (const std::exception& ex) {
     messages_.criticalAbortRetryIgnore(ErrorTextOf(ex),
-                                       QStringLiteral("Error Number") + Q(vbStr(ErrorNumberOf(ex))));
+                                       QStringLiteral("Error Number") + FromUtf8(vbStr(ErrorNumberOf(ex))));
   }
 }
 
@@ -277,7 +274,7 @@ void frmSelectMese::runReport() {
   std::string badKey, badText;
   const std::optional<Thresholds> thresholds = ParseThresholds(thresholds_, &badKey, &badText);
   if (!thresholds) {
-    messages_.critical(Q("Seuil non valide: " + badKey + " = \"" + badText + "\""));
+    messages_.critical(FromUtf8("Seuil non valide: " + badKey + " = \"" + badText + "\""));
     return;
   }
 

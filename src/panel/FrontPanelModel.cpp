@@ -69,7 +69,7 @@ CommandEnabling CommandItemsFor(std::uint8_t installationFamily, std::uint8_t cy
   CommandEnabling e;
   e.attivaChoc = !choc;
   e.disattivaChoc = choc;
-  if (installationFamily == 8) return e;  // the relance items are the solar pump's
+  if (installationFamily == kSolarPumpFamily) return e;  // the relance items are the solar pump's
   if (choc) {
     e.attivaRelance = false;
     e.disattivaRelance = false;

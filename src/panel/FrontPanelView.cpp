@@ -17,13 +17,13 @@
 #include "panel/KeyPicture.h"
 #include "platform/Lamp.h"
 #include "platform/Twips.h"
+#include "platform/TwipsRect.h"
 
 namespace tarn {
 namespace {
 
 // The window's design measures are in twips.
 constexpr int px(int twips) { return TwipsToPixels(twips); }
-QRect tw(int left, int top, int width, int height) { return {px(left), px(top), px(width), px(height)}; }
 
 // The design client area, and the outputs band below it.
 constexpr int kClientWidthTw = 10800;
@@ -96,7 +96,7 @@ class FrontPanelPicture : public QWidget {
 
   void draw(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF image1 = tw(90, 120, 10635, 3030);
+    const QRectF image1 = TwipsRect(90, 120, 10635, 3030);
     QLinearGradient g(image1.topLeft(), image1.bottomLeft());
     g.setColorAt(0, QColor(66, 74, 88));
     g.setColorAt(1, QColor(38, 43, 52));
@@ -105,7 +105,7 @@ class FrontPanelPicture : public QWidget {
     p.drawRoundedRect(image1, 12, 12);
 
     // Logo over the super-user click area (Image2).
-    const QRectF logo = tw(750, 240, 1065, 945);
+    const QRectF logo = TwipsRect(750, 240, 1065, 945);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(196, 32, 38));
     p.drawRoundedRect(logo.adjusted(4, 6, -4, -6), 6, 6);
@@ -119,15 +119,16 @@ class FrontPanelPicture : public QWidget {
     // Bezel of the display.
     p.setPen(QPen(QColor(14, 16, 20), 2));
     p.setBrush(QColor(24, 27, 33));
-    p.drawRoundedRect(QRectF(tw(3360, 840, 4095, 1065)).adjusted(-10, -10, 10, 10), 6, 6);
+    p.drawRoundedRect(QRectF(TwipsRect(3360, 840, 4095, 1065)).adjusted(-10, -10, 10, 10), 6, 6);
 
     // Legends under the lamps and beside the link lamps.
     f.setPixelSize(9);
     f.setBold(false);
     p.setFont(f);
     p.setPen(QColor(200, 205, 214));
-    p.drawText(QRectF(tw(600, 1760, 1400, 200)), Qt::AlignCenter, QStringLiteral("POMPE      ALARME"));
-    p.drawText(QRectF(tw(9500, 1840, 700, 200)), Qt::AlignCenter, QStringLiteral("TX  ERR"));
+    p.drawText(QRectF(TwipsRect(600, 1760, 1400, 200)), Qt::AlignCenter,
+               QStringLiteral("POMPE      ALARME"));
+    p.drawText(QRectF(TwipsRect(9500, 1840, 700, 200)), Qt::AlignCenter, QStringLiteral("TX  ERR"));
   }
 
   QPixmap cache_;
@@ -163,7 +164,7 @@ FrontPanelView::FrontPanelView(QWidget* parent) : QWidget(parent) {
 
   text1_ = new QPlainTextEdit(this);
   text1_->setObjectName(QStringLiteral("Text1"));
-  text1_->setGeometry(tw(3360, 840, 4095, 1065));
+  text1_->setGeometry(TwipsRect(3360, 840, 4095, 1065));
   text1_->setReadOnly(true);
   text1_->setFrameShape(QFrame::NoFrame);
   text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -192,7 +193,7 @@ FrontPanelView::FrontPanelView(QWidget* parent) : QWidget(parent) {
 
   label1_ = new QLabel(this);
   label1_->setObjectName(QStringLiteral("Label1"));
-  label1_->setGeometry(tw(8640, 300, 1935, 225));
+  label1_->setGeometry(TwipsRect(8640, 300, 1935, 225));
   label1_->setAlignment(Qt::AlignCenter);
   label1_->setAutoFillBackground(true);
   QPalette lp = label1_->palette();
@@ -211,12 +212,12 @@ FrontPanelView::FrontPanelView(QWidget* parent) : QWidget(parent) {
     bool round;
   };
   const KeyDesign keys[6] = {
-      {"menu", "MENU", tw(2220, 390, 840, 825), false},
-      {"sous-menu", "SOUS\nMENU", tw(2160, 1980, 870, 840), false},
-      {"Oui +", "+", tw(4260, 2370, 615, 615), true},
-      {"Non -", "\u2212", tw(5940, 2370, 615, 615), true},
-      {"Choc thermique", "CHOC", tw(7680, 1920, 1020, 915), false},
-      {"Relance de jour", "RELANCE", tw(7770, 390, 855, 855), false},
+      {"menu", "MENU", TwipsRect(2220, 390, 840, 825), false},
+      {"sous-menu", "SOUS\nMENU", TwipsRect(2160, 1980, 870, 840), false},
+      {"Oui +", "+", TwipsRect(4260, 2370, 615, 615), true},
+      {"Non -", "\u2212", TwipsRect(5940, 2370, 615, 615), true},
+      {"Choc thermique", "CHOC", TwipsRect(7680, 1920, 1020, 915), false},
+      {"Relance de jour", "RELANCE", TwipsRect(7770, 390, 855, 855), false},
   };
   for (int i = 0; i < 6; ++i) {
     auto* key = new KeyPicture(i, QString::fromUtf8(keys[i].tooltip), QString::fromUtf8(keys[i].legend),
@@ -243,20 +244,20 @@ FrontPanelView::FrontPanelView(QWidget* parent) : QWidget(parent) {
   };
   auto* image2 = new ClickArea(this, [this](Qt::KeyboardModifiers m) { emit logoClicked(m); });
   image2->setObjectName(QStringLiteral("Image2"));
-  image2->setGeometry(tw(750, 240, 1065, 945));
+  image2->setGeometry(TwipsRect(750, 240, 1065, 945));
 
-  shape2_ = lampAt(this, "Shape2", tw(720, 1560, 315, 165), kGreenOff);
-  shape3_ = lampAt(this, "Shape3", tw(1140, 1560, 315, 165), kOutputOff);
-  shpLedAllarme_ = lampAt(this, "shpLedAllarme", tw(1560, 1560, 315, 165), kAlarmOff);
-  shpTX_ = lampAt(this, "shpTX", tw(9690, 1680, 165, 135), kGreenOff);
-  shpCommErr_ = lampAt(this, "shpCommErr", tw(9870, 1680, 165, 135), kCommErrDesign);
+  shape2_ = lampAt(this, "Shape2", TwipsRect(720, 1560, 315, 165), kGreenOff);
+  shape3_ = lampAt(this, "Shape3", TwipsRect(1140, 1560, 315, 165), kOutputOff);
+  shpLedAllarme_ = lampAt(this, "shpLedAllarme", TwipsRect(1560, 1560, 315, 165), kAlarmOff);
+  shpTX_ = lampAt(this, "shpTX", TwipsRect(9690, 1680, 165, 135), kGreenOff);
+  shpCommErr_ = lampAt(this, "shpCommErr", TwipsRect(9870, 1680, 165, 135), kCommErrDesign);
   // The lamps on the picture draw the picture under them themselves: the send
   // lamp flashes for every frame, and its flash then repaints the lamp alone.
   lampsOnPicture_ = {shape2_, shape3_, shpLedAllarme_, shpTX_, shpCommErr_};
   giveLampsTheirBackdrop();
 
   auto* band = new OutputsBand(this);
-  band->setGeometry(tw(90, kBandTopTw, 10635, kBandHeightTw));
+  band->setGeometry(TwipsRect(90, kBandTopTw, 10635, kBandHeightTw));
   const char* captions[8] = {"Al1 - Al2", "C1 - C2", "T21 - T22", "T11 - T12",
                              "F4 - Y6",   "F4 - Y5", "CT1 - CT2", "T31 - T33"};
   const int lampLeft[4] = {2520, 3990, 5490, 7020};
@@ -264,10 +265,10 @@ FrontPanelView::FrontPanelView(QWidget* parent) : QWidget(parent) {
     const int left = lampLeft[i / 2];
     const int top = i % 2 == 0 ? 3480 : 3750;
     const std::string name = "shpOut" + std::to_string(i);
-    shpOut_[i] = lampAt(this, name.c_str(), tw(left, top, 315, 165), kGreenOff);
+    shpOut_[i] = lampAt(this, name.c_str(), TwipsRect(left, top, 315, 165), kGreenOff);
     auto* caption = new QLabel(QString::fromUtf8(captions[i]), this);
     caption->setObjectName(QStringLiteral("lblOut%1").arg(i));
-    caption->setGeometry(tw(left + 360, top - 30, 1100, 225));
+    caption->setGeometry(TwipsRect(left + 360, top - 30, 1100, 225));
     QPalette cp = caption->palette();
     cp.setColor(QPalette::WindowText, QColor(220, 224, 232));
     caption->setPalette(cp);

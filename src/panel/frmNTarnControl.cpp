@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/Utf8Text.h"
 #include "platform/WaitLoop.h"
 #include "panel/frmWaitModemConnection.h"
 #include "platform/ChoiceComboBox.h"
@@ -33,8 +34,6 @@ constexpr int kErrorBadPortEntry = SerialPort::kErrorMissing;
 // wait that lasts far longer means the poll timer does not run: it fails.
 constexpr int kHandshakeDeadlineMs = 60000;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-QString q(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
@@ -152,7 +151,7 @@ frmNTarnControl::~frmNTarnControl() = default;  // Form_Unload: the database clo
 void frmNTarnControl::Form_Load() {
   cmdWrite_->setVisible(shared_.SuperUserLevel == kFactoryLevel);
   cmbPortCom_->clear();
-  for (const auto& entry : BuildPortList(probe_)) cmbPortCom_->addItem(q(entry));
+  for (const auto& entry : BuildPortList(probe_)) cmbPortCom_->addItem(FromUtf8(entry));
   cmbPortCom_->setCurrentIndex(-1);
   cmbPortCom_->setEditText(QString());
   cmbNTarnControl_->clear();
@@ -168,9 +167,9 @@ void frmNTarnControl::Form_Load() {
 
 void frmNTarnControl::notify(NoticeIcon icon, const std::string& text) {
   switch (icon) {
-    case NoticeIcon::Critical: messages_.critical(q(text)); break;
-    case NoticeIcon::Information: messages_.information(q(text)); break;
-    case NoticeIcon::None: messages_.plain(q(text)); break;
+    case NoticeIcon::Critical: messages_.critical(FromUtf8(text)); break;
+    case NoticeIcon::Information: messages_.information(FromUtf8(text)); break;
+    case NoticeIcon::None: messages_.plain(FromUtf8(text)); break;
   }
 }
 
@@ -190,15 +189,15 @@ RegistryForm frmNTarnControl::readForm() const {
 void frmNTarnControl::showForm(const RegistryForm& f) {
   const QSignalBlocker block(cmbNTarnControl_);
   cmbNTarnControl_->clear();
-  for (const auto& n : f.Numbers) cmbNTarnControl_->addItem(q(n));
+  for (const auto& n : f.Numbers) cmbNTarnControl_->addItem(FromUtf8(n));
   cmbNTarnControl_->setCurrentIndex(-1);
-  cmbNTarnControl_->setEditText(q(f.NumberText));
+  cmbNTarnControl_->setEditText(FromUtf8(f.NumberText));
   if (f.Kind != kind()) setKind(f.Kind);
   else if (f.Kind != ConnectionKind::None) optConnessione_Click(static_cast<int>(f.Kind));
-  const int port = cmbPortCom_->findText(q(f.PortText));
+  const int port = cmbPortCom_->findText(FromUtf8(f.PortText));
   cmbPortCom_->setCurrentIndex(port);
-  cmbPortCom_->setEditText(q(f.PortText));
-  txtNumTel_->setText(q(f.Phone));
+  cmbPortCom_->setEditText(FromUtf8(f.PortText));
+  txtNumTel_->setText(FromUtf8(f.Phone));
   chkVersione_->setChecked(f.NewerFirmware);
 }
 
@@ -312,7 +311,7 @@ bool frmNTarnControl::openPort(std::uint8_t port) {
   int number = 0;
   std::string text;
   if (link_.openPort(port, number, text)) return true;
-  messages_.information(q(ErrorNumberText(number, text)));
+  messages_.information(FromUtf8(ErrorNumberText(number, text)));
   return false;
 }
 
@@ -325,7 +324,7 @@ void frmNTarnControl::cmdConnetti_Click() {
   shared_.ControllerAddress = LeadingInt16(f.NumberText, inRange);  // a saved number fits
   const auto port = PortNumberOfEntry(f.PortText);
   if (!port) {
-    messages_.information(q(ErrorNumberText(kErrorBadPortEntry, "invalid port number")));
+    messages_.information(FromUtf8(ErrorNumberText(kErrorBadPortEntry, "invalid port number")));
     return;
   }
   shared_.ComPortNumber = *port;
@@ -363,7 +362,7 @@ bool frmNTarnControl::connectDirect() {
     return true;
   }
   shared_.DialogResult = false;
-  messages_.plain(q(kMsgConnectFailed));
+  messages_.plain(FromUtf8(kMsgConnectFailed));
   link_.closePort();
   return false;
 }
@@ -371,7 +370,7 @@ bool frmNTarnControl::connectDirect() {
 bool frmNTarnControl::connectModem() {
   const std::string phone = txtNumTel_->text().toStdString();
   if (!IsDialableNumber(phone)) {
-    messages_.critical(q(kMsgPhoneInvalid));
+    messages_.critical(FromUtf8(kMsgPhoneInvalid));
     return false;
   }
   shared_.PhoneNumber = phone;  // as typed: blanks do no harm in a dial string
@@ -382,7 +381,7 @@ bool frmNTarnControl::connectModem() {
   shared_.DialogResult = false;
   modemDialog_();
   if (shared_.DialogResult) return true;
-  messages_.critical(q(kMsgModemFailed));
+  messages_.critical(FromUtf8(kMsgModemFailed));
   link_.stopLink();
   if (link_.isPortOpen()) link_.closePort();
   return false;
@@ -394,12 +393,12 @@ void frmNTarnControl::cmdWrite_Click() {
   // Only a number the registry accepts is written into a board.
   const auto number = ParseControllerNumber(f.NumberText);
   if (!number) {
-    messages_.critical(q(kMsgNumberInvalid));
+    messages_.critical(FromUtf8(kMsgNumberInvalid));
     return;
   }
   const auto port = PortNumberOfEntry(f.PortText);
   if (!port) {
-    messages_.information(q(ErrorNumberText(kErrorBadPortEntry, "invalid port number")));
+    messages_.information(FromUtf8(ErrorNumberText(kErrorBadPortEntry, "invalid port number")));
     return;
   }
   shared_.NewAddress = static_cast<std::int16_t>(*number);
@@ -420,9 +419,9 @@ void frmNTarnControl::cmdWrite_Click() {
   }
   if (waiter_->closing()) return;  // closed meanwhile: the window closes now
   if (outcome == Outcome::Ok) {
-    messages_.information(q(kMsgNumberWritten));
+    messages_.information(FromUtf8(kMsgNumberWritten));
   } else {
-    messages_.critical(q(kMsgNumberWriteFailed));
+    messages_.critical(FromUtf8(kMsgNumberWriteFailed));
   }
 }
 

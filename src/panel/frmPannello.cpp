@@ -22,11 +22,11 @@
 #include "panel/frmSuperUserChange.h"
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"
+#include "platform/Utf8Text.h"
 
 namespace tarn {
 namespace {
 
-QString text(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 }  // namespace
 
@@ -109,12 +109,12 @@ void frmPannello::setBackColour(std::uint32_t bgr) { panel_->setBackColour(bgr);
 void frmPannello::SetNoConnection() {
   applyMenus(NoConnectionMenus());
   panel_->showDisconnected();
-  setWindowTitle(text(DisconnectedCaption(TARN_VERSION_MAJOR, TARN_VERSION_MINOR, TARN_VERSION_PATCH)));
+  setWindowTitle(FromUtf8(DisconnectedCaption(TARN_VERSION_MAJOR, TARN_VERSION_MINOR, TARN_VERSION_PATCH)));
 }
 
 void frmPannello::SetConnectionOK() {
   applyMenus(ConnectionOKMenus(shared_.SuperUserLevel));
-  setWindowTitle(text(ConnectedCaption(TARN_VERSION_MAJOR, TARN_VERSION_MINOR, TARN_VERSION_PATCH,
+  setWindowTitle(FromUtf8(ConnectedCaption(TARN_VERSION_MAJOR, TARN_VERSION_MINOR, TARN_VERSION_PATCH,
                                        shared_.ControllerAddress)));
 }
 
@@ -248,7 +248,7 @@ void frmPannello::showLinkLamps() {
   panel_->setCommErrLamp(session_.commError());
   panel_->setSendLamp(session_.txActive());
   // Only family 8 has a solar-pump lamp; for the others it keeps its colour.
-  if (shared_.Info.InstallationFamily == 8) panel_->setSolarPumpLamp(session_.solarPumpOn());
+  if (shared_.Info.InstallationFamily == kSolarPumpFamily) panel_->setSolarPumpLamp(session_.solarPumpOn());
 }
 
 }  // namespace tarn

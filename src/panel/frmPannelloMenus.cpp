@@ -258,7 +258,7 @@ void frmPannello::identifyController() {
   if (!alive) return;
   QAction* attiva = items_.at(QStringLiteral("mnuAttivaRelance"));
   QAction* disattiva = items_.at(QStringLiteral("mnuDisattivaRelance"));
-  if (shared_.Info.InstallationFamily == 8) {
+  if (shared_.Info.InstallationFamily == kSolarPumpFamily) {
     attiva->setText(QStringLiteral("Activation/D\u00E9sactivation Circulateur solaire"));
     disattiva->setVisible(false);
   } else {

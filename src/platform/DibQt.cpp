@@ -8,6 +8,7 @@
 #include <QtEndian>
 
 #include "platform/Messages.h"
+#include "platform/Utf8Text.h"
 
 namespace tarn {
 
@@ -66,7 +67,7 @@ bool QtDibClipboard::Available() {
 }
 
 void QtDibClipboard::ShowMessage(std::string_view text) {
-  messages_.plain(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  messages_.plain(FromUtf8(text));
 }
 
 bool QtDibClipboard::PutBitmap(const cDIBSection& image) {

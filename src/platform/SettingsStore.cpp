@@ -1,4 +1,5 @@
 #include "platform/SettingsStore.h"
+#include "platform/Utf8Text.h"
 
 #include "common/Numbers.h"
 
@@ -15,7 +16,7 @@ constexpr const char* kApplication = "TarnScope";
 constexpr const char* kGroup = "Default";
 
 QString Key(std::string_view key) {
-  return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+  return FromUtf8(key);
 }
 
 std::unique_ptr<QSettings> OpenFile(const std::filesystem::path& file) {
@@ -49,7 +50,7 @@ std::string SettingsStore::get(std::string_view key) const {
 }
 
 bool SettingsStore::set(std::string_view key, std::string_view text) {
-  settings_->setValue(Key(key), QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  settings_->setValue(Key(key), FromUtf8(text));
   settings_->sync();
   return settings_->status() == QSettings::NoError;
 }

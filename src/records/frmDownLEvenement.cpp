@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Messages.h"
+#include "platform/Utf8Text.h"
 
 namespace tarn {
 
@@ -58,11 +59,11 @@ frmDownLEvenement::frmDownLEvenement(Shared& shared, RequestEvents& events, Mess
   download_.onAsking = [this](int n) { prgEvenements_->setValue(n); };
   download_.onLabel = [this](const std::string& text) {
     // The label shows the number, date and time; its closing line end is not shown.
-    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString shown = FromUtf8(text);
     Label2_->setText(shown.trimmed());
   };
   download_.onFailure = [this](const std::string& text) {
-    messages_.critical(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    messages_.critical(FromUtf8(text));
   };
 }
 

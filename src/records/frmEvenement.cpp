@@ -14,16 +14,18 @@
 
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
+#include "platform/Utf8Text.h"
 #include "records/EventFile.h"
 #include "records/EventPrint.h"
 
 namespace tarn {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // The pane's lines end with CR LF; the text box wants LF.
-QString PaneText(const std::string& s) { return q(s).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+QString PaneText(const std::string& s) {
+  return FromUtf8(s).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
 
 }  // namespace
 
@@ -136,7 +138,7 @@ char frmEvenement::decimal() const {
 void frmEvenement::Form_Activate() {
   std::vector<std::string> problems;
   tables_ = LoadMessageTables(programFolder_, problems);
-  for (const std::string& p : problems) messages_.information(q(p));
+  for (const std::string& p : problems) messages_.information(FromUtf8(p));
   std::filesystem::path path;
   if (!ChooseEventFile(path)) {
     reject();
@@ -159,21 +161,21 @@ void frmEvenement::LoadEventFile(const std::filesystem::path& path) {
   const bool ok = tarn::LoadEventFile(path, file, error);
   browser_.load(std::move(file));
   ShowEvent();
-  lblNTarn_->setText(q(browser_.file().header));
-  if (!ok) messages_.information(q(error));
+  lblNTarn_->setText(FromUtf8(browser_.file().header));
+  if (!ok) messages_.information(FromUtf8(error));
 }
 
 void frmEvenement::ShowEvent() {
   const EventFileRecord* r = browser_.shown();
   const EventView v = r != nullptr ? tarn::ShowEvent(*r, tables_, decimal()) : EventView{};
-  txtEvenNum_->setText(q(v.txtEvenNum));
-  txtData_->setText(q(v.txtData));
-  txtOra_->setText(q(v.txtOra));
-  txtDefaut_->setText(q(v.txtDefaut));
+  txtEvenNum_->setText(FromUtf8(v.txtEvenNum));
+  txtData_->setText(FromUtf8(v.txtData));
+  txtOra_->setText(FromUtf8(v.txtOra));
+  txtDefaut_->setText(FromUtf8(v.txtDefaut));
   const std::string* probes[5] = {&v.txtS1, &v.txtSP, &v.txtS3, &v.txtS4, &v.txtS5};
-  for (int i = 0; i < 5; ++i) txtS_[i]->setText(q(*probes[i]));
-  txtFase_->setText(q(v.txtFase));
-  txtConsom_->setText(q(v.txtConsom));
+  for (int i = 0; i < 5; ++i) txtS_[i]->setText(FromUtf8(*probes[i]));
+  txtFase_->setText(FromUtf8(v.txtFase));
+  txtConsom_->setText(FromUtf8(v.txtConsom));
   Text1_->setPlainText(PaneText(v.Text1));
 }
 

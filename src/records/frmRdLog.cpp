@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Messages.h"
+#include "platform/Utf8Text.h"
 
 namespace tarn {
 
@@ -41,11 +42,11 @@ frmRdLog::frmRdLog(Shared& shared, RequestEvents& events, Messages& messages, QW
   layout->addLayout(buttons);
 
   loader_.onLine = [this](const std::string& line) {
-    Text1_->appendPlainText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    Text1_->appendPlainText(FromUtf8(line));
   };
   loader_.onPage = [this](int page) { ProgressBar1_->setValue(page); };
   loader_.onFailure = [this](const std::string& text) {
-    messages_.critical(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    messages_.critical(FromUtf8(text));
   };
 }
 

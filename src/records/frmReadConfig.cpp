@@ -10,13 +10,14 @@
 
 #include "platform/Messages.h"
 #include "platform/RequestWaiter.h"
+#include "platform/Utf8Text.h"
 #include "records/ConfigDisplay.h"
 
 namespace tarn {
 namespace {
 
 QString PaneText(const std::string& s) {
-  return QString::fromStdString(s).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return FromUtf8(s).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 }  // namespace

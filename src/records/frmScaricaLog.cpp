@@ -18,6 +18,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"
+#include "platform/Utf8Text.h"
 
 namespace tarn {
 namespace {
@@ -28,7 +29,6 @@ constexpr const char* kFolderTitle = "Selezionare la posizione dove memorizzare 
 constexpr const char* kRedLists = "QComboBox { background-color: rgb(255, 0, 0); }";
 constexpr const char* kWhiteLists = "QComboBox { background-color: rgb(255, 255, 255); }";
 
-QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The default destination: the user's home folder with its separator.
 QString HomeFolder() { return QDir::homePath() + QLatin1Char('/'); }

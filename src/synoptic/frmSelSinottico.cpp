@@ -7,16 +7,12 @@
 
 #include "platform/ControllerDatabase.h"
 #include "platform/Messages.h"
+#include "platform/TwipsRect.h"
 #include "synoptic/SynopticChoice.h"
 #include "synoptic/SynopticLayout.h"
 
 namespace tarn {
 namespace {
-
-// Design rectangle in twips, as pixels.
-QRect Twips(int left, int top, int width, int height) {
-  return {TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width), TwipsToPixels(height)};
-}
 
 constexpr int kImageTop = 450;       // twips
 constexpr int kImageHeight = 3495;   // twips
@@ -33,7 +29,7 @@ frmSelSinottico::frmSelSinottico(Shared& shared, Messages& messages, std::filesy
 
   image1_ = new QLabel(this);
   image1_->setObjectName(QStringLiteral("Image1"));
-  image1_->setGeometry(Twips(240, kImageTop, 3045, kImageHeight));
+  image1_->setGeometry(TwipsRect(240, kImageTop, 3045, kImageHeight));
   image1_->setAlignment(Qt::AlignCenter);
   image1_->setTextFormat(Qt::PlainText);
   image1_->setWordWrap(true);
@@ -41,15 +37,15 @@ frmSelSinottico::frmSelSinottico(Shared& shared, Messages& messages, std::filesy
 
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("lstSinottico"));
-  list_->setGeometry(Twips(4290, 450, 2955, 1425));
+  list_->setGeometry(TwipsRect(4290, 450, 2955, 1425));
 
   auto* cancel = new QPushButton(QStringLiteral("&Annuler"), this);
   cancel->setObjectName(QStringLiteral("cmdAnnulla"));
-  cancel->setGeometry(Twips(4290, 2160, 1395, 465));
+  cancel->setGeometry(TwipsRect(4290, 2160, 1395, 465));
   connect(cancel, &QPushButton::clicked, this, &frmSelSinottico::cmdAnnulla_Click);
   ok_ = new QPushButton(QStringLiteral("&Ok"), this);
   ok_->setObjectName(QStringLiteral("cmdOK"));
-  ok_->setGeometry(Twips(5850, 2160, 1395, 465));
+  ok_->setGeometry(TwipsRect(5850, 2160, 1395, 465));
   ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, &frmSelSinottico::cmdOK_Click);
 

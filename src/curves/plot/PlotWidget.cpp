@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Lamp.h"
+#include "platform/Utf8Text.h"
 
 namespace tarn::plot {
 namespace {
@@ -17,7 +18,6 @@ constexpr double kGapPx = 6;       // between labels, captions and the plot area
 constexpr double kTickPx = 4;      // length of a tick mark
 constexpr double kMarkerPx = 3;    // half side of a point marker
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 // Maps value v of range lo..hi onto pixels a..b.
 double Map(double v, double lo, double hi, double a, double b) {
@@ -54,7 +54,7 @@ PlotWidget::Margins PlotWidget::margins(const QRectF& target, const QFont& font)
   double line = fm.height();
   auto widest = [&](AxisId id) {
     double w = 0;
-    for (double v : model_.ticks(id)) w = std::max(w, fm.horizontalAdvance(Text(model_.tickLabel(id, v))));
+    for (double v : model_.ticks(id)) w = std::max(w, fm.horizontalAdvance(FromUtf8(model_.tickLabel(id, v))));
     return w;
   };
   Margins m{};
@@ -66,7 +66,7 @@ PlotWidget::Margins PlotWidget::margins(const QRectF& target, const QFont& font)
                                      (l.caption.empty() ? 0 : line + kGapPx / 2)
                                : 0);
   // Room for the last x label, centred on the right edge.
-  m.right = kGapPx + (x.visible ? fm.horizontalAdvance(Text(model_.tickLabel(AxisId::X, x.max))) / 2 : 0);
+  m.right = kGapPx + (x.visible ? fm.horizontalAdvance(FromUtf8(model_.tickLabel(AxisId::X, x.max))) / 2 : 0);
   if (rightAxisUsed() && model_.axis(AxisId::Right).visible) {
     const Axis& r = model_.axis(AxisId::Right);
     m.right = std::max(m.right, kGapPx + kTickPx + widest(AxisId::Right) + kGapPx / 2 +
@@ -183,7 +183,7 @@ void PlotWidget::drawAxes(QPainter& p, const QRectF& target, const QRectF& area)
   if (!model_.title.empty()) {
     p.setPen(fg);
     p.drawText(QRectF(target.left(), target.top() + kGapPx, target.width(), line),
-               Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, Text(model_.title));
+               Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, FromUtf8(model_.title));
   }
 
   // x axis: grid, ticks, labels, caption.
@@ -197,7 +197,7 @@ void PlotWidget::drawAxes(QPainter& p, const QRectF& target, const QRectF& area)
     if (!ax.visible) continue;
     p.setPen(fg);
     p.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() + kTickPx));
-    QString t = Text(model_.tickLabel(AxisId::X, v));
+    QString t = FromUtf8(model_.tickLabel(AxisId::X, v));
     double w = fm.horizontalAdvance(t);
     p.drawText(QRectF(px - w / 2 - 1, area.bottom() + kTickPx, w + 2, line),
                Qt::AlignCenter | Qt::TextSingleLine, t);
@@ -205,7 +205,7 @@ void PlotWidget::drawAxes(QPainter& p, const QRectF& target, const QRectF& area)
   if (ax.visible && !ax.caption.empty()) {
     p.setPen(fg);
     p.drawText(QRectF(area.left(), area.bottom() + kTickPx + line + kGapPx / 2, area.width(), line),
-               Qt::AlignCenter | Qt::TextSingleLine, Text(ax.caption));
+               Qt::AlignCenter | Qt::TextSingleLine, FromUtf8(ax.caption));
   }
 
   // Value axes.
@@ -222,7 +222,7 @@ void PlotWidget::drawAxes(QPainter& p, const QRectF& target, const QRectF& area)
       if (!ay.visible) continue;
       p.setPen(fg);
       p.drawLine(QPointF(edge, py), QPointF(edge + (left ? -kTickPx : kTickPx), py));
-      QString t = Text(model_.tickLabel(id, v));
+      QString t = FromUtf8(model_.tickLabel(id, v));
       double w = fm.horizontalAdvance(t);
       widest = std::max(widest, w);
       double tx = left ? edge - kTickPx - w - 1 : edge + kTickPx + 1;
@@ -236,7 +236,7 @@ void PlotWidget::drawAxes(QPainter& p, const QRectF& target, const QRectF& area)
       p.translate(cx, area.center().y());
       p.rotate(left ? -90 : 90);
       p.drawText(QRectF(-area.height() / 2, -line / 2, area.height(), line),
-                 Qt::AlignCenter | Qt::TextSingleLine, Text(ay.caption));
+                 Qt::AlignCenter | Qt::TextSingleLine, FromUtf8(ay.caption));
       p.restore();
     }
   };
