@@ -131,8 +131,11 @@ TEST(FileDialogsTest, ChooseFolderReturnsTheFolder) {
   QTemporaryDir dir;
   QDir(dir.path()).mkdir(QStringLiteral("logs"));
   const QString wanted = QDir(dir.path()).filePath(QStringLiteral("logs"));
+  // The folder is opened, not picked in the list: the list is filled by the
+  // dialog's file-system model in a thread of its own, which a loaded machine
+  // may not have done by the time of the click.
   WhenModal<QFileDialog>([&](QFileDialog* d) {
-    d->selectFile(wanted);
+    d->setDirectory(wanted);
     static_cast<QDialog*>(d)->accept();
   });
   const auto chosen = QtFileDialogs().chooseFolder(QStringLiteral("Folder"), dir.path());
