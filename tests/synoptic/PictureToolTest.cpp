@@ -54,13 +54,18 @@ QImage Read(const fs::path& file) {
   return reader.read();
 }
 
-TEST(PictureTool, BoxesStandAtEveryUsedPositionAndNowhereElse) {
-  QTemporaryDir dir;
+// Runs the picture tool into `dir`, as the placeholders of data/ were made.
+void DrawPictures(const QTemporaryDir& dir) {
   ASSERT_TRUE(dir.isValid());
   QProcess tool;
   tool.start(QStringLiteral(TARN_BIN_DIR "/sinottico"), {dir.path()});
   ASSERT_TRUE(tool.waitForFinished(60000));
   ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+}
+
+TEST(PictureTool, BoxesStandAtEveryUsedPositionAndNowhereElse) {
+  QTemporaryDir dir;
+  ASSERT_NO_FATAL_FAILURE(DrawPictures(dir));
   const fs::path folder = dir.path().toStdString();
 
   for (const SynopticRow& row : SynopticLayout) {
@@ -141,11 +146,7 @@ void ExpectLabelsClear(const fs::path& folder) {
 
 TEST(PictureTool, LabelPixelsAreClearOfTheOutlines) {
   QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  QProcess tool;
-  tool.start(QStringLiteral(TARN_BIN_DIR "/sinottico"), {dir.path()});
-  ASSERT_TRUE(tool.waitForFinished(60000));
-  ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+  ASSERT_NO_FATAL_FAILURE(DrawPictures(dir));
   ExpectLabelsClear(dir.path().toStdString());
   ExpectLabelsClear(fs::path(TARN_SOURCE_DIR) / "data" / kSinotticoFolder);
 }
