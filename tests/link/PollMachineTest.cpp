@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,11 +28,13 @@ class FakeBoard : public LinkPort {
   std::map<char, std::vector<std::uint8_t>> answers;
   int delay = 1;
   bool failWrites = false;
+  bool throwOnWrite = false;  // as an allocation that fails while the frame is written
   std::vector<std::pair<int, std::string>> due;  // bytes and the tick before which they arrive
 
   bool write(std::string_view f) override {
     frames.emplace_back(now, std::string(f));
     if (failWrites) return false;
+    if (throwOnWrite) throw std::bad_alloc();
     const char letter = LetterOf(f);
     if (auto it = answers.find(letter); it != answers.end()) due.emplace_back(now + delay, Reply(static_cast<std::uint8_t>(letter), it->second));
     return true;
@@ -604,6 +607,23 @@ TEST(LinkErrors, FailedWriteIsReportedOnceAndStopsTheLink) {
   r.m.startHandshake();
   r.tick();
   EXPECT_EQ(r.errors.size(), 2u);
+}
+
+// A write that throws (an allocation failing in the port) ends the link as a
+// failed write does: told once, nothing left pending, no second report.
+TEST(LinkErrors, AWriteThatThrowsIsToldOnceAsAFailedWrite) {
+  Rig r;
+  r.raise(Request::Measure);
+  r.poll();
+  r.board.throwOnWrite = true;
+  r.tick();
+  EXPECT_EQ(r.errors, std::vector<std::string>{PollMachine::kWriteFailedText});
+  EXPECT_TRUE(r.m.linkFailed());
+  EXPECT_EQ(r.s.CommState, kStateIdle);
+  EXPECT_EQ(r.s.outcome(Request::Measure), Outcome::Cancelled);
+  EXPECT_EQ(r.m.commError(), true);
+  r.tick(20);
+  EXPECT_EQ(r.errors.size(), 1u);
 }
 
 TEST(LinkErrors, PortLostWhileWaitingAndHooksThatThrowOrStop) {
