@@ -73,6 +73,11 @@ endfunction()
 function(tarn_test_settings target)
   # tests/support: helpers of the tests of every folder.
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # A test's own code (gtest's macros, the windows' fixtures) is what the build
+  # spends most of its time on: -O1 with line tables only (-g1) compiles it in
+  # about two thirds of the time of -O2 -g, and still gives a failure's stack
+  # its files and lines. The code under test keeps the build's own flags.
+  target_compile_options(${target} PRIVATE -O1 -g1)
   target_compile_definitions(${target} PRIVATE
     TARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TARN_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
