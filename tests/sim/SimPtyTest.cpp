@@ -89,30 +89,37 @@ TEST(SimProgram, AnswersOnItsDeviceAndThroughItsLink) {
   std::filesystem::remove_all(dir);
 }
 
+// The hang-up time in seconds, a fraction too: it answers until then, and
+// closes the line no earlier.
 TEST(SimProgram, HangsUpAfterItsTime) {
+  const auto started = std::chrono::steady_clock::now();  // before the simulator's own clock starts
   SimProcess sim;
   std::string error;
-  ASSERT_TRUE(sim.start(kProgram, {"--hangup", "1"}, &error)) << error;
+  ASSERT_TRUE(sim.start(kProgram, {"--hangup", "0.5"}, &error)) << error;
   Device d(sim.device());
   ASSERT_TRUE(d.ok());
   d.write(";2B67432B\r\r");
-  EXPECT_EQ(d.read("\r\r", 900), ";2B67430625\r\r");
+  EXPECT_EQ(d.read("\r\r", 400), ";2B67430625\r\r");
   bool hungUp = false;
   d.read("never", 3000, &hungUp);
   EXPECT_TRUE(hungUp);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
   EXPECT_EQ(sim.wait(2000), 0);
 }
 
+// The modem in front, its dial answered after the delay asked for.
 TEST(SimProgram, ModemFrontOverTheDevice) {
   SimProcess sim;
   std::string error;
-  ASSERT_TRUE(sim.start(kProgram, {"--modem"}, &error)) << error;
+  ASSERT_TRUE(sim.start(kProgram, {"--modem", "--dial-delay", "200"}, &error)) << error;
   Device d(sim.device());
   ASSERT_TRUE(d.ok());
   d.write("AT\r");
   EXPECT_EQ(d.read("OK\r\n", 2000), "AT\r\r\nOK\r\n");
+  const auto dialled = std::chrono::steady_clock::now();
   d.write("ATDT123\r");
   EXPECT_NE(d.read("CONNECT 19200\r\n", 3000).find("CONNECT 19200\r\n"), std::string::npos);
+  EXPECT_GE(std::chrono::steady_clock::now() - dialled, std::chrono::milliseconds(200));
   d.write(";2B67432B\r\r");
   EXPECT_EQ(d.read("\r\r", 2000), ";2B67430625\r\r");
 }
@@ -120,7 +127,8 @@ TEST(SimProgram, ModemFrontOverTheDevice) {
 TEST(SimProgram, RefusesBadOptions) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--family", "3"}, {"--generation", "5"}, {"--bad-lrc", "x"}, {"--frobnicate"},
-        {"--modem-fail", "maybe"}, {"--history-end", "2026-02-30"}}) {
+        {"--modem-fail", "maybe"}, {"--history-end", "2026-02-30"}, {"--hangup", "0.5s"}, {"--hangup", "-1"},
+        {"--dial-delay", "soon"}}) {
     SimProcess sim;
     std::string error;
     EXPECT_FALSE(sim.start(kProgram, args, &error)) << args[0];
