@@ -19,6 +19,9 @@ namespace tarn::sim {
 namespace {
 
 const std::string kProgram = std::string(TARN_BIN_DIR) + "/tarn-sim";
+// The simulator's clock counts whole milliseconds: a time it waits for may
+// come up to one early.
+constexpr int kClockStepMs = 1;
 
 // A raw read/write on the device, as a serial port would do.
 class Device {
@@ -103,7 +106,7 @@ TEST(SimProgram, HangsUpAfterItsTime) {
   bool hungUp = false;
   d.read("never", 3000, &hungUp);
   EXPECT_TRUE(hungUp);
-  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500 - kClockStepMs));
   EXPECT_EQ(sim.wait(2000), 0);
 }
 
@@ -119,7 +122,7 @@ TEST(SimProgram, ModemFrontOverTheDevice) {
   const auto dialled = std::chrono::steady_clock::now();
   d.write("ATDT123\r");
   EXPECT_NE(d.read("CONNECT 19200\r\n", 3000).find("CONNECT 19200\r\n"), std::string::npos);
-  EXPECT_GE(std::chrono::steady_clock::now() - dialled, std::chrono::milliseconds(200));
+  EXPECT_GE(std::chrono::steady_clock::now() - dialled, std::chrono::milliseconds(200 - kClockStepMs));
   d.write(";2B67432B\r\r");
   EXPECT_EQ(d.read("\r\r", 2000), ";2B67430625\r\r");
 }
