@@ -92,6 +92,45 @@ TEST(SimProgram, AnswersOnItsDeviceAndThroughItsLink) {
   std::filesystem::remove_all(dir);
 }
 
+// The fault switches as the program takes them (what the panel makes of the
+// spoilt replies is the link test's): every 2nd reply spoilt, or none at all.
+TEST(SimProgram, FaultSwitchesSpoilItsReplies) {
+  const std::string measure = simtest::Request(11111, 'V');
+  struct Case {
+    std::vector<std::string> args;
+    bool secondCheckOk;
+    std::uint8_t secondFunction;
+  };
+  for (const Case& c : {Case{{"--bad-lrc", "2"}, false, 'V'}, Case{{"--wrong-function", "2"}, true, 'V' + 1}}) {
+    SCOPED_TRACE(c.args[0]);
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.start(kProgram, c.args, &error)) << error;
+    Device d(sim.device());
+    ASSERT_TRUE(d.ok());
+    std::vector<simtest::Reply> replies;
+    for (int i = 0; i < 2; ++i) {
+      d.write(measure);
+      const auto got = simtest::Replies(d.read("\r\r", 2000));
+      ASSERT_EQ(got.size(), 1u);
+      replies.push_back(got[0]);
+    }
+    EXPECT_TRUE(replies[0].checkOk);
+    EXPECT_EQ(replies[0].at(2), 'V');
+    EXPECT_EQ(replies[1].checkOk, c.secondCheckOk);
+    EXPECT_EQ(replies[1].at(2), c.secondFunction);
+  }
+
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.start(kProgram, {"--silent"}, &error)) << error;
+  Device d(sim.device());
+  ASSERT_TRUE(d.ok());
+  d.write(";2B67432B\r\r");
+  d.write(measure);
+  EXPECT_EQ(d.read("\r", 100), "") << "a silent board answers nothing";
+}
+
 // The hang-up time in seconds, a fraction too: it answers until then, and
 // closes the line no earlier.
 TEST(SimProgram, HangsUpAfterItsTime) {
