@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -87,10 +88,17 @@ TEST(LinkSessionTest, AVanishedPortIsReportedOnceAndClosesTheLink) {
   EXPECT_TRUE(link.session.polling());
   pty.closeMaster();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !link.errors.empty(); }, 5000));
-  // ticks go on without the port: 40 of them, however long they take
+  // ticks go on without the port: 40 of them, however long they take (1 ms
+  // apart: nothing is answered any more), each seen as it ends
+  link.session.setCommPeriodMs(1);
   int ticks = 0;
-  QObject::connect(&link.session, &LinkSession::ticked, [&] { ++ticks; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 40; }, 30000));
+  QEventLoop loop;
+  QObject::connect(&link.session, &LinkSession::ticked, &loop, [&] {
+    if (++ticks >= 40) loop.quit();
+  });
+  QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+  loop.exec();
+  ASSERT_GE(ticks, 40);
   ASSERT_EQ(link.errors.size(), 1u);
   EXPECT_NE(link.errors[0].find("ne répond plus"), std::string::npos) << link.errors[0];
   EXPECT_EQ(link.shared.CommState, kStateIdle);
@@ -166,6 +174,7 @@ TEST(LinkSessionTest, AnAskDuringAHandshakeThatGivesUpFails) {
   link.shared.LinkMode = tarn::LinkMode::Direct;
   link.session.startHandshake();
   link.shared.CommRetries = kHandshakeTries - 1;  // the last try: 17 ticks, not 510
+  link.session.setCommPeriodMs(1);                  // of a line that answers nothing
   RequestWaiter waiter(link.session.events());
   EXPECT_EQ(waiter.ask(link.shared, Request::Info), Outcome::Failed);
   EXPECT_EQ(link.shared.CommState, kStateIdle);

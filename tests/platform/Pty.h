@@ -32,10 +32,11 @@ class Pty {
     return ::write(master_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   }
 
-  // What arrived at the master within `ms` milliseconds, up to `want` bytes.
-  std::string receive(std::size_t want, int ms = 2000) {
+  // What arrived at the master within `ms` milliseconds, up to `want` bytes
+  // (in at most `reads` reads).
+  std::string receive(std::size_t want, int ms = 2000, int reads = -1) {
     std::string out;
-    while (out.size() < want) {
+    for (int done = 0; out.size() < want && done != reads; ++done) {
       pollfd p{master_, POLLIN, 0};
       if (::poll(&p, 1, ms) <= 0 || (p.revents & POLLIN) == 0) break;
       char buf[512];
@@ -48,12 +49,15 @@ class Pty {
 
   // The same with `pump` run between the polls (the event loop, from which a
   // serial port writes), until `want` bytes or `idleRounds` quiet rounds of 10 ms.
+  // A round takes what has arrived and goes back to the pump at once: the
+  // writer cannot send more while the reader waits.
   template <class Pump>
   std::string drain(std::size_t want, Pump pump, int idleRounds = 100) {
     std::string got;
     for (int idle = 0; got.size() < want && idle < idleRounds;) {
       pump();
-      const std::string part = receive(want - got.size(), 10);
+      std::string part = receive(want - got.size(), 10, 1);
+      if (!part.empty()) part += receive(want - got.size() - part.size(), 0);
       idle = part.empty() ? idle + 1 : 0;
       got += part;
     }

@@ -37,12 +37,12 @@ TEST(RequestWaiterDeathTest, AWaitNobodyServesIsStoppedByTheWatchdog) {
         RequestEvents events;
         RequestWaiter waiter(events);
         Shared shared;
-        const testing::Watchdog dog(std::chrono::milliseconds(300), "the Info request");
+        const testing::Watchdog dog(std::chrono::milliseconds(100), "the Info request");
         waiter.ask(shared, Request::Info);
       },
       ::testing::ExitedWithCode(1),
       "RequestWaiterDeathTest.AWaitNobodyServesIsStoppedByTheWatchdog: "
-      "the Info request did not end within 300 ms");
+      "the Info request did not end within 100 ms");
 }
 
 TEST(RequestWaiterTest, RaisesTheFlagAndReturnsTheOutcome) {
@@ -70,7 +70,7 @@ TEST(RequestWaiterTest, SleepsWhileWaiting) {
   auto* dispatcher = QAbstractEventDispatcher::instance();
   QObject counting;  // the count ends with the test
   QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, &counting, [&] { ++wakeUps; });
-  ServeLater(events, shared, Request::LogPage, Outcome::Ok, 400);
+  ServeLater(events, shared, Request::LogPage, Outcome::Ok, 200);
   QElapsedTimer wall;
   wall.start();
   const std::clock_t cpu = std::clock();
@@ -78,7 +78,8 @@ TEST(RequestWaiterTest, SleepsWhileWaiting) {
   const double cpuMs = 1000.0 * static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
   // A loop that polls would spin thousands of times and burn the whole wait;
   // a loaded machine stretches the wait, never the processor time of a sleep.
-  EXPECT_LT(wakeUps, 50);
+  // A sleeping wait wakes twice; 25 in 200 ms is a poll every 8 ms.
+  EXPECT_LT(wakeUps, 25);
   EXPECT_LT(cpuMs, 0.5 * static_cast<double>(wall.elapsed()));
 }
 

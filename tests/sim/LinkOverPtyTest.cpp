@@ -1,11 +1,14 @@
 // The panel's link (poll machine + serial port) against tarn-sim over a real
-// pseudo-terminal, ticking every 25 ms in the event loop: the handshake, its
-// failure against a silent board, polled values, the reply check with retries,
-// the modem dialogue, and a hang-up in the middle of polling. Then the same
-// link with the board in the test's own process (SessionBoard), on its virtual
-// clock: what the download tests rely on.
+// pseudo-terminal, ticking in the event loop: the handshake, polled values,
+// noisy late replies, the modem dialogue, and a hang-up in the middle of
+// polling, as the serial port detects it. Then the same link with the board in
+// the test's own process (SessionBoard), on its virtual clock: the poll
+// machine's counts of tries and ticks (a silent board, spoilt replies), which
+// the wall clock would only make slow, and what the download tests rely on.
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include "Board.h"
 #include "LinkRig.h"
@@ -48,21 +51,6 @@ TEST(LinkOverPty, HandshakeIsAcknowledged) {
   EXPECT_EQ(rig.shared.CommError, 0);
 }
 
-TEST(LinkOverPty, SilentBoardFailsAfterThirtyTries) {
-  LinkRig rig;
-  std::string error;
-  ASSERT_TRUE(rig.start({"--silent"}, &error)) << error;
-  // The tries are counted in ticks: at 5 ms a tick the 510 ticks take 2.5 s, not 13.
-  rig.session.setCommPeriodMs(5);
-  EXPECT_FALSE(rig.connect(600));
-  EXPECT_EQ(rig.shared.CommState, kStateIdle);
-  EXPECT_EQ(rig.shared.CommError, 255);
-  EXPECT_EQ(rig.shared.Connected, 0);
-  EXPECT_EQ(Count(rig.written, 'C'), 30u);
-  EXPECT_EQ(rig.ticks, 30 * 17) << "17 ticks a try";
-  EXPECT_EQ(rig.machine.commError(), true);
-}
-
 class PolledValues : public ::testing::TestWithParam<int> {};
 
 TEST_P(PolledValues, DisplayAndMeasuredValuesAreTheBoards) {
@@ -74,6 +62,8 @@ TEST_P(PolledValues, DisplayAndMeasuredValuesAreTheBoards) {
                         &error))
       << error;
   rig.shared.ControllerVersion = static_cast<std::int16_t>(generation);
+  // A try is 16 ticks: at 10 ms, 160 ms for an answer the simulator gives at once.
+  rig.session.setCommPeriodMs(10);
   ASSERT_TRUE(rig.connect());
 
   // The same board in the test, with the same frozen values.
@@ -115,42 +105,13 @@ TEST_P(PolledValues, DisplayAndMeasuredValuesAreTheBoards) {
 
 INSTANTIATE_TEST_SUITE_P(Generations, PolledValues, ::testing::Values(1, 2));
 
-// A spoilt reply is not taken: the try runs out and the request goes again.
-TEST(LinkOverPty, SpoiltRepliesAreRetried) {
-  for (const char* fault : {"--bad-lrc", "--wrong-function"}) {
-    SCOPED_TRACE(fault);
-    LinkRig rig;
-    std::string error;
-    ASSERT_TRUE(rig.start({"--freeze", fault, "2"}, &error)) << error;
-    rig.machine.startPolling();  // no handshake: replies 1, 3, 5 are good, 2, 4, 6 spoilt
-
-    ASSERT_EQ(Serve(rig, Request::Measure), Outcome::Ok);
-    EXPECT_EQ(Count(rig.written, 'V'), 1u);
-    rig.shared.Measured = MeasuredValues{};
-    const int before = rig.ticks;
-    ASSERT_EQ(Serve(rig, Request::Measure), Outcome::Ok);
-    EXPECT_EQ(Count(rig.written, 'V'), 3u) << "the spoilt reply's request was sent again";
-    EXPECT_GE(rig.ticks - before, 17) << "after a whole try";
-    EXPECT_EQ(rig.shared.Measured.TempS1, 56) << "the good reply was decoded";
-    EXPECT_EQ(rig.shared.CommError, 0);
-  }
-}
-
-TEST(LinkOverPty, EverySpoiltReplyFailsTheRequest) {
-  LinkRig rig;
-  std::string error;
-  ASSERT_TRUE(rig.start({"--bad-lrc", "1"}, &error)) << error;
-  rig.machine.startPolling();
-  EXPECT_EQ(Serve(rig, Request::Measure), Outcome::Failed);
-  EXPECT_EQ(Count(rig.written, 'V'), 3u);
-  EXPECT_EQ(rig.shared.CommError, 255);
-  EXPECT_EQ(rig.shared.Measured.TempS1, 0) << "nothing of a spoilt reply was decoded";
-}
-
+// Noise around the replies, as the serial port hands it on in whatever
+// pieces it reads, and replies 4 ticks of 10 ms late, inside a try of 16.
 TEST(LinkOverPty, NoiseAndLateRepliesStillServe) {
   LinkRig rig;
   std::string error;
-  ASSERT_TRUE(rig.start({"--freeze", "--garbage", "--late", "150"}, &error)) << error;
+  ASSERT_TRUE(rig.start({"--freeze", "--garbage", "--late", "40"}, &error)) << error;
+  rig.session.setCommPeriodMs(10);
   ASSERT_TRUE(rig.connect());
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(Serve(rig, Request::Measure), Outcome::Ok);
@@ -162,7 +123,7 @@ TEST(LinkOverPty, NoiseAndLateRepliesStillServe) {
 TEST(LinkOverPty, ModemDialogueThenHandshake) {
   LinkRig rig;
   std::string error;
-  ASSERT_TRUE(rig.start({"--modem"}, &error)) << error;
+  ASSERT_TRUE(rig.start({"--modem", "--dial-delay", "100"}, &error)) << error;
   rig.shared.LinkMode = LinkMode::Modem;
   rig.shared.ModemPhase = ModemPhase::Text;
   for (const char* command : {"AT\r", "ATX0\r"}) {
@@ -181,18 +142,88 @@ TEST(LinkOverPty, ModemDialogueThenHandshake) {
 TEST(LinkOverPty, HangUpWhilePollingEndsInTheErrorState) {
   LinkRig rig;
   std::string error;
-  ASSERT_TRUE(rig.start({"--hangup", "1"}, &error)) << error;
+  ASSERT_TRUE(rig.start({"--hangup", "0.5"}, &error)) << error;
   ASSERT_TRUE(rig.connect());
   rig.shared.MeasureRequest = kPending;
   rig.run([&] { return !rig.linkErrors.empty(); }, 160, true);
   ASSERT_EQ(rig.linkErrors.size(), 1u);
+  EXPECT_NE(rig.linkErrors[0].find("ne répond plus"), std::string::npos) << rig.linkErrors[0];
   EXPECT_TRUE(rig.machine.linkFailed());
   EXPECT_EQ(rig.shared.CommState, kStateIdle);
   EXPECT_EQ(rig.shared.Connected, 0);
   EXPECT_FALSE(rig.port.isOpen());
-  // The program goes on: more ticks and display timer rounds, no second report.
-  rig.run([] { return false; }, 40, true);
+  // The program goes on: 40 more ticks and display timer rounds, no second
+  // report. Nothing answers any more, so the ticks and rounds need not keep
+  // their pace: 2 ms and 30 ms instead of 25 and 500.
+  rig.session.setCommPeriodMs(2);
+  auto* display = rig.session.findChild<QTimer*>(QStringLiteral("tmrRefreshDisplay"));
+  ASSERT_NE(display, nullptr);
+  display->setInterval(30);
+  int rounds = 0;
+  QObject::connect(&rig.session, &LinkSession::displayTicked, [&] { ++rounds; });
+  const int before = rig.ticks;
+  rig.run([&] { return rig.ticks - before >= 40 && rounds >= 2; }, 400, true);
+  EXPECT_GE(rounds, 2);
   EXPECT_EQ(rig.linkErrors.size(), 1u);
+  EXPECT_FALSE(rig.port.isOpen());
+}
+
+// A silent board: 30 tries of 17 ticks each, counted on the virtual clock.
+TEST(LinkInProcess, SilentBoardFailsAfterThirtyTries) {
+  LinkRig rig;
+  BoardConfig c;
+  c.silent = true;
+  rig.startInProcess(c);
+  EXPECT_FALSE(rig.connect(600));
+  EXPECT_EQ(rig.shared.CommState, kStateIdle);
+  EXPECT_EQ(rig.shared.CommError, 255);
+  EXPECT_EQ(rig.shared.Connected, 0);
+  EXPECT_EQ(Count(rig.written, 'C'), 30u);
+  EXPECT_EQ(rig.ticks, 30 * 17) << "17 ticks a try";
+  EXPECT_EQ(rig.machine.commError(), true);
+  EXPECT_EQ(rig.inProcess->board().repliesSent(), 0);
+}
+
+// A spoilt reply is not taken: the try runs out and the request goes again.
+TEST(LinkInProcess, SpoiltRepliesAreRetried) {
+  BoardConfig bad;
+  bad.freeze = true;
+  bad.badLrcEvery = 2;
+  BoardConfig wrong;
+  wrong.freeze = true;
+  wrong.wrongFunctionEvery = 2;
+  for (const auto& [fault, c] : {std::pair{"bad check byte", bad}, {"wrong function byte", wrong}}) {
+    SCOPED_TRACE(fault);
+    LinkRig rig;
+    rig.startInProcess(c);
+    rig.machine.startPolling();  // no handshake: replies 1, 3, 5 are good, 2, 4, 6 spoilt
+    const LiveValues v = Board(c, [] { return std::int64_t{0}; }).live();
+
+    ASSERT_EQ(Serve(rig, Request::Measure), Outcome::Ok);
+    EXPECT_EQ(Count(rig.written, 'V'), 1u);
+    rig.shared.Measured = MeasuredValues{};
+    const int before = rig.ticks;
+    ASSERT_EQ(Serve(rig, Request::Measure), Outcome::Ok);
+    EXPECT_EQ(Count(rig.written, 'V'), 3u) << "the spoilt reply's request was sent again";
+    EXPECT_GE(rig.ticks - before, 17) << "after a whole try";
+    EXPECT_EQ(rig.inProcess->board().repliesSent(), 3);
+    EXPECT_EQ(rig.shared.Measured.TempS1, v.temps[0]) << "the good reply was decoded";
+    EXPECT_EQ(rig.shared.Measured.TempS1, 56);
+    EXPECT_EQ(rig.shared.CommError, 0);
+  }
+}
+
+TEST(LinkInProcess, EverySpoiltReplyFailsTheRequest) {
+  LinkRig rig;
+  BoardConfig c;
+  c.badLrcEvery = 1;
+  rig.startInProcess(c);
+  rig.machine.startPolling();
+  EXPECT_EQ(Serve(rig, Request::Measure), Outcome::Failed);
+  EXPECT_EQ(Count(rig.written, 'V'), 3u);
+  EXPECT_EQ(rig.inProcess->board().repliesSent(), 3) << "each try was answered, spoilt";
+  EXPECT_EQ(rig.shared.CommError, 255);
+  EXPECT_EQ(rig.shared.Measured.TempS1, 0) << "nothing of a spoilt reply was decoded";
 }
 
 // The board in this process: late, noisy replies are taken on the virtual

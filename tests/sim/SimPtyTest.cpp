@@ -19,6 +19,9 @@ namespace tarn::sim {
 namespace {
 
 const std::string kProgram = std::string(TARN_BIN_DIR) + "/tarn-sim";
+// The simulator's clock counts whole milliseconds: a time it waits for may
+// come up to one early.
+constexpr int kClockStepMs = 1;
 
 // A raw read/write on the device, as a serial port would do.
 class Device {
@@ -89,30 +92,76 @@ TEST(SimProgram, AnswersOnItsDeviceAndThroughItsLink) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(SimProgram, HangsUpAfterItsTime) {
+// The fault switches as the program takes them (what the panel makes of the
+// spoilt replies is the link test's): every 2nd reply spoilt, or none at all.
+TEST(SimProgram, FaultSwitchesSpoilItsReplies) {
+  const std::string measure = simtest::Request(11111, 'V');
+  struct Case {
+    std::vector<std::string> args;
+    bool secondCheckOk;
+    std::uint8_t secondFunction;
+  };
+  for (const Case& c : {Case{{"--bad-lrc", "2"}, false, 'V'}, Case{{"--wrong-function", "2"}, true, 'V' + 1}}) {
+    SCOPED_TRACE(c.args[0]);
+    SimProcess sim;
+    std::string error;
+    ASSERT_TRUE(sim.start(kProgram, c.args, &error)) << error;
+    Device d(sim.device());
+    ASSERT_TRUE(d.ok());
+    std::vector<simtest::Reply> replies;
+    for (int i = 0; i < 2; ++i) {
+      d.write(measure);
+      const auto got = simtest::Replies(d.read("\r\r", 2000));
+      ASSERT_EQ(got.size(), 1u);
+      replies.push_back(got[0]);
+    }
+    EXPECT_TRUE(replies[0].checkOk);
+    EXPECT_EQ(replies[0].at(2), 'V');
+    EXPECT_EQ(replies[1].checkOk, c.secondCheckOk);
+    EXPECT_EQ(replies[1].at(2), c.secondFunction);
+  }
+
   SimProcess sim;
   std::string error;
-  ASSERT_TRUE(sim.start(kProgram, {"--hangup", "1"}, &error)) << error;
+  ASSERT_TRUE(sim.start(kProgram, {"--silent"}, &error)) << error;
   Device d(sim.device());
   ASSERT_TRUE(d.ok());
   d.write(";2B67432B\r\r");
-  EXPECT_EQ(d.read("\r\r", 900), ";2B67430625\r\r");
+  d.write(measure);
+  EXPECT_EQ(d.read("\r", 100), "") << "a silent board answers nothing";
+}
+
+// The hang-up time in seconds, a fraction too: it answers until then, and
+// closes the line no earlier.
+TEST(SimProgram, HangsUpAfterItsTime) {
+  const auto started = std::chrono::steady_clock::now();  // before the simulator's own clock starts
+  SimProcess sim;
+  std::string error;
+  ASSERT_TRUE(sim.start(kProgram, {"--hangup", "0.5"}, &error)) << error;
+  Device d(sim.device());
+  ASSERT_TRUE(d.ok());
+  d.write(";2B67432B\r\r");
+  EXPECT_EQ(d.read("\r\r", 400), ";2B67430625\r\r");
   bool hungUp = false;
   d.read("never", 3000, &hungUp);
   EXPECT_TRUE(hungUp);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500 - kClockStepMs));
   EXPECT_EQ(sim.wait(2000), 0);
 }
 
+// The modem in front, its dial answered after the delay asked for.
 TEST(SimProgram, ModemFrontOverTheDevice) {
   SimProcess sim;
   std::string error;
-  ASSERT_TRUE(sim.start(kProgram, {"--modem"}, &error)) << error;
+  ASSERT_TRUE(sim.start(kProgram, {"--modem", "--dial-delay", "200"}, &error)) << error;
   Device d(sim.device());
   ASSERT_TRUE(d.ok());
   d.write("AT\r");
   EXPECT_EQ(d.read("OK\r\n", 2000), "AT\r\r\nOK\r\n");
+  const auto dialled = std::chrono::steady_clock::now();
   d.write("ATDT123\r");
   EXPECT_NE(d.read("CONNECT 19200\r\n", 3000).find("CONNECT 19200\r\n"), std::string::npos);
+  EXPECT_GE(std::chrono::steady_clock::now() - dialled, std::chrono::milliseconds(200 - kClockStepMs));
   d.write(";2B67432B\r\r");
   EXPECT_EQ(d.read("\r\r", 2000), ";2B67430625\r\r");
 }
@@ -120,7 +169,8 @@ TEST(SimProgram, ModemFrontOverTheDevice) {
 TEST(SimProgram, RefusesBadOptions) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--family", "3"}, {"--generation", "5"}, {"--bad-lrc", "x"}, {"--frobnicate"},
-        {"--modem-fail", "maybe"}, {"--history-end", "2026-02-30"}}) {
+        {"--modem-fail", "maybe"}, {"--history-end", "2026-02-30"}, {"--hangup", "0.5s"}, {"--hangup", "-1"},
+        {"--dial-delay", "soon"}}) {
     SimProcess sim;
     std::string error;
     EXPECT_FALSE(sim.start(kProgram, args, &error)) << args[0];

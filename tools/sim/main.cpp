@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -43,10 +44,11 @@ const char kUsage[] =
     "  --garbage              noise between frames\n"
     "  --late MS              send every reply MS milliseconds late\n"
     "  --wrong-function N     every Nth reply has a wrong function byte\n"
-    "  --hangup S             close the line after S seconds\n"
+    "  --hangup S             close the line after S seconds (a fraction too: 0.3)\n"
     "modem:\n"
     "  --modem                answer AT commands first; frames after CONNECT\n"
-    "  --modem-fail KIND      error, silent or busy\n";
+    "  --modem-fail KIND      error, silent or busy\n"
+    "  --dial-delay MS        the dial is answered after MS milliseconds (default 1000)\n";
 
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "tarn-sim: %s\n%s", message.c_str(), kUsage);
@@ -61,6 +63,17 @@ long Number(const char* option, const char* text, long low, long high) {
     Fail(std::string("--") + option + ": " + text + " is not a number from " + std::to_string(low) + " to " +
          std::to_string(high));
   return v;
+}
+
+// Seconds, with a fraction if wanted ("0.3"), as whole milliseconds.
+long Milliseconds(const char* option, const char* text, long highSeconds) {
+  char* end = nullptr;
+  errno = 0;
+  const double s = std::strtod(text, &end);
+  if (errno != 0 || end == text || *end != '\0' || !(s >= 0) || s > static_cast<double>(highSeconds))
+    Fail(std::string("--") + option + ": " + text + " is not a number of seconds from 0 to " +
+         std::to_string(highSeconds));
+  return std::lround(s * 1000);
 }
 
 Date Today() {
@@ -112,12 +125,12 @@ int main(int argc, char** argv) {
   ModemConfig modem;
   bool useModem = false;
   std::string link;
-  int hangupSeconds = -1;
+  long hangupMs = -1;
   bool verbose = false;
 
   enum {
     kLink = 1, kNumber, kStrict, kGeneration, kFamily, kProbes, kHistoryEnd, kFreeze, kVerbose, kSilent,
-    kBadLrc, kGarbage, kLate, kWrongFunction, kHangup, kModem, kModemFail, kHelp
+    kBadLrc, kGarbage, kLate, kWrongFunction, kHangup, kModem, kModemFail, kDialDelay, kHelp
   };
   static const option kOptions[] = {
       {"link", required_argument, nullptr, kLink},
@@ -138,6 +151,7 @@ int main(int argc, char** argv) {
       {"hangup", required_argument, nullptr, kHangup},
       {"modem", no_argument, nullptr, kModem},
       {"modem-fail", required_argument, nullptr, kModemFail},
+      {"dial-delay", required_argument, nullptr, kDialDelay},
       {"help", no_argument, nullptr, kHelp},
       {nullptr, 0, nullptr, 0},
   };
@@ -171,7 +185,7 @@ int main(int argc, char** argv) {
       case kWrongFunction:
         board.wrongFunctionEvery = static_cast<int>(Number("wrong-function", optarg, 1, 1000000));
         break;
-      case kHangup: hangupSeconds = static_cast<int>(Number("hangup", optarg, 0, 86400)); break;
+      case kHangup: hangupMs = Milliseconds("hangup", optarg, 86400); break;
       case kModem: useModem = true; break;
       case kModemFail: {
         const std::string kind = optarg;
@@ -182,6 +196,10 @@ int main(int argc, char** argv) {
         useModem = true;
         break;
       }
+      case kDialDelay:
+        modem.dialDelayMs = static_cast<int>(Number("dial-delay", optarg, 0, 600000));
+        useModem = true;
+        break;
       case kHelp: std::fputs(kUsage, stdout); return 0;
       default: Fail(std::string("unknown option ") + argv[optind - 1]);
     }
@@ -220,9 +238,9 @@ int main(int argc, char** argv) {
 
   LoopOptions loop;
   loop.verbose = verbose;
-  if (hangupSeconds >= 0) loop.hangupAtMs = clock() + hangupSeconds * 1000LL;
+  if (hangupMs >= 0) loop.hangupAtMs = clock() + hangupMs;
   const int result = RunLoop(pty, line, clock, loop);
-  if (hangupSeconds >= 0 && clock() >= loop.hangupAtMs) std::fprintf(stderr, "tarn-sim: hang-up\n");
+  if (hangupMs >= 0 && clock() >= loop.hangupAtMs) std::fprintf(stderr, "tarn-sim: hang-up\n");
   RemoveLink();
   ClosePty(pty);
   return result;
