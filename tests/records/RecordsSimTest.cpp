@@ -107,12 +107,13 @@ class RecordsAgainstSim : public ::testing::Test {
 
   QTemporaryDir dir;
   std::filesystem::path folder;
-  sim::LinkRig rig;
-  RequestWaiter waiter{rig.session.events()};
-  // The pace of the tick over the pseudo-terminal (start()).
+  // The pace of the tick over the pseudo-terminal (start()); before the rig,
+  // whose end still lowers flags.
   QObject pace;
   std::size_t framesSeen = 0;
   bool frameOnLine = false;
+  sim::LinkRig rig;
+  RequestWaiter waiter{rig.session.events()};
 };
 
 TEST_F(RecordsAgainstSim, FirstMiddleAndLastDaysEqualTheBoardsModel) {
