@@ -1,6 +1,6 @@
-// The live curves against the simulated board over a pseudo-terminal, through
-// the main window's link: the preload draws the board's own samples of
-// today's slot, which is not today's position in the day table.
+// The live curves against the simulated board on the main window's link (the
+// board in this process, on its virtual clock): the preload draws the board's
+// own samples of today's slot, which is not today's position in the day table.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "Board.h"
-#include "SimProcess.h"
+#include "SessionBoard.h"
 #include "curves/frmRunTimeCourbes.h"
 #include "curves/plot/PlotWidget.h"
 #include "link/Shared.h"
@@ -28,11 +28,10 @@ std::int16_t Word(const sim::Bytes& b, std::size_t at) {
 TEST(LiveCurvesSim, PreloadDrawsTheBoardsSamplesOfTodaysSlot) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  sim::SimProcess board;
-  std::string error;
-  ASSERT_TRUE(board.start(TARN_BIN_DIR "/tarn-sim",
-                          {"--freeze", "--number", "1234", "--history-end", "2026-03-02"}, &error))
-      << error;
+  sim::BoardConfig config;
+  config.number = 1234;
+  config.freeze = true;
+  config.historyEnd = sim::Date{2026, 3, 2};
   Shared shared;
   FakeMessages messages;
   FakeFileDialogs dialogs;
@@ -40,7 +39,7 @@ TEST(LiveCurvesSim, PreloadDrawsTheBoardsSamplesOfTodaysSlot) {
   frmPannello window(shared, settings, messages, dialogs);
   window.setQuitAction([] {});
   window.show();
-  ASSERT_TRUE(window.serialPort().open(QString::fromStdString(board.device())));
+  sim::SessionBoard board(window.session(), config);
   shared.ControllerAddress = 1234;
   shared.LinkMode = tarn::LinkMode::Direct;
   window.pollMachine().startHandshake();
@@ -50,10 +49,6 @@ TEST(LiveCurvesSim, PreloadDrawsTheBoardsSamplesOfTodaysSlot) {
   shared.ControllerVersion = 2;
 
   // The board's model: today's entry is the newest (table index 0) at its slot.
-  sim::BoardConfig config;
-  config.number = 1234;
-  config.freeze = true;
-  config.historyEnd = sim::Date{2026, 3, 2};
   sim::Board model(config, [] { return std::int64_t{0}; });
   const std::int16_t slot = Word(model.dayTableData(0), 0);
   ASSERT_NE(slot, 0);  // the slot differs from the table index

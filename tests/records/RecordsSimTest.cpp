@@ -2,10 +2,10 @@
 // poll machine, frame receiver, decoders and waits, with the board in this
 // process on a virtual clock (25 ms a tick, no wait for the wall clock): a
 // history ending in early January (40 days across a new year, the newest in
-// slot 13 of the board's ring), a hang-up in the middle of a day, and the
-// event window stopped after the last stored event. One day with bad check
-// bytes goes end to end over a pseudo-terminal to tarn-sim, through the serial
-// port, as the proof that the real path works.
+// slot 13 of the board's ring), a day with bad check bytes, a hang-up in the
+// middle of a day, and the event window stopped after the last stored event.
+// One plain day goes end to end over a pseudo-terminal to tarn-sim, through
+// the serial port, as the proof that the real path works.
 
 #include <gtest/gtest.h>
 
@@ -47,18 +47,29 @@ class RecordsAgainstSim : public ::testing::Test {
     folder = std::filesystem::path(dir.path().toStdString());
   }
 
-  // tarn-sim over a pseudo-terminal. The poll tick runs every 5 ms there: a
-  // whole day at 25 ms would take 16 s, and the simulator answers within a
-  // millisecond, far inside the 16 ticks of a try.
-  bool start(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args{"--number", std::to_string(kNumber), "--history-end", "2027-01-05"};
-    args.insert(args.end(), extra.begin(), extra.end());
+  // tarn-sim over a pseudo-terminal. A request takes 9 ticks: its frame, the
+  // tick that finds the reply, and 7 through the machine's idle states; at
+  // the panel's 25 ms a day would take 16 s. While a frame waits for its
+  // reply the tick runs every kPtyTickMs, so a try still gives the simulator
+  // 16 of them (80 ms: a loaded machine hands it its turn well within); from
+  // the reply to the next frame nothing is on the line, and the tick runs on
+  // every pass of the event loop.
+  bool start() {
+    const std::vector<std::string> args{"--number", std::to_string(kNumber), "--history-end", "2027-01-05"};
     std::string error;
     if (!rig.start(args, &error)) {
       ADD_FAILURE() << error;
       return false;
     }
     rig.session.setCommPeriodMs(kPtyTickMs);
+    rig.served = [this](Request, Outcome) { frameOnLine = false; };
+    QObject::connect(&rig.session, &LinkSession::ticked, &pace, [this] {
+      if (rig.written.size() != framesSeen) {
+        framesSeen = rig.written.size();
+        frameOnLine = true;
+      }
+      rig.session.setCommPeriodMs(frameOnLine ? kPtyTickMs : 0);
+    });
     return connect();
   }
   // The board of `config` in this process, lost at virtual time `hangupAtMs`.
@@ -96,6 +107,11 @@ class RecordsAgainstSim : public ::testing::Test {
 
   QTemporaryDir dir;
   std::filesystem::path folder;
+  // The pace of the tick over the pseudo-terminal (start()); before the rig,
+  // whose end still lowers flags.
+  QObject pace;
+  std::size_t framesSeen = 0;
+  bool frameOnLine = false;
   sim::LinkRig rig;
   RequestWaiter waiter{rig.session.events()};
 };
@@ -119,16 +135,31 @@ TEST_F(RecordsAgainstSim, FirstMiddleAndLastDaysEqualTheBoardsModel) {
   }
 }
 
-TEST_F(RecordsAgainstSim, BadCheckBytesGiveTheSameFile) {
-  ASSERT_TRUE(start({"--bad-lrc", "5"}));
+// The real path: serial port, pseudo-terminal, simulator process.
+TEST_F(RecordsAgainstSim, OneDayOverAPseudoTerminalEqualsTheBoardsModel) {
+  ASSERT_TRUE(start());
   Shared& s = rig.shared;
   s.DayTable.fill(EmptyDayEntry());
   s.DayTable[0] = DayEntry{13, 5, 1, 27, 0};  // the board's newest day
   HistoryDownload run(s, asker());
   ASSERT_EQ(run.run(0, 0, 1, folder, true, kNow), HistoryDownload::End::Done) << run.details();
   EXPECT_EQ(ReadBytes(fileOf(0)), modelFile(0));
+  EXPECT_TRUE(rig.linkErrors.empty());
+}
+
+TEST_F(RecordsAgainstSim, BadCheckBytesGiveTheSameFile) {
+  sim::BoardConfig config = Config();
+  config.badLrcEvery = 5;
+  ASSERT_TRUE(startInProcess(config));
+  Shared& s = rig.shared;
+  s.DayTable.fill(EmptyDayEntry());
+  s.DayTable[0] = DayEntry{13, 5, 1, 27, 0};  // the board's newest day
+  const std::size_t before = rig.written.size();
+  HistoryDownload run(s, asker());
+  ASSERT_EQ(run.run(0, 0, 1, folder, true, kNow), HistoryDownload::End::Done) << run.details();
+  EXPECT_EQ(ReadBytes(fileOf(0)), modelFile(0));
   // Every fifth reply was refused and asked again.
-  EXPECT_GE(rig.written.size(), 72u + 72u / 5);
+  EXPECT_GE(rig.written.size() - before, 72u + 72u / 5);
 }
 
 TEST_F(RecordsAgainstSim, HangUpMidDayLeavesAShortFileAndASecondRunFailsAtOnce) {

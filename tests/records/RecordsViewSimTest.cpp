@@ -1,6 +1,6 @@
 // The event viewer, the data-flash view and the configuration display opened
-// from the main window's menu, against the simulated board over a
-// pseudo-terminal.
+// from the main window's menu, against the simulated board on the main
+// window's own link session (the board in this process, on its virtual clock).
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "Board.h"
-#include "SimProcess.h"
+#include "SessionBoard.h"
 #include "app/RecordsViewOpeners.h"
 #include "panel/frmPannello.h"
 #include "platform/SettingsStore.h"
@@ -68,8 +68,6 @@ class RecordsWithSimulator : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    std::string error;
-    ASSERT_TRUE(sim.start(TARN_BIN_DIR "/tarn-sim", {"--freeze", "--number", "1234"}, &error)) << error;
     settings = std::make_unique<SettingsStore>(std::filesystem::path(dir.path().toStdString()) / "t.ini");
     window = std::make_unique<frmPannello>(shared, *settings, messages, dialogs);
     window->setQuitAction([] {});
@@ -77,14 +75,18 @@ class RecordsWithSimulator : public ::testing::Test {
     window->show();
   }
   void TearDown() override {
+    board.reset();
     window.reset();
-    sim.stop();
   }
 
-  // What the registry's "C&onnecter" does for a direct line, at the factory level.
+  // What the registry's "C&onnecter" does for a direct line, at the factory
+  // level, with the board on the window's link instead of its serial port.
   bool connect() {
     shared.SuperUserLevel = kFactoryLevel;
-    if (!window->serialPort().open(QString::fromStdString(sim.device()))) return false;
+    sim::BoardConfig config;
+    config.number = 1234;
+    config.freeze = true;
+    board = std::make_unique<sim::SessionBoard>(window->session(), config);
     shared.ControllerAddress = 1234;
     shared.LinkMode = tarn::LinkMode::Direct;
     window->pollMachine().startHandshake();
@@ -96,13 +98,13 @@ class RecordsWithSimulator : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  sim::SimProcess sim;
   sim::Board model{sim::BoardConfig{}, [] { return std::int64_t{0}; }};  // the simulator's flash contents
   Shared shared;
   FakeMessages messages;
   FakeFileDialogs dialogs;
   std::unique_ptr<SettingsStore> settings;
   std::unique_ptr<frmPannello> window;
+  std::unique_ptr<sim::SessionBoard> board;  // set by connect()
 };
 
 TEST_F(RecordsWithSimulator, EventViewerOpensWhileDisconnected) {

@@ -224,7 +224,7 @@ class BoardLink : public LinkPort {
     machine.onServed = events.hook();
     machine.startPolling();
     QObject::connect(&tick, &QTimer::timeout, [this] { machine.tick(); });
-    tick.start(2);  // quicker than the panel's 25 ms: the rules count ticks, not time
+    tick.start(0);  // every pass of the event loop, not the panel's 25 ms: the rules count ticks, not time
   }
   bool write(std::string_view bytes) override {
     frames.emplace_back(bytes);

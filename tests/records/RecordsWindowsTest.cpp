@@ -45,9 +45,11 @@ using test::ReadBytes;
 
 const ClockTime kNow{2027, 1, 5, 9, 8, 7};
 
-// The board model served by the real poll machine, ten ticks every
-// millisecond of the event loop; lowered flags reach the windows through
-// RequestEvents. `everyTick` runs before each batch of ticks.
+// The board model served by the real poll machine, ten ticks on every pass
+// of the event loop (a request takes nine: at most one is served a pass, as
+// the window raises the next one from the event loop); lowered flags reach
+// the windows through RequestEvents. `everyTick` runs before each batch of
+// ticks.
 class TickingBoard {
  public:
   TickingBoard(Shared& s, RequestEvents& events) : rig(s, Config()) {
@@ -56,7 +58,7 @@ class TickingBoard {
       if (everyTick) everyTick();
       for (int k = 0; k < 10 && timer.isActive(); ++k) rig.pump();
     });
-    timer.start(1);
+    timer.start(0);
   }
   static sim::BoardConfig Config() {
     sim::BoardConfig c;
@@ -368,6 +370,9 @@ TEST_F(RecordsWindows, MenusOpenTheWindowsWithoutTheDisplayTimer) {
     bool write(std::string_view) override { return true; }
   } silent;
   window.setFramePort(&silent);
+  // Nothing answers: the tries are counted in ticks, and the tick runs on
+  // every pass of the event loop instead of every 25 ms.
+  window.session().setCommPeriodMs(0);
   window.SetConnectionOK();
   s.LinkMode = tarn::LinkMode::Direct;
   window.pollMachine().startPolling();
@@ -386,7 +391,7 @@ TEST_F(RecordsWindows, MenusOpenTheWindowsWithoutTheDisplayTimer) {
     }
     if (name == "frmScaricaLog") QTest::mouseClick(modal->findChild<QPushButton*>("cmdAnnulla"), Qt::LeftButton);
   });
-  watch.start(10);
+  watch.start(0);  // a window that fails at once is still seen
   window.menuItem("mnuLog")->trigger();
   EXPECT_EQ(opened, (std::vector<std::string>{"frmTabLog", "frmScaricaLog"}));
   EXPECT_FALSE(timerOn);
