@@ -46,7 +46,8 @@ const char kUsage[] =
     "  --hangup S             close the line after S seconds\n"
     "modem:\n"
     "  --modem                answer AT commands first; frames after CONNECT\n"
-    "  --modem-fail KIND      error, silent or busy\n";
+    "  --modem-fail KIND      error, silent or busy\n"
+    "  --dial-delay MS        from the dial command to its answer (default 1000)\n";
 
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "tarn-sim: %s\n%s", message.c_str(), kUsage);
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
 
   enum {
     kLink = 1, kNumber, kStrict, kGeneration, kFamily, kProbes, kHistoryEnd, kFreeze, kVerbose, kSilent,
-    kBadLrc, kGarbage, kLate, kWrongFunction, kHangup, kModem, kModemFail, kHelp
+    kBadLrc, kGarbage, kLate, kWrongFunction, kHangup, kModem, kModemFail, kDialDelay, kHelp
   };
   static const option kOptions[] = {
       {"link", required_argument, nullptr, kLink},
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
       {"hangup", required_argument, nullptr, kHangup},
       {"modem", no_argument, nullptr, kModem},
       {"modem-fail", required_argument, nullptr, kModemFail},
+      {"dial-delay", required_argument, nullptr, kDialDelay},
       {"help", no_argument, nullptr, kHelp},
       {nullptr, 0, nullptr, 0},
   };
@@ -182,6 +184,9 @@ int main(int argc, char** argv) {
         useModem = true;
         break;
       }
+      case kDialDelay:
+        modem.dialDelayMs = static_cast<int>(Number("dial-delay", optarg, 0, 600000));
+        break;
       case kHelp: std::fputs(kUsage, stdout); return 0;
       default: Fail(std::string("unknown option ") + argv[optind - 1]);
     }
