@@ -11,7 +11,6 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 #include "SimProcess.h"
@@ -157,7 +156,10 @@ TEST_F(Panel, SigtermDuringADownloadEndsThePanelAsQuitterDoes) {
 TEST(Program, HoldsNoClearPassword) {
   std::ifstream in(TARN_BIN_DIR "/tarnscope", std::ios::binary);
   ASSERT_TRUE(in.good());
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // In one read: the program with its debug information is tens of megabytes.
+  std::string bytes(static_cast<std::size_t>(fs::file_size(TARN_BIN_DIR "/tarnscope")), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_EQ(in.gcount(), static_cast<std::streamsize>(bytes.size()));
   ASSERT_GT(bytes.size(), 100000u);
   for (const std::string word : {"pliant", "bemuto", "maldivore"}) {
     for (auto at = bytes.find(word); at != std::string::npos; at = bytes.find(word, at + 1)) {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -86,9 +87,10 @@ TEST_F(Openers, SupervisionOpensOneModelessSynopticAfterTheIdentification) {
   EXPECT_EQ(window->findChildren<frmTemperatureCas1*>().size(), 1);
   EXPECT_EQ(OpenSynopticWindow()->windowTitle(), caption);
 
-  // Closed (after its first tick) it is gone; the next Supervision makes a new one.
+  // Closed (after its first tick, run here) it is gone; the next Supervision makes a new one.
   frmTemperatureCas1* first = OpenSynopticWindow();
   first->close();
+  first->Timer1_Timer();
   EXPECT_TRUE(QTest::qWaitFor([] { return OpenSynopticWindow() == nullptr; }, 5000));
   window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
   EXPECT_EQ(created, 2);
@@ -108,8 +110,8 @@ TEST_F(Openers, AClosedOrDestroyedSynopticIsNoLongerTheOpenOne) {
 
   // Closed, and Supervision chosen before the closed window is deleted (as
   // from a wait of the main window): a new window, which stays.
-  frmTemperatureCas1* closing = OpenSynopticWindow();
-  QTest::qWait(600);  // after its first tick a close is immediate
+  QPointer<frmTemperatureCas1> closing = OpenSynopticWindow();
+  closing->Timer1_Timer();  // after its first tick a close is immediate
   ASSERT_TRUE(closing->close());
   EXPECT_EQ(OpenSynopticWindow(), nullptr);
   window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
@@ -117,7 +119,7 @@ TEST_F(Openers, AClosedOrDestroyedSynopticIsNoLongerTheOpenOne) {
   frmTemperatureCas1* fresh = OpenSynopticWindow();
   ASSERT_NE(fresh, nullptr);
   EXPECT_NE(fresh, closing);
-  QTest::qWait(50);  // the closed one is deleted now
+  EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));  // the closed one is deleted now
   EXPECT_EQ(OpenSynopticWindow(), fresh);
   EXPECT_TRUE(fresh->isVisible());
   EXPECT_EQ(window->findChildren<frmTemperatureCas1*>().size(), 1);

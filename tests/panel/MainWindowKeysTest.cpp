@@ -201,6 +201,11 @@ TEST_F(MainWindow, AKeyPressGoesOnTheWireWithItsIndex) {
 
 TEST_F(MainWindow, TheSolarPumpLampBlinksForFamilyEight) {
   start();
+  // The lamp changes on each tick of the display timer; its 500 ms are the
+  // link's (checked there), so here it ticks every 20 ms.
+  auto* displayTimer = window->session().findChild<QTimer*>(QStringLiteral("tmrRefreshDisplay"));
+  ASSERT_NE(displayTimer, nullptr);
+  displayTimer->setInterval(20);
   shared.Info.InstallationFamily = 8;
   shared.Display.PanelLeds = 0x02;
   auto* pump = child<Lamp>("Shape2");

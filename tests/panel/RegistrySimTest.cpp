@@ -36,6 +36,14 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kSim = std::string(TARN_BIN_DIR) + "/tarn-sim";
+// The simulated modem's time from "ATDT" to "CONNECT": the dial wait is 30 s,
+// so a short answer tests the same dialogue as the real modem's second.
+const std::vector<std::string> kQuickDial = {"--dial-delay", "50"};
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
 
 // The link as the main window holds it: one session with its port, machine
 // and timers. Every frame the machine writes is kept, with the board it went to.
@@ -154,7 +162,7 @@ TEST_F(RegistrySimTest, DirectConnectionReachesAPolledBoard) {
 
 TEST_F(RegistrySimTest, ModemConnectionThroughTheModemFront) {
   sim::SimProcess sim;
-  startSim(sim, 2, {"--number", "2345", "--modem"});
+  startSim(sim, 2, std::vector<std::string>{"--number", "2345", "--modem"} + kQuickDial);
   addRow(2345, true, 2, "0561234567");
   auto dlg = openRegistry();
   pick(*dlg, "2345");
@@ -206,14 +214,17 @@ TEST_F(RegistrySimTest, ModemFailuresEndInTheirMessages) {
 
 TEST_F(RegistrySimTest, SilentBoardBehindTheModemGivesBothMessages) {
   sim::SimProcess sim;
-  startSim(sim, 4, {"--number", "4567", "--modem", "--silent"});
+  startSim(sim, 4, std::vector<std::string>{"--number", "4567", "--modem", "--silent"} + kQuickDial);
   addRow(4567, true, 4, "0561");
   auto dlg = openRegistry();
   pick(*dlg, "4567");
-  // The 30 tries of the handshake are counted in ticks: 2.5 s at 5 ms a tick, not 13.
-  rig_->link.setCommPeriodMs(5);
+  // The 30 tries of the handshake are counted in ticks and nothing answers
+  // them, so the tick runs on every pass of the event loop (13 s at 25 ms).
+  // The modem's own waits are in seconds of the wall clock and do not change.
+  rig_->link.setCommPeriodMs(0);
   dlg->cmdConnetti_Click();
   EXPECT_EQ(texts(), (QStringList{QStringLiteral("Echec Connexion"), QStringLiteral("Echec Connexion modem")}));
+  EXPECT_EQ(rig_->framesTo(sim.device(), 'C'), kHandshakeTries);  // every try went out before giving up
   EXPECT_FALSE(rig_->port.isOpen());
   EXPECT_EQ(rig_->shared.CommState, kStateIdle);
 }
@@ -249,12 +260,17 @@ TEST_F(RegistrySimTest, StopThenASecondBoardGetsNothingOfTheFirstSession) {
   EXPECT_EQ(rig_->shared.CommandRequest, 0);
   EXPECT_EQ(rig_->shared.outcome(Request::Command), Outcome::Cancelled);
   const int commandsToFirst = rig_->framesTo(first.device(), 'B');
+  const int displaysOfFirst = rig_->displays;
 
   auto dlg = openRegistry();
   pick(*dlg, "6002");
   dlg->cmdConnetti_Click();
   ASSERT_EQ(dlg->result(), QDialog::Accepted);
   EXPECT_EQ(rig_->shared.ControllerAddress, 6002);
+  // Two displays asked of the second board: the one polling starts with, then
+  // the next, raised here as the 500 ms display tick raises it.
+  ASSERT_TRUE(waitFor([&] { return rig_->displays > displaysOfFirst && rig_->shared.DisplayRequest == kIdle; }, 3000));
+  rig_->shared.DisplayRequest = kPending;
   ASSERT_TRUE(waitFor([&] { return rig_->framesTo(second.device(), 'S') >= 2; }, 3000));
   EXPECT_EQ(rig_->framesTo(second.device(), 'B'), 0);
   EXPECT_EQ(rig_->framesTo(first.device(), 'B'), commandsToFirst);

@@ -63,10 +63,29 @@ void DrawPictures(const QTemporaryDir& dir) {
   ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 }
 
-TEST(PictureTool, BoxesStandAtEveryUsedPositionAndNowhereElse) {
-  QTemporaryDir dir;
-  ASSERT_NO_FATAL_FAILURE(DrawPictures(dir));
-  const fs::path folder = dir.path().toStdString();
+// The tool runs once for the cases that read its pictures.
+class PictureTool : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new QTemporaryDir;
+    DrawPictures(*dir_);
+    drawn_ = !::testing::Test::HasFatalFailure();
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  static fs::path drawn() { return dir_->path().toStdString(); }
+
+  static QTemporaryDir* dir_;
+  static bool drawn_;
+};
+QTemporaryDir* PictureTool::dir_ = nullptr;
+bool PictureTool::drawn_ = false;
+
+TEST_F(PictureTool, BoxesStandAtEveryUsedPositionAndNowhereElse) {
+  ASSERT_TRUE(drawn_) << "the picture tool failed";
+  const fs::path folder = drawn();
 
   for (const SynopticRow& row : SynopticLayout) {
     const std::string id = std::to_string(row.Family) + "." + std::to_string(row.Number);
@@ -144,14 +163,13 @@ void ExpectLabelsClear(const fs::path& folder) {
   }
 }
 
-TEST(PictureTool, LabelPixelsAreClearOfTheOutlines) {
-  QTemporaryDir dir;
-  ASSERT_NO_FATAL_FAILURE(DrawPictures(dir));
-  ExpectLabelsClear(dir.path().toStdString());
+TEST_F(PictureTool, LabelPixelsAreClearOfTheOutlines) {
+  ASSERT_TRUE(drawn_) << "the picture tool failed";
+  ExpectLabelsClear(drawn());
   ExpectLabelsClear(fs::path(TARN_SOURCE_DIR) / "data" / kSinotticoFolder);
 }
 
-TEST(PictureTool, TheProgramFolderHoldsEveryPlaceholder) {
+TEST_F(PictureTool, TheProgramFolderHoldsEveryPlaceholder) {
   const fs::path folder = fs::path(TARN_SOURCE_DIR) / "data" / kSinotticoFolder;
   int files = 0;
   for (const auto& entry : fs::directory_iterator(folder)) files += entry.is_regular_file() ? 1 : 0;

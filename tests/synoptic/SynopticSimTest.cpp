@@ -1,81 +1,114 @@
-// The synoptic against the simulated board over a pseudo-terminal, opened from
-// the main window's "&Supervision": its labels show the board's values for
-// both generations, the measure requests never stack up, and a board that
-// hangs up leaves the old values greyed.
+// The synoptic against the simulated board, opened from the main window's
+// "&Supervision": its labels show the board's values for both generations, the
+// measure requests never stack up, and a board that hangs up leaves the old
+// values greyed. The board runs in the test's process on the main window's link
+// session (SessionBoard), on a virtual clock of 25 ms a poll tick; the
+// synoptic's refresh tick is run by the test every 20 poll ticks (its 500 ms on
+// that clock), so the window sees the board's replies as it would on the wire.
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QEventLoop>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTest>
 #include <memory>
 
 #include "Board.h"
-#include "SimProcess.h"
+#include "SessionBoard.h"
 #include "app/SynopticOpeners.h"
 #include "panel/frmPannello.h"
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "support/Watchdog.h"
 #include "synoptic/SynopticModel.h"
 #include "synoptic/frmTemperatureCas1.h"
 
 namespace tarn {
 namespace {
 
-// Every frame the main window writes goes to the port through here, so the
+// The synoptic's refresh period in poll ticks.
+constexpr int kTicksPerRefresh = kSynopticTickMs / sim::SessionBoard::kTickMs;
+
+// Every frame the main window writes goes to the board through here, so the
 // test sees the order of frames and served requests.
 struct Recorder : LinkPort {
-  SerialPort* port = nullptr;
+  LinkPort* line = nullptr;
   std::string log;  // "M" a measure frame written, "S" a measure request served
   bool write(std::string_view bytes) override {
     if (bytes.size() >= 7 && bytes.substr(5, 2) == "56") log += 'M';
-    return port->write(bytes);
+    return line->write(bytes);
   }
 };
 
 class SynopticWithSimulator : public ::testing::Test {
  protected:
-  void start(std::vector<std::string> args, int generation, std::uint8_t family) {
+  // The board of `generation` and `family`, lost at virtual time `hangupAtMs`
+  // (-1 never), connected; then "&Supervision" opens the synoptic.
+  void start(int generation, std::uint8_t family, std::int64_t hangupAtMs = -1) {
     ASSERT_TRUE(dir.isValid());
     config.number = 1234;
     config.freeze = true;
     config.generation = generation;
     config.family = family;
-    args.insert(args.end(), {"--freeze", "--number", "1234", "--generation", std::to_string(generation),
-                             "--family", std::to_string(family)});
-    std::string error;
-    ASSERT_TRUE(board.start(TARN_BIN_DIR "/tarn-sim", args, &error)) << error;
     const std::filesystem::path folder = dir.path().toStdString();
     settings = std::make_unique<SettingsStore>(folder / "t.ini");
     window = std::make_unique<frmPannello>(shared, *settings, messages, dialogs);
     window->setQuitAction([] {});
-    recorder.port = &window->serialPort();
+    board = std::make_unique<sim::SessionBoard>(window->session(), config, hangupAtMs);
+    recorder.line = board.get();
     window->setFramePort(&recorder);
     QObject::connect(&window->requestEvents(), &RequestEvents::served, window.get(),
                      [this](Request r, Outcome) {
                        if (r == Request::Measure) recorder.log += 'S';
                      });
-    InstallSynopticOpeners(*window, folder, [](frmTemperatureCas1& s) { s.setDecimalSeparator('.'); });
+    InstallSynopticOpeners(*window, folder, [](frmTemperatureCas1& s) {
+      s.setDecimalSeparator('.');
+      s.setRefreshTimerActive(false);  // the test runs its ticks
+    });
     window->show();
 
-    ASSERT_TRUE(window->serialPort().open(QString::fromStdString(board.device())));
     shared.ControllerAddress = 1234;
     shared.ControllerVersion = static_cast<std::int16_t>(generation);  // as the registry sets it
     shared.LinkMode = tarn::LinkMode::Direct;
     shared.SynopticNumber = 1;
     window->pollMachine().startHandshake();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shared.Connected == 1 || shared.CommState == kStateIdle; }, 15000));
+    runTicks([&] { return shared.Connected == 1 || shared.CommState == kStateIdle; }, 1000);
     ASSERT_EQ(shared.Connected, 1);
     window->pollMachine().startPolling();
     window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
     ASSERT_NE(OpenSynopticWindow(), nullptr);
   }
   void TearDown() override {
+    board.reset();
     window.reset();
-    board.stop();
   }
+
+  // Runs the event loop until `done` holds after a poll tick, or `maxTicks`
+  // ticks have run. Returns done().
+  bool runTicks(const std::function<bool()>& done, int maxTicks) {
+    if (done()) return true;
+    QEventLoop loop;
+    int ran = 0;
+    QObject::connect(&window->session(), &LinkSession::ticked, &loop, [&] {
+      if (++ran >= maxTicks || done()) loop.quit();
+    });
+    const testing::Watchdog dog(std::chrono::seconds(20), "the poll ticks");
+    loop.exec();
+    return done();
+  }
+  // The synoptic's refresh ticks, 500 ms of the board's clock apart, until
+  // `done` holds after one, at most `maxRefreshes` of them. Returns done().
+  bool refreshUntil(const std::function<bool()>& done, int maxRefreshes) {
+    for (int i = 0; i < maxRefreshes; ++i) {
+      OpenSynopticWindow()->Timer1_Timer();
+      if (done()) return true;
+      runTicks([] { return false; }, kTicksPerRefresh);
+    }
+    return done();
+  }
+  bool showsTheBoard() { return shown() == expected() && label("lblS1")->isEnabled(); }
 
   QLabel* label(const char* name) {
     return OpenSynopticWindow()->findChild<QLabel*>(QString::fromLatin1(name));
@@ -98,45 +131,46 @@ class SynopticWithSimulator : public ::testing::Test {
 
   QTemporaryDir dir;
   sim::BoardConfig config;
-  sim::SimProcess board;
   Shared shared;
   FakeMessages messages;
   FakeFileDialogs dialogs;
   Recorder recorder;
   std::unique_ptr<SettingsStore> settings;
   std::unique_ptr<frmPannello> window;
+  std::unique_ptr<sim::SessionBoard> board;
 };
 
 TEST_F(SynopticWithSimulator, Generation2ShowsTheBoardsValuesAndNeverStacksRequests) {
-  start({}, 2, 1);
+  start(2, 1);
   EXPECT_EQ(shared.Info.InstallationFamily, 1);
   EXPECT_EQ(shared.Info.ControllerNumber, 1234);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == expected() && label("lblS1")->isEnabled(); }, 5000))
-      << shown()[0] << " / " << expected()[0];
+  EXPECT_TRUE(refreshUntil([&] { return showsTheBoard(); }, 10)) << shown()[0] << " / " << expected()[0];
   const sim::LiveValues live = sim::Board(config, [] { return std::int64_t{0}; }).live();
   EXPECT_DOUBLE_EQ(shared.LiveValues.Consumption, live.consumption / 10.0);
   EXPECT_DOUBLE_EQ(shared.LiveValues.Flow, live.flow / 10.0);
   EXPECT_TRUE(shared.LiveValuesNew);
 
   // A few more ticks: each measure frame is served before the next is written.
-  QTest::qWait(1600);
+  refreshUntil([] { return false; }, 3);
   ASSERT_GE(recorder.log.size(), 4u);
   EXPECT_EQ(recorder.log.find("MM"), std::string::npos) << recorder.log;
   EXPECT_TRUE(messages.boxes.empty());
 }
 
 TEST_F(SynopticWithSimulator, Generation1ShowsTheBoardsValues) {
-  start({}, 1, 2);
+  start(1, 2);
   shared.LiveValues.Consumption = -7;
-  EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == expected() && label("lblS1")->isEnabled(); }, 5000))
-      << shown()[5] << " / " << expected()[5];
+  EXPECT_TRUE(refreshUntil([&] { return showsTheBoard(); }, 10)) << shown()[5] << " / " << expected()[5];
   EXPECT_DOUBLE_EQ(shared.LiveValues.Consumption, -7);  // generation 1 hands no consumption over
 }
 
 TEST_F(SynopticWithSimulator, ABoardThatHangsUpLeavesItsValuesGreyed) {
-  start({"--hangup", "3"}, 2, 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == expected() && label("lblS1")->isEnabled(); }, 5000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !label("lblS1")->isEnabled(); }, 10000));
+  start(2, 1, 3000);
+  ASSERT_TRUE(refreshUntil([&] { return showsTheBoard(); }, 5));
+  ASSERT_FALSE(board->hungUp());
+  EXPECT_TRUE(refreshUntil([&] { return !label("lblS1")->isEnabled(); }, 20));
+  EXPECT_TRUE(board->hungUp());
+  EXPECT_EQ(messages.texts(), QStringList{QString::fromLatin1(sim::SessionBoard::kHangupText)});  // the lost line, once
   EXPECT_FALSE(label("lblDebit")->isEnabled());
   EXPECT_EQ(shown(), expected());  // the last values stay, greyed
 }

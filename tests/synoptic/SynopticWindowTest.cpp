@@ -331,6 +331,10 @@ TEST_F(SynopticWindow, AClosingBeforeTheFirstTickEndsRightAfterIt) {
   window->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   EXPECT_TRUE(window->refreshTimerActive());
+  auto* timer = window->findChild<QTimer*>(QStringLiteral("Timer1"));
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->interval(), 500);  // the refresh period
+  timer->setInterval(20);             // its first tick sooner, the same tick
   window->close();
   EXPECT_TRUE(window->isVisible());  // waits for the first tick
   EXPECT_EQ(shared.MeasureRequest, kIdle);
