@@ -76,8 +76,14 @@ function(tarn_test_settings target)
   # A test's own code (gtest's macros, the windows' fixtures) is what the build
   # spends most of its time on: -O1 with line tables only (-g1) compiles it in
   # about two thirds of the time of -O2 -g, and still gives a failure's stack
-  # its files and lines. The code under test keeps the build's own flags.
-  target_compile_options(${target} PRIVATE -O1 -g1)
+  # its files and lines; under the sanitizers, whose checks make it twice as
+  # long to compile, -O0 takes a fifth off that. The code under test keeps the
+  # build's own flags.
+  if(TARN_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0 -g1)
+  else()
+    target_compile_options(${target} PRIVATE -O1 -g1)
+  endif()
   target_compile_definitions(${target} PRIVATE
     TARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TARN_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
