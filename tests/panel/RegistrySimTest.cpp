@@ -36,14 +36,9 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kSim = std::string(TARN_BIN_DIR) + "/tarn-sim";
-// The simulated modem's time from "ATDT" to "CONNECT": the dial wait is 30 s,
-// so a short answer tests the same dialogue as the real modem's second.
-const std::vector<std::string> kQuickDial = {"--dial-delay", "50"};
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+// "--dial-delay 50": the simulated modem answers "ATDT" within 50 ms. The dial
+// wait is 30 s, so a short answer tests the same dialogue as the real modem's
+// second.
 
 // The link as the main window holds it: one session with its port, machine
 // and timers. Every frame the machine writes is kept, with the board it went to.
@@ -162,7 +157,7 @@ TEST_F(RegistrySimTest, DirectConnectionReachesAPolledBoard) {
 
 TEST_F(RegistrySimTest, ModemConnectionThroughTheModemFront) {
   sim::SimProcess sim;
-  startSim(sim, 2, std::vector<std::string>{"--number", "2345", "--modem"} + kQuickDial);
+  startSim(sim, 2, {"--number", "2345", "--modem", "--dial-delay", "50"});
   addRow(2345, true, 2, "0561234567");
   auto dlg = openRegistry();
   pick(*dlg, "2345");
@@ -214,7 +209,7 @@ TEST_F(RegistrySimTest, ModemFailuresEndInTheirMessages) {
 
 TEST_F(RegistrySimTest, SilentBoardBehindTheModemGivesBothMessages) {
   sim::SimProcess sim;
-  startSim(sim, 4, std::vector<std::string>{"--number", "4567", "--modem", "--silent"} + kQuickDial);
+  startSim(sim, 4, {"--number", "4567", "--modem", "--silent", "--dial-delay", "50"});
   addRow(4567, true, 4, "0561");
   auto dlg = openRegistry();
   pick(*dlg, "4567");

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QEventLoop>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <memory>
@@ -85,18 +84,10 @@ class SynopticWithSimulator : public ::testing::Test {
     window.reset();
   }
 
-  // Runs the event loop until `done` holds after a poll tick, or `maxTicks`
-  // ticks have run. Returns done().
+  // The event loop until `done` holds after a poll tick, at most `maxTicks`.
   bool runTicks(const std::function<bool()>& done, int maxTicks) {
-    if (done()) return true;
-    QEventLoop loop;
-    int ran = 0;
-    QObject::connect(&window->session(), &LinkSession::ticked, &loop, [&] {
-      if (++ran >= maxTicks || done()) loop.quit();
-    });
     const testing::Watchdog dog(std::chrono::seconds(20), "the poll ticks");
-    loop.exec();
-    return done();
+    return sim::RunTicks(window->session(), done, maxTicks);
   }
   // The synoptic's refresh ticks, 500 ms of the board's clock apart, until
   // `done` holds after one, at most `maxRefreshes` of them. Returns done().

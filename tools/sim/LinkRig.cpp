@@ -1,7 +1,5 @@
 #include "LinkRig.h"
 
-#include <QEventLoop>
-
 namespace tarn::sim {
 
 LinkRig::LinkRig() {
@@ -40,17 +38,10 @@ bool LinkRig::start(const std::vector<std::string>& simArgs, std::string* error)
 }
 
 bool LinkRig::run(const std::function<bool()>& done, int maxTicks, bool displayTimer) {
-  if (done()) return true;
-  QEventLoop loop;
-  int ran = 0;
   session.setDisplayTimerActive(displayTimer);
-  QObject::connect(&session, &LinkSession::ticked, &loop, [&] {
-    ++ran;
-    if (done() || ran >= maxTicks) loop.quit();
-  });
-  loop.exec();
+  const bool met = RunTicks(session, done, maxTicks);
   session.setDisplayTimerActive(false);
-  return done();
+  return met;
 }
 
 bool LinkRig::connect(int maxTicks) {

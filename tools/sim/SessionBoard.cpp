@@ -1,5 +1,6 @@
 #include "SessionBoard.h"
 
+#include <QEventLoop>
 #include <string>
 
 namespace tarn::sim {
@@ -33,6 +34,17 @@ void SessionBoard::afterTick() {
   // serial port hands received characters on between two ticks.
   const std::string reply = board_.takeOutput();
   if (!reply.empty()) session_.machine().onBytes(reply);
+}
+
+bool RunTicks(LinkSession& session, const std::function<bool()>& done, int maxTicks) {
+  if (done()) return true;
+  QEventLoop loop;
+  int ran = 0;
+  QObject::connect(&session, &LinkSession::ticked, &loop, [&] {
+    if (++ran >= maxTicks || done()) loop.quit();
+  });
+  loop.exec();
+  return done();
 }
 
 }  // namespace tarn::sim

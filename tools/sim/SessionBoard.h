@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "Board.h"
@@ -48,5 +49,9 @@ class SessionBoard : public LinkPort {
   Board board_;
   QObject context_;  // ends the tick connection with this object
 };
+
+// Runs the event loop until `done` holds after a tick of `session`, or
+// `maxTicks` ticks have run. Returns done().
+bool RunTicks(LinkSession& session, const std::function<bool()>& done, int maxTicks);
 
 }  // namespace tarn::sim
