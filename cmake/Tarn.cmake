@@ -29,12 +29,10 @@ endfunction()
 
 # The precompiled headers the tests share, built in a host target whose flags
 # the tests that reuse it (REUSE_FROM) have too: one for every Qt-free test, and
-# one per folder for Qt tests (Qt's test library defines the folder's paths).
+# one for every Qt test.
 function(tarn_test_pch_host kind out)
   if(kind STREQUAL "qt")
-    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    string(MAKE_C_IDENTIFIER "${folder}" folder)
-    set(host tarn_test_pch_qt_${folder})
+    set(host tarn_test_pch_qt)
   else()
     set(host tarn_test_pch_plain)
   endif()
@@ -71,18 +69,19 @@ endfunction()
 
 # What every test program and the precompiled-header hosts share.
 function(tarn_test_settings target)
+  set_property(GLOBAL APPEND PROPERTY TARN_TEST_TARGETS ${target})
   # tests/support: helpers of the tests of every folder.
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   # A test's own code (gtest's macros, the windows' fixtures) is what the build
-  # spends most of its time on: -O1 with line tables only (-g1) compiles it in
-  # about two thirds of the time of -O2 -g, and still gives a failure's stack
-  # its files and lines; under the sanitizers, whose checks make it twice as
-  # long to compile, -O0 takes a fifth off that. The code under test keeps the
-  # build's own flags.
+  # spends most of its time on: -Og with line tables only (-g1) compiles it in
+  # well under two thirds of the time of -O2 -g (a tenth less than -O1), and
+  # still gives a failure's stack its files and lines; under the sanitizers,
+  # whose checks make it twice as long to compile, -O0 takes a fifth off that.
+  # The code under test keeps the build's own flags.
   if(TARN_SANITIZE)
     target_compile_options(${target} PRIVATE -O0 -g1)
   else()
-    target_compile_options(${target} PRIVATE -O1 -g1)
+    target_compile_options(${target} PRIVATE -Og -g1)
   endif()
   target_compile_definitions(${target} PRIVATE
     TARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -90,9 +89,20 @@ function(tarn_test_settings target)
     TARN_BIN_DIR="${TARN_BIN_DIR}")
 endfunction()
 
+# Qt's test library as the tests link it: its headers and its library, without
+# the definitions Qt6::Test adds (QT_TESTCASE_BUILDDIR and _SOURCEDIR, the
+# paths of each test's folder, which only QFINDTESTDATA uses). Those differ from
+# folder to folder, and a precompiled header is only used with the definitions
+# it was built with: without them one header serves every Qt test.
+add_library(tarn_qt_test INTERFACE)
+target_link_libraries(tarn_qt_test INTERFACE $<LINK_ONLY:Qt6::Test>)
+target_include_directories(tarn_qt_test SYSTEM INTERFACE
+  $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+target_compile_definitions(tarn_qt_test INTERFACE QT_TESTLIB_LIB)
+
 # The Qt modules every Qt test links, so that all of them compile with the same
 # Qt definitions and share one precompiled header.
-set(TARN_TEST_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::SerialPort Qt6::Test)
+set(TARN_TEST_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::SerialPort tarn_qt_test)
 
 # tarn_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [NO_PCH])
 # One GoogleTest program; each test suite becomes its own CTest case. Tests run
@@ -103,6 +113,7 @@ set(TARN_TEST_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::SerialPort Qt6::Test)
 # NO_PCH builds one without it (a test with compile definitions of its own).
 function(tarn_add_test name)
   cmake_parse_arguments(T "NO_PCH" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  list(TRANSFORM T_LIBS REPLACE "^Qt6::Test$" tarn_qt_test)
   add_executable(${name} ${T_SOURCES})
   set(uses_qt OFF)
   foreach(lib IN LISTS T_LIBS)
@@ -178,6 +189,26 @@ endfunction()
 # library of the build that links no Qt target, directly or through a target of
 # this project not marked with tarn_qt_free() (such a target counts as Qt).
 function(tarn_automoc_only_on_qt_targets)
+  tarn_compiled_targets(targets)
+  foreach(target IN LISTS targets)
+    get_target_property(libs ${target} LINK_LIBRARIES)
+    set(uses_qt OFF)
+    foreach(lib IN LISTS libs)
+      tarn_lib_uses_qt("${lib}" lib_qt)
+      if(lib_qt)
+        set(uses_qt ON)
+      endif()
+    endforeach()
+    if(NOT uses_qt)
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    endif()
+  endforeach()
+endfunction()
+
+# Every program and library of the build (the targets that compile), in
+# <out>.
+function(tarn_compiled_targets out)
+  set(found "")
   set(folders ${CMAKE_SOURCE_DIR})
   while(folders)
     list(POP_FRONT folders folder)
@@ -186,22 +217,12 @@ function(tarn_automoc_only_on_qt_targets)
     get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target IN LISTS targets)
       get_target_property(type ${target} TYPE)
-      if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
-        continue()
-      endif()
-      get_target_property(libs ${target} LINK_LIBRARIES)
-      set(uses_qt OFF)
-      foreach(lib IN LISTS libs)
-        tarn_lib_uses_qt("${lib}" lib_qt)
-        if(lib_qt)
-          set(uses_qt ON)
-        endif()
-      endforeach()
-      if(NOT uses_qt)
-        set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+      if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+        list(APPEND found ${target})
       endif()
     endforeach()
   endwhile()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 # The libraries <target> links, directly or through the libraries it links,
@@ -277,4 +298,56 @@ function(tarn_check_qt_free_links)
     string(REPLACE ";" "\n  " bad "${bad}")
     message(FATAL_ERROR "Qt-free targets link Qt:\n  ${bad}")
   endif()
+endfunction()
+
+# One precompiled header of the Qt Widgets headers the windows share, reused by
+# every program and library outside the tests that links Qt Widgets: parsing
+# Qt's headers is most of the time of such a file, and one header built once
+# takes most of that off each of them. Run at the end of the configuration
+# (deferred from the top CMakeLists.txt); the tests have their own (their
+# flags differ).
+function(tarn_share_widgets_pch)
+  set(host tarn_pch_widgets)
+  set(source ${CMAKE_BINARY_DIR}/${host}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// Host of the windows' precompiled header.\n")
+  endif()
+  add_library(${host} OBJECT ${source})
+  target_link_libraries(${host} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
+  set_target_properties(${host} PROPERTIES AUTOMOC OFF)
+  target_precompile_headers(${host} PRIVATE <QApplication> <QDialog> <QHBoxLayout> <QLabel>
+    <QObject> <QPainter> <QPushButton> <QString> <QTimer> <QVBoxLayout> <QWidget>)
+  get_property(test_targets GLOBAL PROPERTY TARN_TEST_TARGETS)
+  tarn_compiled_targets(targets)
+  foreach(target IN LISTS targets)
+    if(target STREQUAL host OR target IN_LIST test_targets)
+      continue()
+    endif()
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(own OR reused)
+      continue()
+    endif()
+    tarn_link_closure(${target} closure)
+    list(FILTER closure INCLUDE REGEX "^Qt6::Widgets( |$)")
+    if(closure)
+      target_precompile_headers(${target} REUSE_FROM ${host})
+      # moc's output is small or empty: loading the header costs more.
+      get_target_property(folder ${target} SOURCE_DIR)
+      get_target_property(bin ${target} BINARY_DIR)
+      set_source_files_properties(${bin}/${target}_autogen/mocs_compilation.cpp
+        DIRECTORY ${folder} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
+endfunction()
+
+# tarn_add_shot(<name> <sources...>): a program that draws windows into PNG
+# files for scripts/screens. Left out of the default build (no test runs it);
+# `all_shots` builds every one (scripts/screens does, and scripts/test in the
+# normal build, so that they keep compiling). Link it with target_link_libraries.
+function(tarn_add_shot name)
+  add_executable(${name} EXCLUDE_FROM_ALL ${ARGN})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  add_dependencies(${name} tarn_data)
+  add_dependencies(all_shots ${name})
 endfunction()

@@ -42,6 +42,9 @@ extern const std::array<const char*, 12> kMonthNames;
 std::filesystem::path HistoryFileName(const std::filesystem::path& folder, int address, int year,
                                       int month, int day);
 
+// What the windows say of a day file shorter than a day.
+inline constexpr const char* kIncompleteFileText = "     fichier incomplet !    ";
+
 // Days of a month (1..12) of the Gregorian calendar, 28..31; 0 for a month
 // outside 1..12.
 int UltimoGiorno(int year, int month);

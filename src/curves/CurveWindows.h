@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/HistoryFile.h"  // kIncompleteFileText
 #include "platform/TwipsRect.h"  // TwipsRect: the windows' design rectangles
 
 namespace tarn {
@@ -41,8 +42,6 @@ std::optional<std::filesystem::path> ChooseLogFile(FileDialogs& dialogs);
 // "Error Number" + the number with its leading blank ("Error Number 53").
 QString ErrorNumberTitle(int number);
 
-// The "     fichier incomplet !    " text of a short day file.
-inline const char* const kIncompleteFileText = "     fichier incomplet !    ";
 // Chart captions: this text directly followed by the day file's header.
 inline const char* const kChartTitlePrefix = "VELMOR -  Tarn Control n\xC2\xB0";
 inline const char* const kPrintFailedText = "Impression impossible";

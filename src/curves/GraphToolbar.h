@@ -24,6 +24,10 @@ class PlotModel;
 inline constexpr std::array<std::uint32_t, 7> kGraphCurveColours = {
     0x00FFFF00, 0x000000FF, 0x0000FF00, 0x0000FFFF, 0x00FF00FF, 0x000080FF, 0x00FF8080};
 
+// Captions of the right axis: flow with consumption, and flow alone.
+inline constexpr const char* kFlowCaption = " D\xC3\xA9" "bit (m3/h) - Consommation [m3]";
+inline constexpr const char* kFlowOnlyCaption = "D\xC3\xA9" "bit (m3/h)";
+
 // The seven curves on a graph: temperatures on the left axis, flow and
 // consumption on the right one, time of day ("h:nn") along x.
 void SetupGraph(plot::PlotModel& model, const char* temperatureCaption, const char* flowCaption);

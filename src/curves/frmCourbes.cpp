@@ -12,9 +12,7 @@
 namespace tarn {
 namespace {
 
-constexpr const char* kFlowCaption = " D\xC3\xA9" "bit (m3/h) - Consommation [m3]";
-constexpr const char* kFlowOnlyCaption = "D\xC3\xA9" "bit (m3/h)";
-constexpr std::array<const char*, 7> kCaptions = {"S1", "SP", "S3", "S4", "S5", "D", "CONS"};
+constexpr std::array<const char*, 7> kHistoryButtonCaptions = {"S1", "SP", "S3", "S4", "S5", "D", "CONS"};
 
 }  // namespace
 
@@ -27,7 +25,7 @@ frmCourbes::frmCourbes(Shared& shared, Messages& messages, FileDialogs& dialogs,
   graph_->setObjectName(QStringLiteral("CWGraph1"));
   graph_->setGeometry(TwipsRect(0, 30, 10785, 6045));
   SetupGraph(graph_->model(), "Temperature \xC2\xB0" "C", kFlowCaption);
-  toolbar_ = new GraphToolbar(*graph_, GraphToolbar::PadRelease::NoInteraction, kCaptions, 152, area);
+  toolbar_ = new GraphToolbar(*graph_, GraphToolbar::PadRelease::NoInteraction, kHistoryButtonCaptions, 152, area);
   toolbar_->setGeometry(TwipsRect(0, 6090, 7515, 765));
   resize(TwipsToPixels(10785), TwipsToPixels(6855) + menus().sizeHint().height());
 }
@@ -58,7 +56,7 @@ void frmCourbes::applyDay(const DayFile& day) {
 std::vector<LegendEntry> frmCourbes::printLegend() const {
   std::vector<LegendEntry> legend;
   for (std::size_t k = 0; k < 7; ++k)
-    legend.push_back({QString::fromLatin1(kCaptions[k]), kGraphCurveColours[k]});
+    legend.push_back({QString::fromLatin1(kHistoryButtonCaptions[k]), kGraphCurveColours[k]});
   return legend;
 }
 

@@ -26,9 +26,7 @@ namespace tarn {
 namespace {
 
 constexpr const char* kTempCaption = "Temp\xC3\xA9rature (\xC2\xB0" "C)";
-constexpr const char* kFlowCaption = " D\xC3\xA9" "bit (m3/h) - Consommation [m3]";
-constexpr const char* kFlowOnlyCaption = "D\xC3\xA9" "bit (m3/h)";
-constexpr std::array<const char*, 7> kCaptions = {"S1", "SP", "S3", "S4", "S5", "D", "C"};
+constexpr std::array<const char*, 7> kLiveButtonCaptions = {"S1", "SP", "S3", "S4", "S5", "D", "C"};
 constexpr double kTimeAxisLead = 10.0 / 1440;  // the time axis reaches 10 min past now
 constexpr const char* kHoldRunning = "Fermer";  // press to hold
 constexpr const char* kHoldHeld = "Partir";     // press to run again
@@ -91,7 +89,7 @@ frmRunTimeCourbes::frmRunTimeCourbes(Shared& shared, RequestEvents& events,
   graph_->model().setCapacity(kLiveChartLength);
   graph_->setMouseMode(plot::MouseMode::Pan);
 
-  toolbar_ = new GraphToolbar(*graph_, GraphToolbar::PadRelease::KeepMode, kCaptions, 205, client_);
+  toolbar_ = new GraphToolbar(*graph_, GraphToolbar::PadRelease::KeepMode, kLiveButtonCaptions, 205, client_);
   toolbar_->setGeometry(TwipsRect(1260, 7920, 7365, 795));
   hold_ = new QPushButton(QString::fromLatin1(kHoldRunning), toolbar_);
   hold_->setObjectName(QStringLiteral("CWButton5"));

@@ -12,10 +12,6 @@ namespace tarn {
 
 namespace {
 
-// Run-time error numbers (as the original platform numbered them).
-constexpr int kErrorFileAccess = 75;  // "Path/File access error"
-constexpr int kErrorPathNotFound = 76;
-
 MonthLoadError FolderError(const std::filesystem::path& folder, int reason) {
   const bool missing = reason == ENOENT || reason == ENOTDIR;
   const std::string what = missing ? "Path not found: " : "Path/File access error: ";

@@ -164,7 +164,7 @@ MonthChart BuildMonthChart(const MonthChartRequest& request) {
     // A file that ends early, is empty, or holds a line over the bound: an
     // incomplete day, and the month goes on.
     if (!complete) {
-      chart.messages.push_back({MonthChartMessage::Kind::Incomplete, kIncompleteText});
+      chart.messages.push_back({MonthChartMessage::Kind::Incomplete, kIncompleteFileText});
       lacking = true;
     }
   }

@@ -46,7 +46,6 @@ struct MonthChartMessage {
 };
 
 inline constexpr const char* kNoFolderText = "No Select Folder; Press CREATION for LOAD DATA..";
-inline constexpr const char* kIncompleteText = "     fichier incomplet !    ";
 
 struct MonthChartRequest {
   std::string folder;          // the setting LogFolderInput, as stored (UTF-8)

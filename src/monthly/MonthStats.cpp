@@ -12,10 +12,6 @@ namespace tarn {
 
 namespace {
 
-// Run-time error numbers the loader reports (as the original platform numbered them).
-constexpr int kErrorFileAccess = 75;  // "Path/File access error"
-constexpr int kErrorDeviceIo = 57;    // "Device I/O error"
-
 std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
 
 // A field read the lenient way: a whole number as it stands, anything else by

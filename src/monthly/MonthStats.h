@@ -54,6 +54,11 @@ struct MonthStats {
   }
 };
 
+// The run-time error numbers a month's load reports.
+inline constexpr int kErrorDeviceIo = 57;      // "Device I/O error"
+inline constexpr int kErrorFileAccess = 75;    // "Path/File access error"
+inline constexpr int kErrorPathNotFound = 76;  // "Path not found"
+
 // A file that exists but could not be read: the month is not reported.
 struct MonthLoadError {
   std::filesystem::path file;

@@ -13,6 +13,7 @@
 
 #include "link/Shared.h"
 #include "monthly/MonthSettings.h"
+#include "common/HistoryFile.h"  // kIncompleteFileText
 #include "monthly/MonthStats.h"
 #include "pdf/PdfNotifier.h"
 
@@ -30,7 +31,6 @@ class SettingsStore;
 inline constexpr const char* kSelectMeseCaption = "Sélectionnez le mois et ANNÉE";
 inline constexpr const char* kLogFolderTitle = "Select Log Folder";
 inline constexpr const char* kFilesReadTitle = "Files traités:";
-inline constexpr const char* kIncompleteFileText = "     fichier incomplet !    ";
 
 class frmSelectMese : public QDialog {
   Q_OBJECT

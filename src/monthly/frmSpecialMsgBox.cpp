@@ -19,8 +19,8 @@ namespace tarn {
 namespace {
 
 // Design measures, twips.
-constexpr int kClientWidth = 4770;
-constexpr int kClientHeight = 9285;
+constexpr int kBoxWidth = 4770;
+constexpr int kBoxHeight = 9285;
 // The list's margins, kept on a resize: 120 from the left and top edges, 75
 // from the right edge, 630 above the bottom edge for the buttons.
 constexpr int kListLeft = 120;
@@ -41,7 +41,7 @@ frmSpecialMsgBox::frmSpecialMsgBox(QWidget* parent) : QDialog(parent) {
   setModal(true);
   // The size of the design; RefreshRich widens it to the longest line, and the
   // user may resize it down to the two buttons side by side.
-  resize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
+  resize(TwipsToPixels(kBoxWidth), TwipsToPixels(kBoxHeight));
   setMinimumSize(TwipsToPixels(kOkLeft + kButtonWidth + kCancelFromRight),
                  TwipsToPixels(kListTop + kListBottom) + 60);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -92,7 +92,7 @@ void frmSpecialMsgBox::fitToLongestLine() {
   // included); the list adds its frame and room for the vertical scroll bar.
   const int text = static_cast<int>(std::ceil(box_->document()->size().width()));
   const int list = text + 2 * box_->frameWidth() + box_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box_);
-  int width = std::max(TwipsToPixels(kClientWidth), TwipsToPixels(kListLeft + kListRight) + list);
+  int width = std::max(TwipsToPixels(kBoxWidth), TwipsToPixels(kListLeft + kListRight) + list);
   int height = this->height();
   const QScreen* screen = parentWidget() != nullptr ? parentWidget()->screen() : this->screen();
   if (screen != nullptr) {

@@ -30,14 +30,16 @@ namespace mIntelJPEGLibrary {
 
 // ---------------------------------------------------------------- libjpeg-turbo
 
-namespace {
-
 // libjpeg reports a fatal error by calling error_exit, whose default ends the
 // process. Ours jumps back into the call that started the work instead.
+// (Outside the unnamed namespace: the encoder's State, a member of a class of
+// the header, holds one.)
 struct ErrorManager {
   jpeg_error_mgr pub;  // first, so that a jpeg_error_mgr* is also an ErrorManager*
   std::jmp_buf jump;
 };
+
+namespace {
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);

@@ -14,7 +14,7 @@ constexpr std::size_t kRowWidth = 40;
 constexpr std::size_t kNameColumn = 5, kValueColumn = 25, kBoolColumn = 26, kUnitColumn = 32;
 // A section row is framed by CR LF; columns written into it count that CR LF.
 constexpr std::size_t kFrameWidth = 2;
-constexpr std::size_t kMaxLineLength = 65536;
+constexpr std::size_t kMaxConfigLineLength = 65536;
 
 // One 40-column row; a write never changes its length.
 struct Row {
@@ -113,7 +113,7 @@ ConfigResult ShowConfiguration(std::int16_t controllerAddress, const std::filesy
   std::vector<std::string> lines;
   bool failed = !in.is_open();
   if (!failed) {
-    LineReader reader(in, kMaxLineLength);
+    LineReader reader(in, kMaxConfigLineLength);
     std::string line;
     while (reader.next(line)) lines.push_back(line);
     failed = reader.tooLong() || reader.failed();

@@ -12,9 +12,9 @@ namespace tarn {
 
 namespace {
 // Longest line taken as a record; a record line is some 60 characters.
-constexpr std::size_t kMaxLineLength = 4096;
-// Largest file taken: 1002 lines of at most kMaxLineLength characters.
-constexpr std::size_t kMaxEventFileBytes = (kMaxEventRecords + 1) * (kMaxLineLength + 2);
+constexpr std::size_t kMaxEventLineLength = 4096;
+// Largest file taken: 1002 lines of at most kMaxEventLineLength characters.
+constexpr std::size_t kMaxEventFileBytes = (kMaxEventRecords + 1) * (kMaxEventLineLength + 2);
 }  // namespace
 
 EventFileRecord ReadEventLine(std::string_view line) {
@@ -44,7 +44,7 @@ EventFileRecord ReadEventLine(std::string_view line) {
 
 bool LoadEventFile(std::istream& in, EventFile& file) {
   file = EventFile{};
-  LineReader lines(in, kMaxLineLength);
+  LineReader lines(in, kMaxEventLineLength);
   std::string line;
   if (lines.next(line)) {
     file.header = cp1252ToUtf8(line);

@@ -19,15 +19,6 @@
 #include "records/EventPrint.h"
 
 namespace tarn {
-namespace {
-
-
-// The pane's lines end with CR LF; the text box wants LF.
-QString PaneText(const std::string& s) {
-  return FromUtf8(s).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-}  // namespace
 
 frmEvenement::frmEvenement(Messages& messages, FileDialogs& dialogs, std::filesystem::path programFolder,
                            PrinterSource printer, QWidget* parent)

@@ -14,13 +14,6 @@
 #include "records/ConfigDisplay.h"
 
 namespace tarn {
-namespace {
-
-QString PaneText(const std::string& s) {
-  return FromUtf8(s).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-}  // namespace
 
 frmReadConfig::frmReadConfig(Shared& shared, RequestEvents& events, Messages& messages,
                              std::filesystem::path programFolder, QWidget* parent)

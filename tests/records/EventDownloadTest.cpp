@@ -38,7 +38,7 @@ EventRecord Ev(int day, int month, int year, int hour, int minute, std::array<in
   return e;
 }
 
-const ClockTime kNow{2027, 1, 5, 9, 8, 7};
+const ClockTime kDownloadTime{2027, 1, 5, 9, 8, 7};
 
 // The board of the golden file: events 0, 7 and 999 stored; 1, 2 and 3 carry
 // days 0, 32 and 99; every other slot is empty (day 255).
@@ -91,7 +91,7 @@ TEST_F(EventDownloadTest, FileEqualsTheGoldenFile) {
   EventDownload run(s, std::ref(board));
   std::vector<std::string> labels;
   run.onLabel = [&](const std::string& l) { labels.push_back(l); };
-  EXPECT_EQ(run.run(folder / "a.evn", kNow), EventDownload::End::Done);
+  EXPECT_EQ(run.run(folder / "a.evn", kDownloadTime), EventDownload::End::Done);
   EXPECT_EQ(ReadBytes(folder / "a.evn"), ReadBytes(std::filesystem::path(TARN_FIXTURES_DIR) / "records/events.evn"));
   EXPECT_EQ(board.asked.size(), 1000u);
   EXPECT_EQ(board.asked.back(), 999);
@@ -113,7 +113,7 @@ TEST_F(EventDownloadTest, LineEdgeCases) {
        "123 09/09/99 09:09 -32768 32767 997 10 -10 01 01 01 032767 10 100 "},
   };
   for (const auto& c : cases) EXPECT_EQ(EventLine(c.number, c.e), c.line);
-  EXPECT_EQ(EventHeaderLine(kNow, 12), "05/01/2027  09.08.07  Tarn Control2 N\xB0 12");
+  EXPECT_EQ(EventHeaderLine(kDownloadTime, 12), "05/01/2027  09.08.07  Tarn Control2 N\xB0 12");
   EXPECT_EQ(EventHeaderLine(ClockTime{2026, 12, 31, 23, 0, 5}, -3), "31/12/2026  23.00.05  Tarn Control2 N\xB0-3");
   EXPECT_TRUE(IsStoredEvent(Ev(31, 0, 0, 0, 0, {}, {}, 0, 0, 0)));
   EXPECT_TRUE(IsStoredEvent(Ev(1, 0, 0, 0, 0, {}, {}, 0, 0, 0)));
@@ -130,7 +130,7 @@ TEST_F(EventDownloadTest, StopWhileWaitingForEventTen) {
     run.requestStop();  // "&Fermer" during the wait; the waiter ends it as cancelled
     return Outcome::Cancelled;
   };
-  EXPECT_EQ(run.run(folder / "a.evn", kNow), EventDownload::End::Stopped);
+  EXPECT_EQ(run.run(folder / "a.evn", kDownloadTime), EventDownload::End::Stopped);
   const auto lines = CrLfLines(ReadBytes(folder / "a.evn"));
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[10].substr(0, 4), "009 ");
@@ -144,7 +144,7 @@ TEST_F(EventDownloadTest, FailureAtEventThreeWritesNoRepeatedLine) {
   EventDownload run(s, std::ref(board));
   std::vector<std::string> boxes;
   run.onFailure = [&](const std::string& t) { boxes.push_back(t); };
-  EXPECT_EQ(run.run(folder / "a.evn", kNow), EventDownload::End::CommFailed);
+  EXPECT_EQ(run.run(folder / "a.evn", kDownloadTime), EventDownload::End::CommFailed);
   const auto lines = CrLfLines(ReadBytes(folder / "a.evn"));
   ASSERT_EQ(lines.size(), 4u);  // header, events 0, 1 and 2: event 2's values are not written again
   EXPECT_EQ(lines[3].substr(0, 4), "002 ");
@@ -157,7 +157,7 @@ TEST_F(EventDownloadTest, FilesThatCannotBeWrittenLeaveTheOlderOne) {
   EventDownload run(s, std::ref(board));
   std::vector<std::string> boxes;
   run.onFailure = [&](const std::string& t) { boxes.push_back(t); };
-  EXPECT_EQ(run.run(folder / "missing" / "a.evn", kNow), EventDownload::End::FileFailed);
+  EXPECT_EQ(run.run(folder / "missing" / "a.evn", kDownloadTime), EventDownload::End::FileFailed);
   EXPECT_EQ(boxes.at(0), "Impossible de cr\u00E9er le fichier " + (folder / "missing" / "a.evn").string() +
                             " : No such file or directory");
   EXPECT_TRUE(board.asked.empty());
@@ -165,7 +165,7 @@ TEST_F(EventDownloadTest, FilesThatCannotBeWrittenLeaveTheOlderOne) {
   test::WriteBytes(folder / "a.evn", "older\r\n");
   int writes = 0;
   AtomicFile::faultForTests() = [&](AtomicFile::Step step) { return step == AtomicFile::Step::Write && ++writes == 3; };
-  EXPECT_EQ(run.run(folder / "a.evn", kNow), EventDownload::End::FileFailed);
+  EXPECT_EQ(run.run(folder / "a.evn", kDownloadTime), EventDownload::End::FileFailed);
   EXPECT_EQ(ReadBytes(folder / "a.evn"), "older\r\n");
   EXPECT_EQ(boxes.size(), 2u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
@@ -177,7 +177,7 @@ TEST_F(EventDownloadTest, LinesEqualTheBoardsRecordsThroughThePollMachine) {
   config.historyEnd = {2027, 1, 5};
   test::BoardRig rig(s, config);
   EventDownload run(s, rig.asker());
-  ASSERT_EQ(run.run(folder / "a.evn", kNow), EventDownload::End::Done);
+  ASSERT_EQ(run.run(folder / "a.evn", kDownloadTime), EventDownload::End::Done);
   const auto lines = CrLfLines(ReadBytes(folder / "a.evn"));
   ASSERT_EQ(lines.size(), 1u + sim::kStoredEvents);
   for (int n = 0; n < sim::kStoredEvents; ++n) {

@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* kHeader = "15/12/2026  10.20.30  Tarn Control2 N\xB0 12";
+const char* kEventHeader = "15/12/2026  10.20.30  Tarn Control2 N\xB0 12";
 
 EventFile Load(const std::string& bytes) {
   std::istringstream in(bytes);
@@ -23,7 +23,7 @@ EventFile Load(const std::string& bytes) {
 }
 
 TEST(EventFile, ReadsTheHeaderAndEveryField) {
-  const EventFile f = Load(std::string(kHeader) + "\r\n"
+  const EventFile f = Load(std::string(kEventHeader) + "\r\n"
                            "007 20/05/07 15:33 52 61 -05 999 40 01 04 128 001234 03 12 \r\n"
                            "008 21/05/07 01:02 -5 998 997 07 00 255 00 00 -00005 16 17 \r\n");
   EXPECT_EQ(f.header, "15/12/2026  10.20.30  Tarn Control2 N\u00B0 12");
@@ -73,7 +73,7 @@ TEST(EventFile, OddFieldsAndShortLines) {
 }
 
 TEST(EventFile, EachLoadStartsAfresh) {
-  std::istringstream full(std::string(kHeader) + "\r\n001 a b 1 1 1 1 1 1 1 1 1 1 1 \r\n002 a b 2 2 2 2 2 2 2 2 2 2 2 \r\n");
+  std::istringstream full(std::string(kEventHeader) + "\r\n001 a b 1 1 1 1 1 1 1 1 1 1 1 \r\n002 a b 2 2 2 2 2 2 2 2 2 2 2 \r\n");
   EventFile f;
   ASSERT_TRUE(LoadEventFile(full, f));
   ASSERT_EQ(f.records.size(), 2u);
@@ -88,7 +88,7 @@ TEST(EventFile, EachLoadStartsAfresh) {
 }
 
 TEST(EventFile, AtMost1001Records) {
-  std::string text = std::string(kHeader) + "\r\n";
+  std::string text = std::string(kEventHeader) + "\r\n";
   for (int i = 0; i < 1005; ++i) text += std::to_string(i) + " d t 0 0 0 0 0 0 0 0 0 0 0 \r\n";
   const EventFile f = Load(text);
   ASSERT_EQ(f.records.size(), 1001u);
