@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <string>
 
+#include "common/HistoryFile.h"  // kIncompleteFileText
 #include "link/Shared.h"
 #include "monthly/MonthSettings.h"
-#include "common/HistoryFile.h"  // kIncompleteFileText
 #include "monthly/MonthStats.h"
 #include "pdf/PdfNotifier.h"
 
