@@ -60,6 +60,7 @@ DayFileReader::Open DayFileReader::open(const std::filesystem::path& path) {
   openError_ = 0;
   const RegularFileOpen file = OpenRegularFile(path);
   openError_ = file.errorNumber;
+  refused_ = file.result;
   switch (file.result) {
     case RegularFileRead::Result::Ok: break;
     case RegularFileRead::Result::NotRegular: return Open::NotRegular;
@@ -71,6 +72,13 @@ DayFileReader::Open DayFileReader::open(const std::filesystem::path& path) {
   in_ = std::make_unique<std::istream>(file_.get());
   lines_ = std::make_unique<LineReader>(*in_, max_);
   return Open::Ok;
+}
+
+std::string DayFileReader::reason() const {
+  RegularFileRead refusal;
+  refusal.result = refused_;
+  refusal.errorNumber = openError_;
+  return refusal.reason();
 }
 
 std::size_t DayFileReader::bufferBytes() const {

@@ -4,6 +4,17 @@
 // final line end, a bound on the line length held while reading). What a line
 // means is the caller's: the history chart, the month report and the monthly
 // chart each read the fields their own way on top of it. Qt-free.
+//
+// The rule of both monthly windows (the report and the chart) for a day's
+// file:
+//   - Missing: no file for the day, a day without samples (a gap in the chart,
+//     "FAILED" in the report's list); the month goes on.
+//   - NotRegular or Unreadable: something is there that is never read (a
+//     folder, a FIFO, a device, a file of /proc or /sys, or a file that cannot
+//     be opened): the month's load stops with error 75, whose text names the
+//     file and says why (reason()), and nothing of the month is drawn or
+//     written. A silent gap would pass a month with a day that the user
+//     believes is there for a month without it.
 
 #include <cstddef>
 #include <filesystem>
@@ -14,6 +25,7 @@
 #include <string_view>
 
 #include "common/Fields.h"
+#include "common/RegularFile.h"
 
 namespace tarn {
 
@@ -39,6 +51,10 @@ class DayFileReader {
   // /proc/kmsg would wait for bytes that may never come, with the panel frozen.
   Open open(const std::filesystem::path& path);
   int openError() const { return openError_; }  // errno of a failed open
+  // Why the last open was refused, in the system's words: "ce n'est pas un
+  // fichier ordinaire", or the system's text of the failed open; empty after
+  // Ok.
+  std::string reason() const;
 
   // The lines of the open file (see LineReader).
   LineReader& lines() { return *lines_; }
@@ -51,6 +67,7 @@ class DayFileReader {
   class FileBuffer;
   std::size_t max_;
   int openError_ = 0;
+  RegularFileRead::Result refused_ = RegularFileRead::Result::NotFound;  // of the last open
   std::unique_ptr<FileBuffer> file_;
   std::unique_ptr<std::istream> in_;
   std::unique_ptr<LineReader> lines_;

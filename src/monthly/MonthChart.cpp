@@ -7,6 +7,8 @@
 #include "common/Fields.h"
 #include "common/HistoryFile.h"
 #include "common/Numbers.h"
+#include "monthly/HistoryFolder.h"
+#include "monthly/MonthStats.h"
 
 namespace tarn {
 
@@ -15,11 +17,12 @@ namespace {
 // Run-time error numbers and texts of the load's information box.
 constexpr int kSubscriptError = 9;       // a month without a name
 constexpr int kTypeMismatchError = 13;   // a year that is not a whole number
-constexpr int kFileAccessError = 75;     // a day file that exists but cannot be opened
-constexpr int kDeviceIoError = 57;       // a day file that cannot be read
 
 MonthChartMessage ErrorMessage(int number, const std::string& description) {
   return {MonthChartMessage::Kind::Error, ErrorNumberText(number, description)};
+}
+MonthChartMessage ErrorMessage(const MonthLoadError& error) {
+  return ErrorMessage(error.number, error.description);
 }
 
 // The last blank-separated field of a line, when the line has more than the
@@ -99,6 +102,12 @@ MonthChart BuildMonthChart(const MonthChartRequest& request) {
     return chart;
   }
   const std::filesystem::path folder(request.folder);
+  // The same check as the report's: a folder that cannot be read is one
+  // failure, never a month of missing days drawn empty.
+  if (const std::optional<MonthLoadError> problem = CheckHistoryFolder(folder)) {
+    chart.messages.push_back(ErrorMessage(*problem));
+    return chart;
+  }
 
   std::vector<MonthChartRow> rows;
   rows.reserve(kChartMaxRows);
@@ -128,15 +137,13 @@ MonthChart BuildMonthChart(const MonthChartRequest& request) {
     const int day = d + 1;
     chart.currentFile = HistoryFileName(folder, request.address, year, request.month, day);
     const DayFileReader::Open opened = reader.open(chart.currentFile);
-    std::error_code ec;
-    if (opened == DayFileReader::Open::Unreadable && std::filesystem::exists(chart.currentFile, ec)) {
-      chart.messages.push_back(ErrorMessage(
-          kFileAccessError, "Path/File access error: " + chart.currentFile.string()));
+    if (opened == DayFileReader::Open::NotRegular || opened == DayFileReader::Open::Unreadable) {
+      // Something is there that is not read: the month stops, as the report's does.
+      chart.messages.push_back(ErrorMessage(DayFileRefused(chart.currentFile, reader.reason())));
       return chart;
     }
     if (opened != DayFileReader::Open::Ok) {
-      // A missing day (or a folder, a FIFO, a device in its place): gap rows
-      // where its samples would have been.
+      // A missing day: gap rows where its samples would have been.
       for (int j = 0; j < kDaySamples; ++j) {
         if (sampled()) {
           MonthChartRow gap;
@@ -157,8 +164,7 @@ MonthChart BuildMonthChart(const MonthChartRequest& request) {
       if (sampled()) addRow(RowFromLine(line, xOf(d, j), day, probeMax));
     }
     if (lines.failed()) {
-      chart.messages.push_back(
-          ErrorMessage(kDeviceIoError, "Device I/O error: " + chart.currentFile.string()));
+      chart.messages.push_back(ErrorMessage(DayFileReadFailed(chart.currentFile)));
       return chart;
     }
     // A file that ends early, is empty, or holds a line over the bound: an

@@ -1,6 +1,5 @@
 #include "monthly/MonthStats.h"
 
-#include <cstring>
 #include <limits>
 
 #include "common/DayFileReader.h"
@@ -26,6 +25,14 @@ std::int16_t FieldValue(std::string_view field, bool& inRange) {
 }
 
 }  // namespace
+
+MonthLoadError DayFileRefused(const std::filesystem::path& file, const std::string& reason) {
+  return MonthLoadError{file, kErrorFileAccess, "Path/File access error: " + Quoted(file) + " (" + reason + ")"};
+}
+
+MonthLoadError DayFileReadFailed(const std::filesystem::path& file) {
+  return MonthLoadError{file, kErrorDeviceIo, "Device I/O error: " + Quoted(file)};
+}
 
 bool AddSampleLine(std::string_view line, int day, std::array<DayProbeStats*, kProbeCount> stats) {
   // The five probe fields, cut the lenient way; at least one field more must
@@ -74,14 +81,9 @@ MonthLoad LoadMonthStats(const std::filesystem::path& folder, int address, int y
   for (int d = 1; d <= m.days; ++d) {
     HistoryFileEntry entry{d, HistoryFileName(folder, address, year, month, d), FileVerdict::Failed};
     const DayFileReader::Open opened = reader.open(entry.path);
-    std::error_code ec;
-    if (opened == DayFileReader::Open::NotRegular ||
-        (opened == DayFileReader::Open::Unreadable && std::filesystem::exists(entry.path, ec))) {
-      // No file for the day is the usual gap; one that is there but cannot be read stops the month.
-      const int reason = reader.openError();
-      load.error = MonthLoadError{entry.path, kErrorFileAccess,
-                                  "Path/File access error: " + Quoted(entry.path) +
-                                      (reason != 0 ? std::string(" (") + std::strerror(reason) + ")" : "")};
+    if (opened == DayFileReader::Open::NotRegular || opened == DayFileReader::Open::Unreadable) {
+      // No file for the day is the usual gap; one that is there but is not read stops the month.
+      load.error = DayFileRefused(entry.path, reader.reason());
       return load;
     } else if (opened == DayFileReader::Open::Ok) {
       std::array<DayProbeStats*, kProbeCount> stats{};
@@ -96,7 +98,7 @@ MonthLoad LoadMonthStats(const std::filesystem::path& folder, int address, int y
         }
       }
       if (lines.failed()) {
-        load.error = MonthLoadError{entry.path, kErrorDeviceIo, "Device I/O error: " + Quoted(entry.path)};
+        load.error = DayFileReadFailed(entry.path);
         return load;
       }
       // An over-long line ends the day like the end of the file: an incomplete day.

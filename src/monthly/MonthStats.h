@@ -66,6 +66,13 @@ struct MonthLoadError {
   std::string description;  // names the file
 };
 
+// The failures of a day file in both monthly windows (the rule stated with
+// DayFileReader): 75 for a day file that is there but is not read, its
+// description naming the file and saying why; 57 for one that fails while it
+// is read.
+MonthLoadError DayFileRefused(const std::filesystem::path& file, const std::string& reason);
+MonthLoadError DayFileReadFailed(const std::filesystem::path& file);
+
 struct MonthLoad {
   MonthStats stats;
   std::optional<MonthLoadError> error;

@@ -27,6 +27,7 @@
 #include "monthly/MonthChartZoom.h"
 #include "monthly/MonthSettings.h"
 #include "monthly/ReportFileBox.h"
+#include "monthly/RunTimeError.h"
 #include "pdf/DIBSection.h"
 #include "pdf/PdfNotifier.h"
 #include "platform/DibQt.h"
@@ -48,8 +49,6 @@ constexpr int kJpegQuality = 98;
 constexpr double kCaptureHeight = 0.95;  // the capture keeps the window's top 95 %
 // Run-time error numbers of the error boxes.
 constexpr int kOverflowError = 6;
-constexpr int kOutOfMemoryError = 7;
-constexpr int kInvalidCallError = 5;
 constexpr int kFileAccessError = 75;
 
 const char* const kButtonNames[kChartProbes] = {"cmdS1", "cmdSP", "cmdS3", "cmdS4", "cmdS5"};
@@ -247,6 +246,9 @@ void frmCourbesMensile::buildWindow() {
   connect(cmdzoomin_, &QPushButton::clicked, this, [this] { cmdzoomin_Click(); });
   connect(cmdzoomout_, &QPushButton::clicked, this, [this] { cmdzoomout_Click(); });
   connect(cmdPDF_, &QPushButton::clicked, this, [this] { CmdPDF_Click(); });
+  // Until a month has been read there is no chart to write: a refused or
+  // unread month is never written as a PDF of an empty month.
+  cmdPDF_->setEnabled(false);
   // Left edges 4560, 5400, 6240 and 7080 twips, 735 wide.
   tools->addSpacing(Px(4560));
   for (QPushButton* b : {cmdnozoom_, cmdzoomin_, cmdzoomout_, cmdPDF_}) {
@@ -321,6 +323,7 @@ void frmCourbesMensile::LoadMonthChart() {
 
 void frmCourbesMensile::applyMonth() {
   hasMonth_ = true;
+  cmdPDF_->setEnabled(true);
   probeMax_ = chart_.probeMax;
   plot::PlotModel& m = plot_->model();
   const bool marks = check1_->isChecked();
@@ -480,7 +483,9 @@ void frmCourbesMensile::errorBox(int number, const QString& text) {
 }
 
 void frmCourbesMensile::CmdPDF_Click() {
-  if (!cmdPDF_->isEnabled()) return;
+  // Disabled while a PDF is being made (a second click waits for the first)
+  // and while no month is on the chart.
+  if (!cmdPDF_->isEnabled() || !hasMonth_) return;
   // The window draws itself before anything changes on it: what covers it on
   // the screen is not captured, and the button shows as the user pressed it.
   const QImage window = grab().toImage();
@@ -490,12 +495,9 @@ void frmCourbesMensile::CmdPDF_Click() {
     writePdf(window);
   } catch (const JpegSaveError& e) {
     errorBox(e.Number(), FromUtf8(e.Description()));
-  } catch (const std::filesystem::filesystem_error& e) {
-    errorBox(kFileAccessError, FromUtf8(std::string(e.what())));
-  } catch (const PdfError& e) {
-    errorBox(kInvalidCallError, FromUtf8(std::string(e.what())));
-  } catch (const std::bad_alloc&) {
-    errorBox(kOutOfMemoryError, QStringLiteral("Out of memory"));
+  } catch (const std::exception& e) {
+    const RunTimeError error = RunTimeErrorOf(e);
+    errorBox(error.number, FromUtf8(error.text));
   }
   cmdPDF_->setEnabled(true);
 }
@@ -510,7 +512,9 @@ bool frmCourbesMensile::writePdf(const QImage& window) {
   // The picture lives in a folder of its own, removed on every way out.
   QTemporaryDir folder;
   if (!folder.isValid()) {
-    errorBox(kFileAccessError, QStringLiteral("Path/File access error: ") + folder.errorString());
+    errorBox(kFileAccessError, QString::fromUtf8(StandardErrorText(kFileAccessError)) + QStringLiteral(": \"") +
+                                   QDir::tempPath() + QStringLiteral("\" (") + folder.errorString() +
+                                   QLatin1Char(')'));
     return false;
   }
   const std::filesystem::path jpeg = std::filesystem::path(folder.path().toStdString()) / "chart.jpg";

@@ -1,12 +1,15 @@
 #include "monthly/frmSelectMese.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
@@ -18,6 +21,7 @@
 #include "common/Numbers.h"
 #include "monthly/HistoryFolder.h"
 #include "monthly/ReportFileBox.h"
+#include "monthly/RunTimeError.h"
 #include "monthly/StatsReport.h"
 #include "monthly/frmSpecialMsgBox.h"
 #include "platform/DocumentOpener.h"
@@ -78,18 +82,15 @@ class Busy {
   bool& flag_;
 };
 
-// The run-time error number of a failure that ends the report, in the
-// numbering of the original platform, and the text of its box.
-int ErrorNumberOf(const std::exception& ex) {
-  if (dynamic_cast<const std::out_of_range*>(&ex) != nullptr) return 9;  // "Subscript out of range"
-  if (dynamic_cast<const std::bad_alloc*>(&ex) != nullptr) return 7;     // "Out of memory"
-  if (dynamic_cast<const std::filesystem::filesystem_error*>(&ex) != nullptr) return 75;  // "Path/File access error"
-  if (dynamic_cast<const std::invalid_argument*>(&ex) != nullptr) return 13;  // "Type mismatch"
-  return 5;  // "Invalid procedure call or argument"
-}
-QString ErrorTextOf(const std::exception& ex) {
-  if (dynamic_cast<const std::bad_alloc*>(&ex) != nullptr) return QStringLiteral("Out of memory");
-  return QString::fromStdString(ex.what());
+// The width the title bar needs to show the whole caption: the text in the
+// title font (the application's, bold, as window managers draw it) and room
+// for the window's icon and up to three buttons, each about as wide as the bar
+// is high (twice the font's line height).
+int CaptionWidth(const QString& caption) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  return metrics.horizontalAdvance(caption) + 4 * 2 * metrics.height();
 }
 
 }  // namespace
@@ -107,7 +108,11 @@ frmSelectMese::frmSelectMese(Shared& shared, SettingsStore& settings, Messages& 
   setObjectName(QStringLiteral("frmSelectMese"));
   setWindowTitle(QString::fromUtf8(kSelectMeseCaption));
   setModal(true);
-  setFixedSize(TwipsToPixels(kClientWidth), TwipsToPixels(kClientHeight));
+  // Wide enough for its caption; the controls keep their places, centred.
+  const int width = std::max(TwipsToPixels(kClientWidth), CaptionWidth(windowTitle()));
+  const int shift = (width - TwipsToPixels(kClientWidth)) / 2;
+  auto place = [shift](int left, int top, int w, int h) { return TwipsRect(left, top, w, h).translated(shift, 0); };
+  setFixedSize(width, TwipsToPixels(kClientHeight));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
   QFont labelFont(QStringLiteral("Arial"));
@@ -116,29 +121,29 @@ frmSelectMese::frmSelectMese(Shared& shared, SettingsStore& settings, Messages& 
   labAnno_ = new QLabel(QStringLiteral("Année:"), this);
   labAnno_->setObjectName(QStringLiteral("LabAnno"));
   labAnno_->setFont(labelFont);
-  labAnno_->setGeometry(TwipsRect(240, 120, 855, 255));
+  labAnno_->setGeometry(place(240, 120, 855, 255));
   labMese_ = new QLabel(QStringLiteral("Mois:"), this);
   labMese_->setObjectName(QStringLiteral("LabMese"));
   labMese_->setFont(labelFont);
-  labMese_->setGeometry(TwipsRect(2280, 120, 855, 255));
+  labMese_->setGeometry(place(2280, 120, 855, 255));
 
   cmbAnno_ = new QComboBox(this);
   cmbAnno_->setObjectName(QStringLiteral("cmbAnno"));
   cmbAnno_->setEditable(true);  // a year may be typed
   cmbAnno_->setInsertPolicy(QComboBox::NoInsert);
-  cmbAnno_->setGeometry(TwipsRect(240, 360, 1695, 315));
+  cmbAnno_->setGeometry(place(240, 360, 1695, 315));
   cmbMese_ = new QComboBox(this);
   cmbMese_->setObjectName(QStringLiteral("cmbMese"));
   cmbMese_->setEditable(false);  // the month is the list's choice
-  cmbMese_->setGeometry(TwipsRect(2280, 360, 1695, 315));
+  cmbMese_->setGeometry(place(2280, 360, 1695, 315));
 
   cmdOK_ = new QPushButton(QStringLiteral("Valider"), this);
   cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-  cmdOK_->setGeometry(TwipsRect(240, 840, 1695, 375));
+  cmdOK_->setGeometry(place(240, 840, 1695, 375));
   cmdOK_->setAutoDefault(false);
   cmdCancel_ = new QPushButton(QStringLiteral("Annuler"), this);
   cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
-  cmdCancel_->setGeometry(TwipsRect(2280, 840, 1695, 375));
+  cmdCancel_->setGeometry(place(2280, 840, 1695, 375));
   cmdCancel_->setAutoDefault(false);
   setTabOrder(cmbAnno_, cmbMese_);
   setTabOrder(cmbMese_, cmdOK_);
@@ -250,8 +255,9 @@ void frmSelectMese::cmdOK_Click() {
   try {
     runReport();
   } catch (const std::exception& ex) {
-    messages_.criticalAbortRetryIgnore(ErrorTextOf(ex),
-                                       QStringLiteral("Error Number") + FromUtf8(vbStr(ErrorNumberOf(ex))));
+    const RunTimeError error = RunTimeErrorOf(ex);
+    messages_.criticalAbortRetryIgnore(FromUtf8(error.text),
+                                       QStringLiteral("Error Number") + FromUtf8(vbStr(error.number)));
   }
 }
 

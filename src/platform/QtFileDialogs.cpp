@@ -1,6 +1,10 @@
 #include "platform/QtFileDialogs.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeDatabase>
 #include <QStringList>
 
 namespace tarn {
@@ -23,10 +27,45 @@ QString QtFilterFromPairs(const QString& filter) {
   return out.join(QStringLiteral(";;"));
 }
 
+// Qt's own provider names a file's type from its first bytes when its name
+// does not settle it, and does so on the user interface thread for every file
+// the box lists: /proc/kmsg, a file of a hung network share or a FIFO opened by
+// a less careful reader never answer, and the panel would freeze. Here the
+// type and the icon come from the name and the file's kind (stat) alone.
+QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const {
+  if (info.isRoot()) return QFileIconProvider::icon(Drive);
+  if (info.isDir()) return QFileIconProvider::icon(Folder);
+  return QFileIconProvider::icon(File);
+}
+
+QString NameOnlyIconProvider::type(const QFileInfo& info) const {
+  if (info.isRoot()) return QGuiApplication::translate("QAbstractFileIconProvider", "Drive");
+  if (info.isDir()) return QGuiApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms");
+  // By the name (and, for a FIFO, a device or a socket, by stat): never by the contents.
+  const QMimeType mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+  return mime.comment().isEmpty() ? mime.name() : mime.comment();
+}
+
 namespace {
 
-std::optional<QString> Run(QFileDialog& dialog) {
+// The box is made on no folder of the caller's; the provider comes first, and
+// only then the start folder and file: Qt names the start file's type as soon
+// as it is selected, on this thread.
+void Prepare(QFileDialog& dialog, NameOnlyIconProvider& provider, const QString& startPath) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setIconProvider(&provider);
+  if (startPath.isEmpty()) return;
+  const QFileInfo start(startPath);
+  if (start.isDir()) {
+    dialog.setDirectory(startPath);
+    return;
+  }
+  // A file (that may not exist yet): its folder, and its name in "Nom de fichier".
+  dialog.setDirectory(start.absolutePath());
+  if (!start.fileName().isEmpty()) dialog.selectFile(start.absoluteFilePath());
+}
+
+std::optional<QString> Run(QFileDialog& dialog) {
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
 }
@@ -35,7 +74,9 @@ std::optional<QString> Run(QFileDialog& dialog) {
 
 std::optional<QString> QtFileDialogs::openFile(const QString& title, const QString& startPath,
                                                const QString& filter) {
-  QFileDialog dialog(parent_.data(), title, startPath, QtFilterFromPairs(filter));
+  NameOnlyIconProvider provider;  // outlives the box
+  QFileDialog dialog(parent_.data(), title, QString(), QtFilterFromPairs(filter));
+  Prepare(dialog, provider, startPath);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   return Run(dialog);
@@ -43,7 +84,9 @@ std::optional<QString> QtFileDialogs::openFile(const QString& title, const QStri
 
 std::optional<QString> QtFileDialogs::saveFile(const QString& title, const QString& startPath,
                                                const QString& filter, bool confirmOverwrite) {
-  QFileDialog dialog(parent_.data(), title, startPath, QtFilterFromPairs(filter));
+  NameOnlyIconProvider provider;
+  QFileDialog dialog(parent_.data(), title, QString(), QtFilterFromPairs(filter));
+  Prepare(dialog, provider, startPath);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
@@ -51,7 +94,9 @@ std::optional<QString> QtFileDialogs::saveFile(const QString& title, const QStri
 }
 
 std::optional<QString> QtFileDialogs::chooseFolder(const QString& title, const QString& startFolder) {
-  QFileDialog dialog(parent_.data(), title, startFolder);
+  NameOnlyIconProvider provider;
+  QFileDialog dialog(parent_.data(), title);
+  Prepare(dialog, provider, startFolder);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);
   return Run(dialog);

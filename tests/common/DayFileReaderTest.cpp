@@ -4,6 +4,9 @@
 #include "common/DayFileReader.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,19 +46,23 @@ TEST_F(DayFileReaderTest, OnlyRegularFilesAreOpenedAndNothingElseIsWaitedFor) {
   struct Case {
     std::filesystem::path path;
     DayFileReader::Open expected;
+    std::string reason;  // of the refusal, as the error boxes show it
   };
+  const std::string notRegular = "ce n'est pas un fichier ordinaire";
   const Case cases[] = {
-      {fifo, DayFileReader::Open::NotRegular},             // no writer: opening or reading would wait
-      {dir_ / "folder.log", DayFileReader::Open::NotRegular},
-      {"/dev/zero", DayFileReader::Open::NotRegular},      // a device: bytes without end
-      {"/proc/self/status", DayFileReader::Open::NotRegular},  // "regular", but made as it is read
-      {dir_ / "none.log", DayFileReader::Open::Missing},
-      {dir_ / "none" / "none.log", DayFileReader::Open::Missing},
-      {Write("day.log", "h\r\n 1  2\r\n"), DayFileReader::Open::Ok},
+      {fifo, DayFileReader::Open::NotRegular, notRegular},  // no writer: opening or reading would wait
+      {dir_ / "folder.log", DayFileReader::Open::NotRegular, notRegular},
+      {"/dev/zero", DayFileReader::Open::NotRegular, notRegular},          // a device: bytes without end
+      {"/proc/self/status", DayFileReader::Open::NotRegular, notRegular},  // "regular", but made as it is read
+      {dir_ / "none.log", DayFileReader::Open::Missing, std::strerror(ENOENT)},
+      {dir_ / "none" / "none.log", DayFileReader::Open::Missing, std::strerror(ENOENT)},
+      {Write("day.log", "h\r\n 1  2\r\n"), DayFileReader::Open::Ok, ""},
+      {fifo, DayFileReader::Open::NotRegular, notRegular},  // the reason is the last open's
   };
+  DayFileReader reader;  // one reader for all: each open sets its own verdict
   for (const Case& c : cases) {
-    DayFileReader reader;
     EXPECT_EQ(reader.open(c.path), c.expected) << c.path;
+    EXPECT_EQ(reader.reason(), c.reason) << c.path;
   }
 }
 

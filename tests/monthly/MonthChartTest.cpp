@@ -4,12 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <fstream>
 
 #include "HistoryFixture.h"
 #include "common/HistoryFile.h"
+#include "common/Numbers.h"
 #include "monthly/MonthChart.h"
+#include "monthly/MonthStats.h"
 #include "support/Unprivileged.h"
 
 namespace tarn {
@@ -176,16 +181,82 @@ TEST(BuildMonthChart, TheCurvesBreakAfterAnIncompleteDayInsteadOfBridgingIt) {
   }
 }
 
-TEST(BuildMonthChart, AFifoOrAFolderInPlaceOfADayFileIsAMissingDayAndNeverWaitedFor) {
-  TempFolder folder;
-  ASSERT_EQ(::mkfifo(HistoryFileName(folder.path(), kAddress, 2026, 12, 1).c_str(), 0600), 0);
-  std::filesystem::create_directory(HistoryFileName(folder.path(), kAddress, 2026, 12, 2));
-  WriteDay(folder.path(), kAddress, 2026, 12, 3);
-  const MonthChart chart = BuildMonthChart(Request(folder, 2026, 12));
-  ASSERT_TRUE(chart.loaded);
-  EXPECT_TRUE(chart.messages.empty());
-  for (int r = 0; r < 48; ++r) EXPECT_TRUE(AllGaps(chart.rows[r])) << r;
-  EXPECT_EQ(chart.rows[48].values[0], 43);
+// One rule in both monthly windows for a day file that is there but is not a
+// regular file: the report's load and the chart's stop at it with the same
+// error 75, which says why; neither waits on it (a FIFO without a writer).
+TEST(DayFileRule, SomethingThatIsNotARegularFileStopsTheReportAndTheChartAlike) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    WriteDay(folder.path(), kAddress, 2026, 12, 1);
+    const fs::path day2 = HistoryFileName(folder.path(), kAddress, 2026, 12, 2);
+    c.make(day2);
+    WriteDay(folder.path(), kAddress, 2026, 12, 3);
+    const std::string expected = "Error Number: 75; Description: Path/File access error: \"" +
+                                 day2.string() + "\" (ce n'est pas un fichier ordinaire)";
+
+    const MonthLoad report = LoadMonthStats(folder.path(), kAddress, 2026, 12);
+    ASSERT_TRUE(report.error.has_value()) << c.what;
+    EXPECT_EQ(report.error->file, day2) << c.what;
+    EXPECT_EQ(ErrorNumberText(report.error->number, report.error->description), expected) << c.what;
+
+    const MonthChart chart = BuildMonthChart(Request(folder, 2026, 12));
+    EXPECT_FALSE(chart.loaded) << c.what;
+    EXPECT_TRUE(chart.rows.empty()) << c.what;
+    ASSERT_EQ(chart.messages.size(), 1u) << c.what;
+    EXPECT_EQ(chart.messages[0].kind, MonthChartMessage::Kind::Error) << c.what;
+    EXPECT_EQ(chart.messages[0].text, expected) << c.what;
+  }
+}
+
+// The chart checks the folder as the report does: a folder it may not read, a
+// missing one or a file in its place is one error box, and nothing is read.
+TEST(BuildMonthChart, AFolderThatCannotBeReadIsOneErrorNotAnEmptyMonth) {
+  namespace fs = std::filesystem;
+  TempFolder root;
+  root.openToOthers();
+  const fs::path locked = root / "locked";
+  fs::create_directory(locked);
+  WriteDay(locked, kAddress, 2026, 12, 1);
+  fs::permissions(locked, fs::perms::none);
+  const fs::path file = WriteDay(root.path(), kAddress, 2026, 12, 1);
+  struct Case {
+    fs::path folder;
+    int number;
+    std::string what;
+    int reason;
+  };
+  const Case cases[] = {
+      {locked, 75, "Path/File access error: ", EACCES},
+      {root / "gone", 76, "Path not found: ", ENOENT},
+      {file, 76, "Path not found: ", ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    MonthChartRequest request = Request(root, 2026, 12);
+    request.folder = c.folder.string();
+    MonthChart chart;
+    {
+      testing::AsUnprivilegedUser nobody;  // root would read the locked folder
+      ASSERT_TRUE(nobody.ok()) << nobody.error();
+      chart = BuildMonthChart(request);
+    }
+    EXPECT_FALSE(chart.loaded) << c.folder;
+    EXPECT_TRUE(chart.rows.empty()) << c.folder;
+    EXPECT_EQ(chart.probeMax, (std::array<double, 5>{})) << c.folder;
+    ASSERT_EQ(chart.messages.size(), 1u) << c.folder;
+    EXPECT_EQ(chart.messages[0].kind, MonthChartMessage::Kind::Error);
+    EXPECT_EQ(chart.messages[0].text, "Error Number: " + std::to_string(c.number) + "; Description: " + c.what +
+                                          "\"" + c.folder.string() + "\" (" + std::strerror(c.reason) + ")");
+  }
 }
 
 TEST(BuildMonthChart, ReadingsOutsideTheValidRangeArePlaceholdersAndGaps) {
@@ -302,8 +373,8 @@ TEST(BuildMonthChart, UnreadableDayFileStopsWithTheErrorBoxNamingIt) {
   EXPECT_FALSE(chart.loaded);
   ASSERT_EQ(chart.messages.size(), 1u);
   EXPECT_EQ(chart.messages[0].kind, MonthChartMessage::Kind::Error);
-  EXPECT_NE(chart.messages[0].text.find("Error Number: 75; Description: "), std::string::npos);
-  EXPECT_NE(chart.messages[0].text.find(locked.string()), std::string::npos);
+  EXPECT_EQ(chart.messages[0].text, "Error Number: 75; Description: Path/File access error: \"" + locked.string() +
+                                        "\" (" + std::strerror(EACCES) + ")");
 }
 
 TEST(YMaximum, LoadRoundsHalvesToEvenOverAllProbesAndFitTakesTheLowerWholeOverShownOnes) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -131,6 +132,37 @@ TEST_F(SelectMeseTest, LoadWithEmptySettingsShowsTheCurrentMonthAndDefaults) {
   EXPECT_EQ(shared.Info.ControllerNumber, 0);  // LastMatricola missing: no number, no box
   EXPECT_TRUE(messages.boxes.empty());
   EXPECT_FALSE(d->fexit());
+}
+
+// The title bar shows the whole caption, whatever the font: the window is at
+// least as wide as the caption in the bold title font plus room for the icon
+// and three buttons, a line high at the least; the controls stay inside it,
+// in their order.
+TEST_F(SelectMeseTest, TheWindowIsWideEnoughForItsCaptionInEveryFont) {
+  const QFont before = QApplication::font();
+  for (const int pixels : {12, 16, 24}) {
+    QFont font = before;
+    font.setPixelSize(pixels);
+    QApplication::setFont(font);
+    auto d = open();
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Sélectionnez le mois et ANNÉE"));
+    QFont title = font;
+    title.setBold(true);
+    const QFontMetrics metrics(title);
+    const int needed = metrics.horizontalAdvance(d->windowTitle()) + 4 * metrics.height();
+    EXPECT_GE(d->width(), needed) << pixels;
+    EXPECT_GE(d->width(), 271) << pixels;  // never below the window's own width
+    auto* ok = d->findChild<QPushButton*>(QStringLiteral("cmdOK"));
+    auto* cancel = d->findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_GT(cancel->x(), ok->x() + ok->width());
+    for (QWidget* child : d->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (child->isWindow()) continue;
+      EXPECT_TRUE(d->rect().contains(child->geometry())) << child->objectName().toStdString();
+    }
+  }
+  QApplication::setFont(before);
 }
 
 TEST_F(SelectMeseTest, LoadReadsMonthNamesAndTheLastControllerNumber) {

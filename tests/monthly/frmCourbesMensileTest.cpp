@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <array>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 
@@ -25,6 +27,7 @@
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
 #include "support/Ci.h"
+#include "support/Unprivileged.h"
 
 namespace tarn {
 namespace {
@@ -205,6 +208,58 @@ TEST_F(ChartWindow, WithoutAFolderItSaysSoAndOuvrirReadsTheMonthLater) {
   w->findChild<QAction*>("mnuApri")->trigger();
   EXPECT_EQ(messages_.boxes.size(), 2u);  // the folder is read at activation only
   EXPECT_FALSE(w->monthLoaded());
+}
+
+// A history folder the chart may not read (as the user nobody: root reads
+// every folder), or a file in the folder's place: the report's error box,
+// nothing drawn, and no PDF of a month that was never read.
+TEST_F(ChartWindow, ARefusedFolderShowsTheErrorBoxDrawsNothingAndWritesNoPdf) {
+  namespace fs = std::filesystem;
+  home_.openToOthers();  // the settings, read as nobody
+  const fs::path file = home_ / "settings.ini";
+  struct Case {
+    fs::path folder;
+    bool locked;
+    int number;
+    std::string what;
+    int reason;
+  };
+  const Case cases[] = {
+      {logs_.path(), true, 75, "Path/File access error: ", EACCES},
+      {file, false, 76, "Path not found: ", ENOTDIR},
+  };
+  for (const Case& c : cases) {
+    messages_.boxes.clear();
+    settings_->set("LogFolderInput", c.folder.string());
+    settings_->set("FolderGraph", out_.path().string() + "/");
+    if (c.locked) fs::permissions(c.folder, fs::perms::none);
+    std::unique_ptr<frmCourbesMensile> w;
+    {
+      testing::AsUnprivilegedUser nobody;
+      ASSERT_TRUE(nobody.ok()) << nobody.error();
+      w = Open();
+    }
+    if (c.locked) fs::permissions(c.folder, fs::perms::owner_all);
+    EXPECT_FALSE(w->monthLoaded()) << c.folder;
+    ASSERT_EQ(messages_.boxes.size(), 1u) << messages_.texts().join("|").toStdString();
+    EXPECT_EQ(messages_.boxes[0].icon, MessageIcon::Information);
+    EXPECT_EQ(messages_.boxes[0].text.toStdString(),
+              "Error Number: " + std::to_string(c.number) + "; Description: " + c.what + "\"" +
+                  c.folder.string() + "\" (" + std::strerror(c.reason) + ")");
+    // Nothing drawn: no points, and no month's span on the day axis.
+    const plot::PlotModel& m = w->plot()->model();
+    for (std::size_t p = 0; p < m.curveCount(); ++p) EXPECT_TRUE(m.curve(p).points.empty()) << p;
+    EXPECT_LT(m.max(plot::AxisId::X), 28);
+    // No PDF: the button is off, and the handler asks for no file.
+    QPushButton* pdf = Button(*w, "CmdPDF");
+    EXPECT_FALSE(pdf->isEnabled());
+    QTest::mouseClick(pdf, Qt::LeftButton);
+    w->CmdPDF_Click();
+    EXPECT_TRUE(dialogs_.calls.empty());
+    EXPECT_TRUE(opener_.opened.empty());
+    EXPECT_EQ(Entries(out_.path()), 0);
+    EXPECT_EQ(messages_.boxes.size(), 1u);
+  }
 }
 
 TEST_F(ChartWindow, AMessageBoxOrALaterActivationLeavesTheChartAsItWas) {

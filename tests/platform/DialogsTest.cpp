@@ -3,15 +3,26 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
 #include <functional>
+#include <set>
+#include <string>
 
 #include "platform/QtFileDialogs.h"
 #include "platform/QtMessages.h"
+#include "support/TempDir.h"
+#include "support/Watchdog.h"
 
 namespace tarn {
 namespace {
@@ -141,6 +152,82 @@ TEST(FileDialogsTest, ChooseFolderReturnsTheFolder) {
   const auto chosen = QtFileDialogs().chooseFolder(QStringLiteral("Folder"), dir.path());
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(*chosen, wanted);
+}
+
+// The names of the folder's entries that were opened since the watch began.
+std::set<std::string> OpenedEntries(int watch) {
+  std::set<std::string> names;
+  alignas(inotify_event) char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(watch, buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buf + i);
+      if (e->len > 0 && (e->mask & IN_OPEN) != 0) names.insert(e->name);
+      i += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  return names;
+}
+
+// Every kind of box lists a folder that holds a FIFO without a writer (an
+// open for reading waits for ever) and a file whose name names no type (Qt's
+// own provider reads its first bytes), and opens neither to list them: the
+// opens of the folder's entries are watched through inotify.
+TEST(FileDialogsTest, EveryBoxListsAFolderWithAFifoAtOnceAndOpensNoListedFile) {
+  testing::TempDir dir("tarn-boxes");
+  ASSERT_EQ(::mkfifo((dir / "board-fifo").c_str(), 0600), 0);
+  std::ofstream(dir / "notes") << "%PDF-1.3\nnot a type by its name\n";
+  std::filesystem::create_directory(dir / "logs");
+  const QString folder = QString::fromStdString(dir.path().string());
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(::inotify_add_watch(watch, dir.path().c_str(), IN_OPEN), 0);
+
+  struct Case {
+    const char* box;
+    int rows;  // entries the box shows: no FIFO (a system file), and in a folder box folders only
+    std::function<void(QtFileDialogs&)> run;
+  };
+  const QString all = QStringLiteral("Tous|*");
+  const Case cases[] = {
+      {"open", 2, [&](QtFileDialogs& d) { d.openFile(QStringLiteral("Open"), folder, all); }},
+      {"save", 2, [&](QtFileDialogs& d) { d.saveFile(QStringLiteral("Save"), folder + QStringLiteral("/x.evn"), all); }},
+      {"folder", 1, [&](QtFileDialogs& d) { d.chooseFolder(QStringLiteral("Folder"), folder); }},
+  };
+  for (const Case& c : cases) {
+    OpenedEntries(watch);  // what came before
+    QStringList types;
+    WhenModal<QFileDialog>([&](QFileDialog* d) {
+      auto* model = d->findChild<QFileSystemModel*>();
+      ASSERT_NE(model, nullptr);
+      // Listed when the model shows the folder's entries (filled by a thread of its own).
+      auto* poll = new QTimer(d);
+      poll->setInterval(10);
+      QObject::connect(poll, &QTimer::timeout, d, [&, d, model, poll] {
+        const QModelIndex root = model->index(folder);
+        if (model->rowCount(root) < c.rows) return;
+        poll->stop();
+        for (int r = 0; r < model->rowCount(root); ++r) {
+          const QModelIndex name = model->index(r, 0, root);
+          (void)name.data(Qt::DecorationRole);
+          types << name.data().toString() + QLatin1Char('=') + model->index(r, 2, root).data().toString();
+        }
+        d->reject();
+      });
+      poll->start();
+    });
+    QtFileDialogs dialogs;
+    {
+      const testing::Watchdog dog(std::chrono::seconds(30), std::string("the ") + c.box + " box");
+      c.run(dialogs);
+    }
+    EXPECT_EQ(types.size(), c.rows) << c.box << ": " << types.join(QLatin1Char(' ')).toStdString();
+    const std::set<std::string> opened = OpenedEntries(watch);
+    EXPECT_EQ(opened.count("notes"), 0u) << c.box;
+    EXPECT_EQ(opened.count("board-fifo"), 0u) << c.box;
+  }
+  ::close(watch);
 }
 
 }  // namespace

@@ -1,0 +1,55 @@
+// The general error box's number and text: one language, the standard
+// description, and for a file the file and the system's reason.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <system_error>
+
+#include "monthly/RunTimeError.h"
+#include "pdf/PdfNotifier.h"
+
+namespace tarn {
+namespace {
+
+TEST(RunTimeErrorOf, GivesTheNumberAndTheStandardDescriptionWithoutTheLibrarysWording) {
+  namespace fs = std::filesystem;
+  const std::string denied = std::make_error_code(std::errc::permission_denied).message();
+  struct Case {
+    const char* what;
+    std::function<void()> raise;
+    int number;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"file", [] { throw fs::filesystem_error("cannot create", fs::path("/r/x.pdf"),
+                                                std::make_error_code(std::errc::permission_denied)); },
+       75, "Path/File access error: \"/r/x.pdf\" (" + denied + ")"},
+      {"file without path", [] { throw fs::filesystem_error("cannot", std::make_error_code(std::errc::io_error)); },
+       75, "Path/File access error (" + std::make_error_code(std::errc::io_error).message() + ")"},
+      {"index", [] { throw std::out_of_range("vector::_M_range_check: __n (which is 5)"); }, 9,
+       "Subscript out of range"},
+      {"memory", [] { throw std::bad_alloc(); }, 7, "Out of memory"},
+      {"number", [] { throw std::invalid_argument("stoi"); }, 13, "Type mismatch"},
+      {"other", [] { throw std::runtime_error("basic_string::substr"); }, 5, "Invalid procedure call or argument"},
+      {"writer", [] { throw PdfError("No font is declared: there is no metric file in /f."); }, 5,
+       "No font is declared: there is no metric file in /f."},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.raise();
+      FAIL() << c.what;
+    } catch (const std::exception& ex) {
+      const RunTimeError e = RunTimeErrorOf(ex);
+      EXPECT_EQ(e.number, c.number) << c.what;
+      EXPECT_EQ(e.text, c.text) << c.what;
+      EXPECT_EQ(e.text.find("filesystem error"), std::string::npos) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarn
