@@ -370,6 +370,17 @@ TEST(OneDayLoaderTest, WritesTheDayWithoutConsumptionAfterTheDate) {
   };
   EXPECT_EQ(loader.run(folder / "day.log"), OneDayLoader::End::Stopped);
   EXPECT_EQ(CrLfLines(ReadBytes(folder / "day.log")).size(), 31u);
+  // A failed page does not replace a file that holds more: the stopped one of 31 lines stays.
+  rig.everyTick = nullptr;
+  rig.drop = [](const sim::RequestFrame& f) { return f.function == 'L' && test::RequestValue(f) == 13 * 720 + 10; };
+  std::vector<std::string> boxes;
+  loader.onFailure = [&](const std::string& t) { boxes.push_back(t); };
+  const std::string stopped = ReadBytes(folder / "day.log");
+  EXPECT_EQ(loader.run(folder / "day.log"), OneDayLoader::End::CommFailed);
+  EXPECT_EQ(ReadBytes(folder / "day.log"), stopped);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Echec communication : " + (folder / "day.log").string() +
+                                             "\nfichier existant conserv\u00E9 (31 lignes)"}));
+  rig.drop = nullptr;
   rig.requests.clear();
   s.LogStartSample = 32767 - 700;
   EXPECT_EQ(loader.run(folder / "day.log"), OneDayLoader::End::BadStart);
