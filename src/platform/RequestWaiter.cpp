@@ -111,7 +111,10 @@ bool RequestWaiter::run(Wait& wait, const QPointer<RequestWaiter>& self) {
   // exec() sleeps in the event dispatcher until an event arrives.
   if (!wait.done) wait.loop.exec();
   // The program is quitting (its event loops all end): the asker gives up.
-  if (!wait.done) wait.finish(Outcome::Cancelled, true);
+  if (!wait.done) {
+    wait.finish(Outcome::Cancelled, true);
+    if (self) self->programEnding_ = true;
+  }
   return !self.isNull();
 }
 

@@ -99,6 +99,10 @@ class RequestWaiter : public QObject {
   // True after the window was closed during a wait, until it has closed: the
   // asker should stop, and further asks return Cancelled at once.
   bool closing() const { return closing_; }
+  // True once a wait of this waiter ended because the program ends (every
+  // event loop was told to end: "&Quitter", or a signal through SystemQuit).
+  // A download then ends its file as ended by the system, not as failed.
+  bool programEnding() const { return programEnding_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -116,6 +120,7 @@ class RequestWaiter : public QObject {
   std::vector<Wait*> waits_;
   bool closing_ = false;       // the window was closed during a wait
   bool closePending_ = false;  // close it once the last wait has returned
+  bool programEnding_ = false;  // a wait ended with the program's event loops
 };
 
 }  // namespace tarn

@@ -1,5 +1,7 @@
 #include "records/EventDownload.h"
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "common/AtomicFile.h"
@@ -44,11 +46,20 @@ std::string EventLabelText(int number, const EventRecord& e) {
 
 EventDownload::EventDownload(Shared& shared, DownloadAsker ask) : s_(shared), ask_(std::move(ask)) {}
 
+void EventDownload::line(const std::string& text) { details_ += "  " + text + "\r\n"; }
+
 EventDownload::End EventDownload::run(const std::filesystem::path& path, const ClockTime& now) {
   written_ = 0;
+  systemEnd_ = false;
+  details_ = path.string() + "\r\n";
+  // Checked before the first event is asked for.
   AtomicFile file(path);
-  if (!file.open()) {
-    if (onFailure) onFailure(CannotCreateText(path, file.errorNumber()));
+  std::string problem = TargetProblem(path);
+  if (problem.empty() && !file.open()) problem = std::strerror(file.errorNumber() != 0 ? file.errorNumber() : EIO);
+  if (!problem.empty()) {
+    const std::string why = CannotCreateText(path, problem);
+    line(why);
+    if (onFailure) onFailure(why);
     return End::FileFailed;
   }
   LineWriter out(file);
@@ -63,14 +74,19 @@ EventDownload::End EventDownload::run(const std::filesystem::path& path, const C
     s_.EventIndex = static_cast<std::int16_t>(n);
     if (onAsking) onAsking(n);
     const Outcome o = ask_(Request::Event);
+    // The program's end and a stop during the wait leave the loop at once:
+    // the event waited for is not written, whatever the wait returned.
+    if (systemEnd_) {
+      end = End::SystemEnd;
+      break;
+    }
+    if (eventCancel_ != 0) {
+      end = End::Stopped;
+      break;
+    }
     if (o != Outcome::Ok) {
-      // A stop leaves the request pending; anything else is a failed read.
-      if (eventCancel_ != 0) {
-        end = End::Stopped;
-      } else {
-        end = End::CommFailed;
-        failedAt = n;
-      }
+      end = End::CommFailed;
+      failedAt = n;
       break;
     }
     if (!IsStoredEvent(s_.Event)) continue;
@@ -80,13 +96,40 @@ EventDownload::End EventDownload::run(const std::filesystem::path& path, const C
       if (onLabel) onLabel(EventLabelText(n, s_.Event));
     }
   }
-  if (!ok || !file.commit()) {
+  if (!ok) {
     file.abandon();
-    if (onFailure) onFailure(file.error().empty() ? kCannotCreatePrefix + path.string() : file.error());
+    const std::string why = file.error().empty() ? kCannotCreatePrefix + path.string() : file.error();
+    line("\u00E9chec \u00E9criture : " + why);
+    if (onFailure) onFailure(why);
     return End::FileFailed;
   }
-  if (end == End::CommFailed && onFailure)
-    onFailure("Echec communication (\u00E9v\u00E8nement " + PadZeros(failedAt, 3) + ")");
+  const DownloadEnd how = end == End::Done      ? DownloadEnd::Complete
+                          : end == End::Stopped ? DownloadEnd::UserStop
+                          : end == End::SystemEnd ? DownloadEnd::SystemEnd
+                                                  : DownloadEnd::Failed;
+  const KeepDecision keep = KeepBetterFile(how, path, out.lines());
+  if (!keep.replace) {
+    file.abandon();
+  } else if (!file.commit()) {
+    const std::string why = file.error().empty() ? kCannotCreatePrefix + path.string() : file.error();
+    line("\u00E9chec \u00E9criture : " + why);
+    if (onFailure) onFailure(why);
+    return End::FileFailed;
+  }
+  std::string failedText;
+  switch (end) {
+    case End::Done: line("ok "); break;
+    case End::Stopped: line(kStoppedText); break;
+    case End::SystemEnd: line(kSystemEndText); break;
+    case End::CommFailed:
+      failedText = "Echec communication (\u00E9v\u00E8nement " + PadZeros(failedAt, 3) + ")";
+      line("\u00E9chec communication (\u00E9v\u00E8nement " + PadZeros(failedAt, 3) + ")");
+      break;
+    case End::FileFailed: break;
+  }
+  if (!keep.note.empty()) line(keep.note);
+  // The window closes after the run: the box of a failure says what became of the older file.
+  if (!failedText.empty() && onFailure) onFailure(keep.note.empty() ? failedText : failedText + "\n" + keep.note);
   return end;
 }
 

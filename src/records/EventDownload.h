@@ -29,7 +29,7 @@ std::string EventLabelText(int number, const EventRecord& e);
 
 class EventDownload {
  public:
-  enum class End { Done, Stopped, CommFailed, FileFailed };
+  enum class End { Done, Stopped, CommFailed, FileFailed, SystemEnd };
 
   EventDownload(Shared& shared, DownloadAsker ask);
 
@@ -37,23 +37,37 @@ class EventDownload {
   std::function<void(const std::string&)> onLabel;   // after a stored event was written
   std::function<void(const std::string&)> onFailure; // a failure to show in a box
 
-  // Writes `file`: the header, then a line for every stored event. A stop ends
-  // the run inside the wait for the current event; the file keeps the events
-  // written so far. A request not served Ok ends it too, after no line for
-  // that number. A file not written completely leaves an older one untouched.
+  // Writes `file`: the header, then a line for every stored event. The file
+  // is checked before the first event is asked for (DownloadTarget). A stop
+  // ends the run inside the wait for the current event, which is not written;
+  // the file keeps the events written so far. A request not served Ok, or the
+  // program's end, ends it too, after no line for that number; the file then
+  // follows KeepBetterFile, and the box of a failure says when the older file
+  // stayed. A file not written completely leaves an older one untouched.
   End run(const std::filesystem::path& file, const ClockTime& now);
 
   // "&Fermer" and the close box: EventCancel. The waiter's own cancel ends the
   // current wait.
   void requestStop() { eventCancel_ = -1; }
   bool stopRequested() const { return eventCancel_ != 0; }
+  // The program ends during the run (the window's wait says so).
+  void requestSystemEnd() { systemEnd_ = true; }
   int eventsWritten() const { return written_; }
+  // What became of the file, CR LF lines: its path, how the run ended
+  // ("  ok ", "  annulé !", "  échec communication (évènement nnn)",
+  // "  interrompu : fin du programme", a reason it could not be written), and
+  // "  fichier existant conservé (...)" when the older file stayed.
+  const std::string& details() const { return details_; }
 
  private:
+  void line(const std::string& text);
+
   Shared& s_;
   DownloadAsker ask_;
   std::int16_t eventCancel_ = 0;
+  bool systemEnd_ = false;
   int written_ = 0;
+  std::string details_;
 };
 
 }  // namespace tarn

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <sstream>
 #include <system_error>
 #include <utility>
 
@@ -11,7 +10,6 @@
 #include "common/Fields.h"
 #include "common/HistoryFile.h"
 #include "common/NumberText.h"
-#include "common/RegularFile.h"
 
 namespace tarn {
 namespace {
@@ -22,7 +20,6 @@ constexpr const char* kFieldOk = " ok ";         // written over the field from 
 constexpr const char* kFieldCommFailed = "  \u00E9chec communication";
 constexpr const char* kFieldWriteFailed = "  \u00E9chec \u00E9criture";
 constexpr const char* kFieldExists = "  existe d\u00E9j\u00E0";
-constexpr const char* kFieldKept = "  fichier existant conserv\u00E9 (";  // + its lines + " lignes)"
 
 std::string PathText(const std::filesystem::path& p) { return p.string(); }
 
@@ -32,26 +29,19 @@ std::string WriteFailure(const AtomicFile& file) {
   return kCannotCreatePrefix + PathText(file.target());
 }
 
-// Lines of the file already at `path`, when it is a regular file that can be
-// read; a history file is some 30 KB.
-constexpr std::size_t kMaxOlderFileBytes = std::size_t{16} << 20;
-std::optional<std::size_t> LinesOfOlderFile(const std::filesystem::path& path) {
-  const RegularFileRead read = ReadRegularFile(path, kMaxOlderFileBytes);
-  if (read.result == RegularFileRead::Result::TooLarge) return SIZE_MAX;  // more than any day holds
-  if (!read.ok()) return std::nullopt;
-  std::istringstream in(read.bytes);
-  LineReader lines(in, read.bytes.size() + 1);
-  std::string line;
-  while (lines.next(line)) {
+// How the rule of DownloadTarget sees the end of a day.
+DownloadEnd EndOfDay(HistoryDownload::DayEnd day) {
+  switch (day) {
+    case HistoryDownload::DayEnd::Complete: return DownloadEnd::Complete;
+    case HistoryDownload::DayEnd::Stopped: return DownloadEnd::UserStop;
+    case HistoryDownload::DayEnd::SystemEnd: return DownloadEnd::SystemEnd;
+    case HistoryDownload::DayEnd::CommFailed:
+    case HistoryDownload::DayEnd::WriteFailed: break;
   }
-  return lines.lineNumber();
+  return DownloadEnd::Failed;
 }
 
 }  // namespace
-
-std::string CannotCreateText(const std::filesystem::path& file, int errorNumber) {
-  return kCannotCreatePrefix + PathText(file) + " : " + std::strerror(errorNumber != 0 ? errorNumber : EIO);
-}
 
 DayEntry EmptyDayEntry() {
   DayEntry e;
@@ -149,6 +139,10 @@ void HistoryDownload::replaceField(std::string_view text) {
   details_ += text;
 }
 
+void HistoryDownload::failure(const std::string& text) {
+  if (onFailure) onFailure(text);
+}
+
 HistoryDownload::End HistoryDownload::run(int from, int to, int itemCount, const std::filesystem::path& folder,
                                           bool overwrite, const ClockTime& now) {
   if (itemCount <= 0 || from < 0 || to < 0) return End::NoDays;
@@ -160,103 +154,112 @@ HistoryDownload::End HistoryDownload::run(int from, int to, int itemCount, const
 
   downloadBusy_ = -1;
   downloadCancel_ = 0;  // once, here: a stop given between two days is kept
+  systemEnd_ = false;
+  skippedDay_ = false;
+  boxedReasons_.clear();
   const std::int16_t address = s_.ControllerAddress;
   details_ = "Tarn Contro2 n." + PadZeros(address, 4) + kCrLf + PadZeros(now.month, 2) + "-" + PadZeros(now.day, 2) +
              "-" + PadZeros(now.year, 4) + "  " + PadZeros(now.hour, 2) + ":" + PadZeros(now.minute, 2) + ":" +
              PadZeros(now.second, 2) + kCrLf + kCrLf;
   show();
 
-  End end = End::Done;
-  for (int i = from; i <= to; ++i) {
+  std::optional<End> end;
+  for (int i = from; i <= to && !end; ++i) {
     if (downloadCancel_ != 0) {
       details_ += std::string(kStoppedText) + kCrLf;
       show();
       end = End::Stopped;
       break;
     }
-    const DayEntry entry = s_.DayTable[static_cast<std::size_t>(i)];
-    // The name is built from the entry's numbers, never from list text.
-    const std::filesystem::path path = HistoryFileName(folder, address, entry.Year + 2000, entry.Month, entry.Day);
-    details_ += PathText(path) + kCrLf;
-
-    const auto first = FirstSampleOfSlot(entry.Slot);
-    if (!first) {
-      details_ += "  emplacement " + std::to_string(entry.Slot) + " hors de la m\u00E9moire historique" + kCrLf;
-      show();
-      if (betweenDays) betweenDays();
-      continue;
-    }
-    std::error_code ec;
-    if (!overwrite && std::filesystem::exists(path, ec)) {
-      details_ += std::string(kFieldExists) + kCrLf;
-      show();
-      if (betweenDays) betweenDays();
-      continue;
-    }
-    AtomicFile file(path);
-    if (!file.open()) {
-      const std::string why = CannotCreateText(path, file.errorNumber());
-      details_ += "  " + why + kCrLf;
-      show();
-      if (onFailure) onFailure(why);
-      end = End::FileFailed;
-      break;
-    }
-    LineWriter out(file);
-    s_.LogHeaderText = DayText(entry);
-    s_.LogDay = entry.Day;
-    const DayEnd day = LeggiLog(out, *first);
-    if (day == DayEnd::CommFailed && pagesWritten_ == 0) {
-      // Not one page came: an older file of that name is not replaced by a header.
-      file.abandon();
-      details_ += kCrLf;
-      show();
-      if (onFailure) onFailure(kCommFailedPrefix + PathText(path));
-      end = End::CommFailed;
-      break;
-    }
-    if (day == DayEnd::CommFailed) {
-      // A day cut short replaces an older file of that name only when this one
-      // holds more: a complete older day is never lost to a failing line.
-      const auto older = LinesOfOlderFile(path);
-      if (older && *older >= out.lines()) {
-        file.abandon();
-        details_ += std::string(kCrLf) + kFieldKept + std::to_string(*older) + " lignes)" + kCrLf;
-        show();
-        if (onFailure) onFailure(kCommFailedPrefix + PathText(path));
-        end = End::CommFailed;
-        break;
-      }
-    }
-    // A stopped or failed day keeps the lines received so far; a file that could
-    // not be written completely is dropped and an older one stays as it was.
-    const bool written = day != DayEnd::WriteFailed && file.commit();
-    if (!written) {
-      file.abandon();
-      replaceField(kFieldWriteFailed);
-      details_ += kCrLf;
-      show();
-      if (onFailure) onFailure(WriteFailure(file));
-      end = End::FileFailed;
-      break;
-    }
-    details_ += kCrLf;
-    show();
-    if (day == DayEnd::CommFailed) {
-      if (onFailure) onFailure(kCommFailedPrefix + PathText(path));
-      end = End::CommFailed;
-      break;
-    }
-    if (downloadCancel_ != 0) {
-      details_ += std::string(kStoppedText) + kCrLf;
-      show();
-      end = End::Stopped;
-      break;
-    }
-    if (betweenDays) betweenDays();
+    end = downloadDay(s_.DayTable[static_cast<std::size_t>(i)], folder, overwrite);
+    if (!end && betweenDays) betweenDays();
   }
   downloadBusy_ = 0;
-  return end;
+  return end.value_or(skippedDay_ ? End::FileFailed : End::Done);
+}
+
+std::optional<HistoryDownload::End> HistoryDownload::downloadDay(const DayEntry& entry,
+                                                                 const std::filesystem::path& folder, bool overwrite) {
+  const std::int16_t address = s_.ControllerAddress;
+  // The name is built from the entry's numbers, never from list text.
+  const std::filesystem::path path = HistoryFileName(folder, address, entry.Year + 2000, entry.Month, entry.Day);
+  details_ += PathText(path) + kCrLf;
+
+  const auto first = FirstSampleOfSlot(entry.Slot);
+  if (!first) {
+    details_ += "  emplacement " + std::to_string(entry.Slot) + " hors de la m\u00E9moire historique" + kCrLf;
+    show();
+    return std::nullopt;
+  }
+  std::error_code ec;
+  if (!overwrite && std::filesystem::exists(path, ec)) {
+    details_ += std::string(kFieldExists) + kCrLf;
+    show();
+    return std::nullopt;
+  }
+  // Checked before the first page is asked for: a day that cannot be written
+  // is not fetched.
+  AtomicFile file(path);
+  std::string problem = TargetProblem(path);
+  if (problem.empty() && !file.open()) problem = std::strerror(file.errorNumber() != 0 ? file.errorNumber() : EIO);
+  if (!problem.empty()) {
+    reportCannotCreate(CannotCreateText(path, problem), problem);
+    return std::nullopt;
+  }
+  LineWriter out(file);
+  s_.LogHeaderText = DayText(entry);
+  s_.LogDay = entry.Day;
+  const DayEnd day = LeggiLog(out, *first);
+  return finishDay(file, out, day);
+}
+
+void HistoryDownload::reportCannotCreate(const std::string& why, const std::string& reason) {
+  details_ += "  " + why + kCrLf;
+  show();
+  skippedDay_ = true;
+  // One box per reason: a folder that refuses every day says so once.
+  for (const std::string& shown : boxedReasons_)
+    if (shown == reason) return;
+  boxedReasons_.push_back(reason);
+  failure(why);
+}
+
+std::optional<HistoryDownload::End> HistoryDownload::finishDay(AtomicFile& file, const LineWriter& out, DayEnd day) {
+  const std::string path = PathText(file.target());
+  auto writeFailed = [&] {
+    file.abandon();  // an older file of that name stays as it was
+    const std::string why = WriteFailure(file);
+    replaceField(kFieldWriteFailed);
+    details_ += std::string(kCrLf) + "  " + why + kCrLf;
+    show();
+    failure(why);
+    return End::FileFailed;
+  };
+  if (day == DayEnd::WriteFailed) return writeFailed();
+  // A header alone is nothing worth keeping.
+  const KeepDecision keep = KeepBetterFile(EndOfDay(day), file.target(), pagesWritten_ > 0 ? out.lines() : 0);
+  if (!keep.replace) file.abandon();
+  else if (!file.commit()) return writeFailed();
+  details_ += kCrLf;
+  if (!keep.note.empty()) details_ += "  " + keep.note + kCrLf;
+  show();
+  switch (day) {
+    case DayEnd::CommFailed:
+      failure(kCommFailedPrefix + path);
+      return End::CommFailed;
+    case DayEnd::SystemEnd:
+      return End::SystemEnd;  // the program ends: no box
+    case DayEnd::Complete:
+    case DayEnd::Stopped:
+    case DayEnd::WriteFailed:
+      break;
+  }
+  if (downloadCancel_ != 0) {
+    details_ += std::string(kStoppedText) + kCrLf;
+    show();
+    return End::Stopped;
+  }
+  return std::nullopt;
 }
 
 HistoryDownload::DayEnd HistoryDownload::LeggiLog(LineWriter& out, std::int32_t first) {
@@ -273,7 +276,14 @@ HistoryDownload::DayEnd HistoryDownload::LeggiLog(LineWriter& out, std::int32_t 
   const std::int32_t last = first + kLastPageOffset;
   for (std::int32_t page = first; page <= last && downloadCancel_ == 0; page += kPageSamples) {
     s_.LogSampleIndex = static_cast<std::int16_t>(page);
-    if (ask_(Request::LogPage) != Outcome::Ok) {
+    const Outcome asked = ask_(Request::LogPage);
+    if (systemEnd_) {
+      // The program ends: whatever the wait returned, that page is not written.
+      replaceField(std::string("  ") + kSystemEndText);
+      show();
+      return DayEnd::SystemEnd;
+    }
+    if (asked != Outcome::Ok) {
       replaceField(kFieldCommFailed);
       show();
       return DayEnd::CommFailed;
@@ -303,14 +313,18 @@ OneDayLoader::OneDayLoader(Shared& shared, DownloadAsker ask) : s_(shared), ask_
 
 OneDayLoader::End OneDayLoader::run(const std::filesystem::path& path) {
   cancel_ = 0;
+  systemEnd_ = false;
   const std::int32_t first = s_.LogStartSample;
   if (first < 0 || first + kLastPageOffset > INT16_MAX) {
     if (onFailure) onFailure("Echantillon de d\u00E9part hors de la m\u00E9moire historique : " + std::to_string(first));
     return End::BadStart;
   }
+  // Checked before the first page is asked for.
   AtomicFile file(path);
-  if (!file.open()) {
-    if (onFailure) onFailure(CannotCreateText(path, file.errorNumber()));
+  std::string problem = TargetProblem(path);
+  if (problem.empty() && !file.open()) problem = std::strerror(file.errorNumber() != 0 ? file.errorNumber() : EIO);
+  if (!problem.empty()) {
+    if (onFailure) onFailure(CannotCreateText(path, problem));
     return End::FileFailed;
   }
   LineWriter out(file);
@@ -320,27 +334,43 @@ OneDayLoader::End OneDayLoader::run(const std::filesystem::path& path) {
     return true;
   };
   End end = End::Done;
+  int pages = 0;
   bool ok = write(s_.LogHeaderText);
   for (int page = 0; ok && page < kDaySamples / kPageSamples && cancel_ == 0; ++page) {
     s_.LogSampleIndex = static_cast<std::int16_t>(first + page * kPageSamples);
-    if (ask_(Request::LogPage) != Outcome::Ok) {
+    const Outcome asked = ask_(Request::LogPage);
+    if (systemEnd_) {
+      end = End::SystemEnd;
+      break;
+    }
+    if (asked != Outcome::Ok) {
       end = End::CommFailed;
       break;
     }
     for (int k = 0; ok && k < kPageSamples; ++k)
       ok = write(LogSampleLine(s_.LogSamples[static_cast<std::size_t>(k)], s_.LogDay, false));
+    if (ok) ++pages;
     if (ok && onPage) onPage(page);
   }
-  if (!ok || !file.commit()) {
+  if (end == End::Done && cancel_ != 0) end = End::Stopped;
+  const DownloadEnd how = end == End::Done      ? DownloadEnd::Complete
+                          : end == End::Stopped ? DownloadEnd::UserStop
+                          : end == End::SystemEnd ? DownloadEnd::SystemEnd
+                                                  : DownloadEnd::Failed;
+  const KeepDecision keep = ok ? KeepBetterFile(how, path, pages > 0 ? out.lines() : 0) : KeepDecision{};
+  if (!keep.replace) {
+    file.abandon();
+  } else if (!ok || !file.commit()) {
     file.abandon();
     if (onFailure) onFailure(WriteFailure(file));
     return End::FileFailed;
   }
-  if (end == End::CommFailed) {
-    if (onFailure) onFailure(kCommFailedPrefix + PathText(path));
-    return end;
+  if (end == End::CommFailed && onFailure) {
+    std::string text = kCommFailedPrefix + PathText(path);
+    if (!keep.note.empty()) text += "\n" + keep.note;
+    onFailure(text);
   }
-  return cancel_ != 0 ? End::Stopped : End::Done;
+  return end;
 }
 
 std::optional<int> FindEntryOfDay(Shared& s, const DownloadAsker& ask, const ClockTime& today) {

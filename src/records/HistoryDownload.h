@@ -20,9 +20,11 @@
 #include "common/HistoryFile.h"  // kDaySamples, kDayTableEntries, kHighestSlot, FirstSampleOfSlot
 #include "link/Shared.h"
 #include "records/DownloadClock.h"
+#include "records/DownloadTarget.h"  // the rule every download file follows
 
 namespace tarn {
 
+class AtomicFile;
 class LineWriter;
 
 // Raises the flag of a request (its parameters already in Shared), waits until
@@ -37,12 +39,9 @@ inline constexpr std::uint8_t kEmptyDay = 99;  // Day of an empty entry
 inline constexpr const char* kDayTableFailedText = "Echec lecture tableau jours historique";
 inline constexpr const char* kNoStoredDayText = "Aucun jour enregistr\u00E9";
 inline constexpr const char* kCommFailedPrefix = "Echec communication : ";
-inline constexpr const char* kCannotCreatePrefix = "Impossible de cr\u00E9er le fichier ";
 inline constexpr const char* kStoppedText = "annul\u00E9 !";
-
-// "Impossible de créer le fichier <path> : <reason>", the reason being the
-// system's text for `errorNumber` (what AtomicFile::open() left).
-std::string CannotCreateText(const std::filesystem::path& file, int errorNumber);
+// The details of a day or an event file that the program's end cut short.
+inline constexpr const char* kSystemEndText = "interrompu : fin du programme";
 
 // An empty entry: Slot 0, Day, Month and Year 99.
 DayEntry EmptyDayEntry();
@@ -89,10 +88,11 @@ class HistoryDownload {
     Stopped,     // "&Terminer" during the run
     CommFailed,  // a page was not served
     FileFailed,  // a file could not be created or written completely
+    SystemEnd,   // the program ends (a signal, "&Quitter") during a day
     NoDays,      // the lists are empty: nothing to download
     BadRange,    // the end lies before the start: the lists blink
   };
-  enum class DayEnd { Complete, Stopped, CommFailed, WriteFailed };
+  enum class DayEnd { Complete, Stopped, CommFailed, SystemEnd, WriteFailed };
 
   HistoryDownload(Shared& shared, DownloadAsker ask);
 
@@ -107,10 +107,11 @@ class HistoryDownload {
 
   // Downloads the days of list items from..to (Shared::DayTable(from..to)) into
   // `folder`. An existing file is replaced only when `overwrite`; otherwise it
-  // is kept and its line reads "  existe déjà". A day cut short by a page that
-  // was not served replaces an existing file only when that one holds fewer
-  // lines; otherwise the older file stays and the details say so. `now`
-  // stamps the details.
+  // is kept and its line reads "  existe déjà". A day whose file cannot be
+  // written (DownloadTarget) is skipped before its first request, with its
+  // reason in the box and in the details; the run goes on with the next day
+  // and ends as FileFailed. A day cut short by a page that was not served or
+  // by the program's end follows KeepBetterFile. `now` stamps the details.
   End run(int from, int to, int itemCount, const std::filesystem::path& folder, bool overwrite,
           const ClockTime& now);
 
@@ -123,11 +124,21 @@ class HistoryDownload {
 
   // "&Terminer": DownloadCancel. Cleared once, when a run starts.
   void requestStop() { downloadCancel_ = -1; }
+  // The program ends during the run (the window's wait says so): the day ends
+  // at once, as ended by the system. Cleared when a run starts.
+  void requestSystemEnd() { systemEnd_ = true; }
   bool stopRequested() const { return downloadCancel_ != 0; }
   bool busy() const { return downloadBusy_ != 0; }
   const std::string& details() const { return details_; }
 
  private:
+  // One day of the run: nullopt to go on with the next day, else how the run ends.
+  std::optional<End> downloadDay(const DayEntry& entry, const std::filesystem::path& folder, bool overwrite);
+  // A day whose transfer has ended: its file written or dropped by the rule.
+  std::optional<End> finishDay(AtomicFile& file, const LineWriter& out, DayEnd day);
+  // The target of a day cannot be written: the details, and a box once per reason and run.
+  void reportCannotCreate(const std::string& why, const std::string& reason);
+  void failure(const std::string& text);
   void show();
   void overwriteField(std::size_t at, std::string_view text);
   void replaceField(std::string_view text);
@@ -136,6 +147,9 @@ class HistoryDownload {
   DownloadAsker ask_;
   std::int16_t downloadBusy_ = 0;    // -1 while a run is in progress
   std::int16_t downloadCancel_ = 0;  // -1 when the user asked to stop
+  bool systemEnd_ = false;           // the program ends
+  bool skippedDay_ = false;          // a day of this run could not be written
+  std::vector<std::string> boxedReasons_;  // reasons of unwritable targets shown in a box this run
   std::string details_;
   std::size_t fieldAt_ = 0;          // where the progress field of the current day begins
   int pagesWritten_ = 0;             // pages of the current day in its file
@@ -143,10 +157,13 @@ class HistoryDownload {
 
 // The older one-day loader of frmRdLog: the header line holds only
 // LogHeaderText, the samples are written without consumption, from
-// LogStartSample for 72 pages; a stop ends it after the current page.
+// LogStartSample for 72 pages; a stop ends it after the current page. Its
+// file follows the rule of DownloadTarget: checked before the first page,
+// and a day cut short by a failed page or the program's end never replaces
+// an older file that holds as many lines or cannot be counted.
 class OneDayLoader {
  public:
-  enum class End { Done, Stopped, CommFailed, FileFailed, BadStart };
+  enum class End { Done, Stopped, CommFailed, FileFailed, BadStart, SystemEnd };
   OneDayLoader(Shared& shared, DownloadAsker ask);
 
   std::function<void(const std::string&)> onLine;  // every line written, echoed
@@ -155,11 +172,13 @@ class OneDayLoader {
 
   End run(const std::filesystem::path& file);
   void requestStop() { cancel_ = -1; }
+  void requestSystemEnd() { systemEnd_ = true; }
 
  private:
   Shared& s_;
   DownloadAsker ask_;
   std::int16_t cancel_ = 0;
+  bool systemEnd_ = false;
 };
 
 // frmRecuperoLog's search: reads entries 0..39 one by one until the one of

@@ -25,6 +25,8 @@ frmDownLEvenement::frmDownLEvenement(Shared& shared, RequestEvents& events, Mess
         const Outcome o = waiter_.ask(shared_, r);
         // The close box ends the wait through the waiter: that is a stop too.
         if (waiter_.closing()) download_.requestStop();
+        // The program ends (a signal, "&Quitter"): the file ends as ended by the system.
+        if (waiter_.programEnding()) download_.requestSystemEnd();
         return o;
       }) {
   setObjectName(QStringLiteral("frmDownLEvenement"));

@@ -18,7 +18,11 @@ frmRdLog::frmRdLog(Shared& shared, RequestEvents& events, Messages& messages, QW
       shared_(shared),
       messages_(messages),
       waiter_(events),
-      loader_(shared, [this](Request r) { return waiter_.ask(shared_, r); }) {
+      loader_(shared, [this](Request r) {
+        const Outcome o = waiter_.ask(shared_, r);
+        if (waiter_.programEnding()) loader_.requestSystemEnd();  // a signal, "&Quitter"
+        return o;
+      }) {
   setObjectName(QStringLiteral("frmRdLog"));
   setWindowTitle(QStringLiteral("  Charger historique"));
   ProgressBar1_ = new QProgressBar(this);

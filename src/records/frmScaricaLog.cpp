@@ -44,7 +44,12 @@ frmScaricaLog::frmScaricaLog(Shared& shared, RequestEvents& events, SettingsStor
       dialogs_(dialogs),
       clock_(std::move(clock)),
       waiter_(events),
-      download_(shared, [this](Request r) { return waiter_.ask(shared_, r); }) {
+      download_(shared, [this](Request r) {
+        const Outcome o = waiter_.ask(shared_, r);
+        // The program ends (a signal, "&Quitter"): the day ends as ended by the system.
+        if (waiter_.programEnding()) download_.requestSystemEnd();
+        return o;
+      }) {
   setObjectName(QStringLiteral("frmScaricaLog"));
   setWindowTitle(QStringLiteral("  T\u00E9l\u00E9charge Historique"));
 

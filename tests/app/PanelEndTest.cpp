@@ -11,6 +11,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 #include "SimProcess.h"
@@ -111,13 +112,18 @@ TEST_F(Panel, ConnectAtStartServesTheDisplayFirst) {
 }
 
 // SIGTERM while an event download writes its file: the event loop quits,
-// the port closes and its lock goes, and no temporary is left in the folder.
+// the port closes and its lock goes, no temporary is left in the folder, and
+// the complete older file of that name stays as it was.
 TEST_F(Panel, SigtermDuringADownloadEndsThePanelAsQuitterDoes) {
   start();  // the program's own "&Quitter": the application quits
   SystemQuit systemQuit([this] { window->menuItem(QStringLiteral("mnuUscita"))->trigger(); });
   ASSERT_TRUE(systemQuit.active());
   const fs::path events = folder / "events.evn";
   dialogs.answers.push_back(QString::fromStdString(events.string()));
+  // A complete older file of that name: the cut download must not replace it.
+  std::string older;
+  for (int n = 0; n <= 1000; ++n) older += "older " + std::to_string(n) + "\r\n";
+  std::ofstream(events, std::ios::binary) << older;
 
   bool lockWhileConnected = false, signalled = false;
   auto temporaries = [&] {
@@ -148,6 +154,8 @@ TEST_F(Panel, SigtermDuringADownloadEndsThePanelAsQuitterDoes) {
   EXPECT_TRUE(signalled);
   EXPECT_TRUE(lockWhileConnected);
   EXPECT_TRUE(temporaries().empty());
+  std::ifstream kept(events, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), older);
   window.reset();  // main() returns: the window and its port go
   EXPECT_TRUE(LocksOf(board.device()).empty());
 }

@@ -188,13 +188,15 @@ TEST_F(HistoryDownloadTest, FailedPageEndsTheRunWithThePartialFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
   EXPECT_FALSE(run.busy());
 
-  // A failure at the first page keeps an older file of that name as it was.
+  // A failure at the first page keeps an older file of that name as it was,
+  // and the details say so.
   rig.drop = [&](const sim::RequestFrame& f) { return f.function == 'L'; };
   boxes.clear();
   EXPECT_EQ(run.run(0, 0, 40, folder, true, kNow), HistoryDownload::End::CommFailed);
   EXPECT_EQ(CrLfLines(ReadBytes(path)).size(), 31u);
   EXPECT_EQ(boxes, (std::vector<std::string>{"Echec communication : " + path.string()}));
-  EXPECT_TRUE(run.details().ends_with("  \u00E9chec communication\r\n"));
+  EXPECT_TRUE(run.details().ends_with("  \u00E9chec communication\r\n  fichier existant conserv\u00E9 (31 lignes)\r\n"))
+      << run.details();
 }
 
 TEST_F(HistoryDownloadTest, AFailedPageReplacesOnlyAShorterOlderFile) {
@@ -368,6 +370,17 @@ TEST(OneDayLoaderTest, WritesTheDayWithoutConsumptionAfterTheDate) {
   };
   EXPECT_EQ(loader.run(folder / "day.log"), OneDayLoader::End::Stopped);
   EXPECT_EQ(CrLfLines(ReadBytes(folder / "day.log")).size(), 31u);
+  // A failed page does not replace a file that holds more: the stopped one of 31 lines stays.
+  rig.everyTick = nullptr;
+  rig.drop = [](const sim::RequestFrame& f) { return f.function == 'L' && test::RequestValue(f) == 13 * 720 + 10; };
+  std::vector<std::string> boxes;
+  loader.onFailure = [&](const std::string& t) { boxes.push_back(t); };
+  const std::string stopped = ReadBytes(folder / "day.log");
+  EXPECT_EQ(loader.run(folder / "day.log"), OneDayLoader::End::CommFailed);
+  EXPECT_EQ(ReadBytes(folder / "day.log"), stopped);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"Echec communication : " + (folder / "day.log").string() +
+                                             "\nfichier existant conserv\u00E9 (31 lignes)"}));
+  rig.drop = nullptr;
   rig.requests.clear();
   s.LogStartSample = 32767 - 700;
   EXPECT_EQ(loader.run(folder / "day.log"), OneDayLoader::End::BadStart);

@@ -342,6 +342,66 @@ TEST_F(RecordsWindows, EventWindowShowsAFailedEvent) {
   EXPECT_EQ(CrLfLines(ReadBytes(folder / "a.evn")).size(), 1u);
 }
 
+// "&Quitter" or a signal (SystemQuit ends the program the same way) during a
+// download: every event loop ends, the wait of the window too. The day or the
+// event file ends as ended by the system, not as a failed request, no box is
+// shown, and a complete older file of that name stays as it was.
+TEST_F(RecordsWindows, QuitDuringADownloadKeepsACompleteOlderFile) {
+  std::string older;
+  for (int k = 0; k < 721; ++k) older += "older " + std::to_string(k) + "\r\n";
+  for (bool events : {false, true}) {
+    SCOPED_TRACE(events ? "event window" : "history window");
+    Shared fresh;
+    s = fresh;
+    RequestEvents ev;
+    TickingBoard board(s, ev);
+    FakeMessages boxes;
+    const auto path = events ? folder / "a.evn" : folder / "0012_20270103.log";
+    test::WriteBytes(path, older);
+    bool quit = false;
+    board.everyTick = [&] {
+      const bool cut = events ? s.EventRequest == kPending && s.EventIndex == 10
+                              : s.LogPageRequest == kPending && s.LogSampleIndex == 11 * 720 + 50;
+      if (cut && !quit) {
+        quit = true;
+        QCoreApplication::exit(0);  // what "&Quitter" does
+      }
+    };
+    std::string details;
+    int end = -1;
+    // Inside the application's own loop, as in the program: its return lets
+    // later loops run again.
+    QTimer::singleShot(0, [&] {
+      if (events) {
+        s.EventFileName = path.string();
+        frmDownLEvenement w(s, ev, boxes, nullptr, [] { return kNow; });
+        end = static_cast<int>(w.Form_Activate());
+        EXPECT_EQ(w.lastEnd(), EventDownload::End::SystemEnd);
+      } else {
+        fillTable();
+        settings->set("DirSaveLog", folder.string() + "/");
+        frmScaricaLog w(s, ev, *settings, boxes, dialogs, nullptr, [] { return kNow; });
+        w.show();
+        QTest::mouseClick(Child<QPushButton>(w, "cmdApplica"), Qt::LeftButton);
+        end = static_cast<int>(w.lastEnd());
+        EXPECT_EQ(w.lastEnd(), HistoryDownload::End::SystemEnd);
+        details = Child<QPlainTextEdit>(w, "txtDettagli")->toPlainText().toStdString();
+      }
+    });
+    QApplication::exec();
+    EXPECT_TRUE(quit);
+    EXPECT_NE(end, -1);
+    EXPECT_EQ(ReadBytes(path), older);
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.texts().join("|").toStdString();
+    if (!events) {
+      EXPECT_TRUE(details.ends_with("  interrompu : fin du programme\n  fichier existant conserv\u00E9 (721 lignes)\n"))
+          << details;
+    }
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      EXPECT_NE(e.path().filename().string().front(), '.') << "a temporary is left: " << e.path();
+  }
+}
+
 TEST_F(RecordsWindows, WindowsNothingOpensStillWork) {
   TickingBoard board(s, events);
   s.EventFileName = (folder / "day.log").string();
