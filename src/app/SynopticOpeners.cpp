@@ -12,7 +12,8 @@
 namespace tarn {
 namespace {
 
-// The one synoptic window; it deletes itself when closed.
+// The one synoptic window; it deletes itself when closed, and closes when its
+// native window is destroyed under it.
 QPointer<frmTemperatureCas1> gSynoptic;
 
 }  // namespace
@@ -42,6 +43,9 @@ void InstallSynopticOpeners(frmPannello& window, const std::filesystem::path& pr
                             std::function<void(frmTemperatureCas1&)> configure) {
   // The main window has waited for the identification; this returns at once.
   window.setWindowOpener(frmPannello::MenuWindow::Supervision, [&window, programFolder, configure] {
+    // One whose native window went unnoticed is gone as well: showing it
+    // again would show nothing.
+    if (gSynoptic && gSynoptic->nativeWindowGone()) gSynoptic->nativeWindowLost();
     if (gSynoptic) {
       // Already open: to the front, caption and picture of its creation.
       gSynoptic->showNormal();

@@ -20,7 +20,7 @@ void InstallSynopticOpeners(frmPannello& window, const std::filesystem::path& pr
                             std::function<void(frmTemperatureCas1&)> configure = {});
 
 // The open synoptic window, or nullptr: set when a window is created, cleared
-// when it closes or is destroyed.
+// when it closes, when it is destroyed, or when its native window is.
 frmTemperatureCas1* OpenSynopticWindow();
 
 // Where the synoptic's frame of `size` opens: beside the main window's frame,

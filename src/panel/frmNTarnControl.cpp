@@ -129,6 +129,15 @@ frmNTarnControl::frmNTarnControl(Shared& shared, SettingsStore& settings, Messag
   layout->addWidget(Frame1_);
   layout->addLayout(bottom);
 
+  // Tab follows the reading order: the number and its tick, the row's buttons,
+  // the connection type (one stop; the arrows choose within it), the port and
+  // the telephone number, then the buttons along the bottom. The number's
+  // combo box takes the focus in its field.
+  const QList<QWidget*> reading = {cmbNTarnControl_->lineEdit(), chkVersione_, cmdElimina_, cmdAggiungi_,
+                                   cmdApplica_, opt_[0], opt_[1], opt_[2], cmbPortCom_,
+                                   txtNumTel_, cmdWrite_, cmdAnnulla_, cmdConnetti_};
+  for (qsizetype i = 1; i < reading.size(); ++i) setTabOrder(reading[i - 1], reading[i]);
+
   connect(cmdAggiungi_, &QPushButton::clicked, this, &frmNTarnControl::cmdAggiungi_Click);
   connect(cmdApplica_, &QPushButton::clicked, this, &frmNTarnControl::cmdApplica_Click);
   connect(cmdElimina_, &QPushButton::clicked, this, &frmNTarnControl::cmdElimina_Click);

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <utility>
 
 #include "panel/FrontPanelModel.h"
 #include "panel/FrontPanelView.h"
@@ -87,8 +88,14 @@ void frmPannello::readStartupSettings() {
   shared_.SynopticNumber = static_cast<std::uint8_t>(settings_.getInt("NumSinottico", 1, 0, 255));
 
   const QDate today = QDate::currentDate();
+  // A file that cannot be written is told once, when the window first shows,
+  // also when no default was missing: otherwise the first word of it would be
+  // the thresholds' "Valider", after the user typed them.
+  settingsRefused_ = !settings_.writable();
   ApplyStartupDefaults([this](const std::string& key) { return settings_.get(key); },
-                       [this](const std::string& key, const std::string& value) { settings_.set(key, value); },
+                       [this](const std::string& key, const std::string& value) {
+                         if (!settings_.set(key, value)) settingsRefused_ = true;
+                       },
                        today.year(), today.month(), QDir::homePath().toStdString());
   // The password keys are not created: while one is missing, its factory
   // default (a fixed hash) applies at each check.
@@ -150,6 +157,16 @@ void frmPannello::pinWindow() {
 void frmPannello::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   if (homeKnown_ && !e->spontaneous()) move(home_.topLeft());
+  if (std::exchange(settingsRefused_, false)) {
+    // After the window is on screen: no other window comes before it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          messages_.criticalAbortRetryIgnore(FromUtf8(SettingsRefusedDescription(settings_.fileName())),
+                                             QStringLiteral("Error Number ") + QString::number(kSettingsWriteError));
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 void frmPannello::buildTray() {

@@ -181,6 +181,7 @@ class frmPannello : public QMainWindow {
   QSystemTrayIcon* tray_ = nullptr;
 
   bool showOutputs_ = false;  // "Affichage &Sortie"
+  bool settingsRefused_ = false;  // start-up found the settings file unwritable; told at the first show
   QRect home_;                // start rectangle, centred on the screen
   bool homeKnown_ = false;
 };

@@ -57,6 +57,8 @@ bool SettingsStore::set(std::string_view key, std::string_view text) {
 
 bool SettingsStore::contains(std::string_view key) const { return settings_->contains(Key(key)); }
 
+bool SettingsStore::writable() const { return settings_->isWritable(); }
+
 int SettingsStore::getInt(std::string_view key, int fallback, int min, int max) const {
   int value = 0;
   if (!ParseWholeNumber(get(key), value) || value < min || value > max) return fallback;

@@ -15,6 +15,13 @@ class QSettings;
 
 namespace tarn {
 
+// A settings file that cannot be written: error 13 of the boxes that tell it
+// (start-up, "PARAMETRES"), with this description.
+inline constexpr int kSettingsWriteError = 13;
+inline std::string SettingsRefusedDescription(const std::filesystem::path& file) {
+  return "Enregistrement impossible : " + file.string();
+}
+
 class SettingsStore {
  public:
   SettingsStore();                                         // $TARN_SETTINGS or per-user file
@@ -29,6 +36,9 @@ class SettingsStore {
   // not be written.
   bool set(std::string_view key, std::string_view text);
   bool contains(std::string_view key) const;
+  // Whether the file can be written (it, or its folder when it is missing),
+  // found without writing anything.
+  bool writable() const;
 
   // The value read as a whole number (blanks around it allowed). A missing
   // value, one that is not a whole number, or one outside [min, max] gives

@@ -16,7 +16,7 @@ SynopticFailure PictureUnreadable(const std::filesystem::path& file) {
 }
 
 SynopticFailure SettingsRefused(const std::filesystem::path& file) {
-  return {kFailSettingsWrite, "Enregistrement impossible : " + file.string()};
+  return {kFailSettingsWrite, SettingsRefusedDescription(file)};
 }
 
 int FamilyTag(int family) {

@@ -12,13 +12,14 @@
 
 #include "link/Shared.h"
 #include "platform/ControllerDatabase.h"
+#include "platform/SettingsStore.h"  // the settings failure's number and text
 
 namespace tarn {
 
 // Failure numbers of the synoptic's loader and the thresholds window.
 inline constexpr int kFailPictureMissing = 2;      // "Fichier introuvable : <path>"
 inline constexpr int kFailPictureUnreadable = 5;   // "Image illisible : <path>"
-inline constexpr int kFailSettingsWrite = 13;      // "Enregistrement impossible : <file>"
+inline constexpr int kFailSettingsWrite = kSettingsWriteError;  // "Enregistrement impossible : <file>"
 inline constexpr int kFailNotChosen = 22;          // "Installation non choisie"
 inline constexpr int kFailNumberOutOfRange = 34;   // "Numéro de synoptique hors limites"
 

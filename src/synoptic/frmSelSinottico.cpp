@@ -2,7 +2,9 @@
 
 #include <QImageReader>
 #include <QLabel>
+#include <QFocusEvent>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 
 #include "platform/ControllerDatabase.h"
@@ -17,6 +19,36 @@ namespace {
 constexpr int kImageTop = 450;       // twips
 constexpr int kImageHeight = 3495;   // twips
 constexpr int kWindowWidth = 7485;   // twips: the list and "&Ok" end at 7245, a margin of 240
+
+// The list of types, framed in the highlight colour while it has the focus:
+// the style draws no focus mark until a key moved the focus, and the dialog
+// opens with the focus in the list.
+class FocusFramedList : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QListWidget::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter p(viewport());
+    p.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), kFocusFrame));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(viewport()->rect()).adjusted(kFocusFrame / 2.0, kFocusFrame / 2.0, -kFocusFrame / 2.0,
+                                                   -kFocusFrame / 2.0));
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    QListWidget::focusInEvent(event);
+    viewport()->update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QListWidget::focusOutEvent(event);
+    viewport()->update();
+  }
+
+ private:
+  static constexpr int kFocusFrame = 2;  // pixels
+};
 
 }  // namespace
 
@@ -35,7 +67,7 @@ frmSelSinottico::frmSelSinottico(Shared& shared, Messages& messages, std::filesy
   image1_->setWordWrap(true);
   image1_->setFrameShape(QFrame::Box);
 
-  list_ = new QListWidget(this);
+  list_ = new FocusFramedList(this);
   list_->setObjectName(QStringLiteral("lstSinottico"));
   list_->setGeometry(TwipsRect(4290, 450, 2955, 1425));
 
@@ -59,6 +91,8 @@ frmSelSinottico::frmSelSinottico(Shared& shared, Messages& messages, std::filesy
   connect(list_, &QListWidget::currentRowChanged, this, [this] { lstSinottico_Click(); });
   if (list_->count() > 0) {
     list_->setCurrentRow(0);
+    // The choice is made in the list: it has the focus when the dialog opens.
+    list_->setFocus();
   } else {
     ok_->setEnabled(false);
     image1_->setText(QStringLiteral("Famille d'installation inconnue"));

@@ -1,14 +1,20 @@
 #include "synoptic/frmTemperatureCas1.h"
 
+#include <QAbstractEventDispatcher>
+#include <QAbstractNativeEventFilter>
 #include <QBuffer>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
 #include <QMenuBar>
+#include <QPlatformSurfaceEvent>
 #include <QTimer>
+#include <QWindow>
+#include <xcb/xcb.h>
 
 #include "common/NumberText.h"
 #include "common/RegularFile.h"
@@ -39,9 +45,34 @@ QImage BuiltInPicture() {
   return image;
 }
 
+// Old values (board silent, link stopped) are drawn in this grey instead of
+// the palette's disabled text colour, which stands at about 1.6:1 against a
+// light picture: plainly greyed beside the live black, and still some 4:1
+// against the placeholders' background.
+const QColor kStaleValueText(112, 112, 112);
+
 // The names and captions of the hidden output labels nothing ever shows.
 constexpr std::array<const char*, kSynopticLamps> kOutputNames = {
     "AL1", "C1", "T2", "T1", "Y6", "Y5", "CT1", "T3", "T1 cLONE", "Y5 Clone", "C1Clone",
+};
+
+// The X server's word that a window was destroyed. Another client that
+// destroys our window (`xdotool windowclose`) reaches us only this way: Qt
+// keeps its window object, and the widget still counts itself as shown.
+class DestroyNotifyFilter : public QAbstractNativeEventFilter {
+ public:
+  explicit DestroyNotifyFilter(std::function<void(std::uint32_t)> destroyed) : destroyed_(std::move(destroyed)) {}
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (message == nullptr || type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY) {
+      destroyed_(static_cast<const xcb_destroy_notify_event_t*>(message)->window);
+    }
+    return false;  // Qt handles it as before
+  }
+
+ private:
+  std::function<void(std::uint32_t)> destroyed_;
 };
 
 }  // namespace
@@ -69,9 +100,84 @@ frmTemperatureCas1::frmTemperatureCas1(Shared& shared, RequestEvents& events, Me
   timer1_->setInterval(kSynopticTickMs);
   connect(timer1_, &QTimer::timeout, this, &frmTemperatureCas1::Timer1_Timer);
   timer1_->start();
+
+  destroyNotify_ = std::make_unique<DestroyNotifyFilter>([this](std::uint32_t window) {
+    if (window != 0 && window == internalWinId()) nativeWindowLost();
+  });
+  QCoreApplication::instance()->installNativeEventFilter(destroyNotify_.get());
 }
 
-frmTemperatureCas1::~frmTemperatureCas1() = default;
+frmTemperatureCas1::~frmTemperatureCas1() {
+  // The widget's teardown destroys its native window: that is no loss.
+  destroyNotify_.reset();
+  if (watched_ != nullptr) {
+    watched_->removeEventFilter(this);
+    disconnect(watched_, nullptr, this, nullptr);
+  }
+}
+
+bool frmTemperatureCas1::hasNativeWindow() const {
+  const QWindow* window = windowHandle();
+  return window != nullptr && window->handle() != nullptr;
+}
+
+bool frmTemperatureCas1::nativeWindowGone() const { return shown_ && !hasNativeWindow(); }
+
+void frmTemperatureCas1::watchNativeWindow() {
+  QWindow* window = windowHandle();
+  if (window == nullptr || window == watched_) return;
+  if (watched_ != nullptr) {
+    watched_->removeEventFilter(this);
+    disconnect(watched_, nullptr, this, nullptr);
+  }
+  watched_ = window;
+  window->installEventFilter(this);
+  connect(window, &QObject::destroyed, this, [this, window] {
+    if (watched_ != window) return;
+    watched_ = nullptr;
+    nativeWindowLost();
+  });
+}
+
+bool frmTemperatureCas1::event(QEvent* event) {
+  // A native window made for the widget (at its first show) is followed.
+  if (event->type() == QEvent::WinIdChange && internalWinId() != 0) watchNativeWindow();
+  return QMainWindow::event(event);
+}
+
+bool frmTemperatureCas1::eventFilter(QObject* watched, QEvent* event) {
+  // Only the widget's own teardown may take its native window, and that one
+  // is no longer watched (the destructor ends the watch first).
+  if (watched == watched_ && event->type() == QEvent::PlatformSurface &&
+      static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+          QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+    nativeWindowLost();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void frmTemperatureCas1::nativeWindowLost() {
+  if (nativeLost_) return;
+  nativeLost_ = true;
+  tellClosed();
+  // Not close(): a window without its platform window ignores it. From the
+  // event loop, so never inside a tick nor inside the teardown that told it;
+  // a pending measure request is left to the poll loop, as on a close.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        timer1_->stop();
+        hide();
+        if (testAttribute(Qt::WA_DeleteOnClose)) deleteLater();
+      },
+      Qt::QueuedConnection);
+}
+
+void frmTemperatureCas1::tellClosed() {
+  if (closedTold_) return;
+  closedTold_ = true;
+  emit closed();
+}
 
 void frmTemperatureCas1::buildMenus() {
   auto item = [this](QMenu* menu, const char* name, const QString& caption) {
@@ -123,6 +229,15 @@ void frmTemperatureCas1::buildControls() {
   };
   caption(kPlaceDefaut, "d\xC3\xA9" "faut");
   caption(kPlaceChoc, "choc thermique");
+  // Texts stand above the lamps: a few drawings put a lamp over a value.
+  for (int i = 0; i < kSynopticLabels; ++i) labels_[i]->raise();
+  controls_[kPlaceDefaut]->raise();
+  controls_[kPlaceChoc]->raise();
+  for (QLabel* label : labels_) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::Disabled, QPalette::WindowText, kStaleValueText);
+    label->setPalette(p);
+  }
   for (int i = 0; i < kSynopticPlacements; ++i) {
     controls_[i]->setObjectName(QString::fromLatin1(kSynopticControlNames[i]));
     const PixelSize size = SynopticControlSize(i);
@@ -286,7 +401,13 @@ void frmTemperatureCas1::closeEvent(QCloseEvent* event) {
   }
   closeRequested_ = false;
   QMainWindow::closeEvent(event);
-  if (event->isAccepted()) emit closed();
+  if (event->isAccepted()) tellClosed();
+}
+
+void frmTemperatureCas1::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  shown_ = true;
+  if (!nativeLost_) closedTold_ = false;  // shown again after a close
 }
 
 }  // namespace tarn

@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,11 @@
 #include "synoptic/SynopticLayout.h"
 #include "synoptic/SynopticModel.h"
 
+class QAbstractNativeEventFilter;
 class QAction;
 class QLabel;
 class QTimer;
+class QWindow;
 
 namespace tarn {
 
@@ -59,6 +62,16 @@ class frmTemperatureCas1 : public QMainWindow {
   // "&Installation ..." and load step 4: the chooser, then LoadSynoptic when confirmed.
   void mnuImpianto1_Click();
 
+  // The native window went away under the widget (destroyed by the window
+  // system or from outside, as `xdotool windowclose` does): the window is
+  // gone for the user, so it tells `closed` at once, then stops its refresh,
+  // hides and (with Qt::WA_DeleteOnClose) is deleted.
+  void nativeWindowLost();
+  // Whether the widget has a native window to show in now.
+  bool hasNativeWindow() const;
+  // It was shown, and its native window is no more: raising it shows nothing.
+  bool nativeWindowGone() const;
+
   QAction* menuItem(const QString& name) const;
   // The picture area below the menu bar.
   QWidget* pictureArea() const { return area_; }
@@ -69,8 +82,15 @@ class frmTemperatureCas1 : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // Follows the life of the native window the widget shows in.
+  void watchNativeWindow();
+  // Emits `closed` once per time the window is shown.
+  void tellClosed();
   void buildMenus();
   void buildControls();
   void placeAt(int placement, TwipPoint twips);
@@ -92,6 +112,11 @@ class frmTemperatureCas1 : public QMainWindow {
   char separator_;
   bool synopticLoaded_ = false;
   bool closeRequested_ = false;  // closed before a tick ended: close after it
+  bool closedTold_ = false;      // `closed` was emitted
+  bool nativeLost_ = false;
+  bool shown_ = false;           // shown at least once
+  QWindow* watched_ = nullptr;   // the native window followed, while it lives
+  std::unique_ptr<QAbstractNativeEventFilter> destroyNotify_;
   // The failures shown during the current action (the load steps, one use of
   // "&Installation ...", one LoadSynoptic): a damaged database fails the read,
   // the chooser's store and the read again, and is told once.

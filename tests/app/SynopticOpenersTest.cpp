@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -10,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <xcb/xcb.h>
 
 #include "app/SynopticOpeners.h"
 #include "panel/frmPannello.h"
@@ -123,6 +127,73 @@ TEST_F(Openers, AClosedOrDestroyedSynopticIsNoLongerTheOpenOne) {
   EXPECT_EQ(OpenSynopticWindow(), fresh);
   EXPECT_TRUE(fresh->isVisible());
   EXPECT_EQ(window->findChildren<frmTemperatureCas1*>().size(), 1);
+}
+
+// The native window of the synoptic destroyed under its widget: the widget
+// still counts itself as shown, so raising it shows nothing. Either way the
+// next "&Supervision" opens a window that is on screen.
+TEST_F(Openers, ASynopticWhoseNativeWindowIsDestroyedIsOpenedAnew) {
+  const struct {
+    const char* what;
+    std::function<void(frmTemperatureCas1&)> destroy;
+  } cases[] = {
+      {"Qt destroys the platform window", [](frmTemperatureCas1& w) { w.windowHandle()->destroy(); }},
+      {"another X client destroys it (xdotool windowclose): only the server's DestroyNotify comes",
+       [](frmTemperatureCas1& w) {
+         xcb_destroy_notify_event_t notify{};
+         notify.response_type = XCB_DESTROY_NOTIFY | 0x80;  // as sent by the server
+         notify.event = notify.window = static_cast<xcb_window_t>(w.winId());
+         qintptr result = 0;
+         QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &notify, &result);
+       }},
+  };
+  for (const auto& c : cases) {
+    window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
+    QPointer<frmTemperatureCas1> lost = OpenSynopticWindow();
+    ASSERT_NE(lost, nullptr) << c.what;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(lost.data())) << c.what;
+    lost->Timer1_Timer();  // after its first tick its close is immediate
+    const int before = created;
+
+    c.destroy(*lost);
+    EXPECT_EQ(OpenSynopticWindow(), nullptr) << c.what;
+    window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
+    EXPECT_EQ(created, before + 1) << c.what;
+    frmTemperatureCas1* fresh = OpenSynopticWindow();
+    ASSERT_NE(fresh, nullptr) << c.what;
+    EXPECT_NE(fresh, lost.data()) << c.what;
+    EXPECT_TRUE(fresh->hasNativeWindow()) << c.what;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(fresh)) << c.what;
+    // The lost one closes and is deleted; the fresh one stays the open one.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lost.isNull(); }, 5000)) << c.what;
+    EXPECT_EQ(OpenSynopticWindow(), fresh) << c.what;
+    EXPECT_EQ(window->findChildren<frmTemperatureCas1*>().size(), 1) << c.what;
+    fresh->Timer1_Timer();
+    ASSERT_TRUE(fresh->close()) << c.what;
+    EXPECT_TRUE(QTest::qWaitFor([] { return OpenSynopticWindow() == nullptr; }, 5000)) << c.what;
+  }
+}
+
+// A native window that went without a word (no event came) is noticed when
+// "&Supervision" is chosen again.
+TEST_F(Openers, ASynopticWithoutItsNativeWindowIsNotRaisedButOpenedAnew) {
+  window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
+  QPointer<frmTemperatureCas1> lost = OpenSynopticWindow();
+  ASSERT_NE(lost, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(lost.data()));
+  lost->Timer1_Timer();
+  // The platform window goes while the synoptic's watch is blind to it.
+  lost->windowHandle()->removeEventFilter(lost.data());
+  lost->windowHandle()->destroy();
+  ASSERT_FALSE(lost->hasNativeWindow());
+  EXPECT_EQ(OpenSynopticWindow(), lost.data());
+
+  window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
+  EXPECT_EQ(created, 2);
+  ASSERT_NE(OpenSynopticWindow(), nullptr);
+  EXPECT_NE(OpenSynopticWindow(), lost.data());
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(OpenSynopticWindow()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lost.isNull(); }, 5000));
 }
 
 TEST_F(Openers, TheSynopticOpensBesideTheMainWindow) {

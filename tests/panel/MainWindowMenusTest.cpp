@@ -1,6 +1,8 @@
 // The main window offscreen: start-up settings, captions, the menu states
 // that follow the connection and the access levels, and the levels' dialogs.
 
+#include <fstream>
+
 #include "panel/MainWindowFixture.h"
 
 namespace tarn {
@@ -45,6 +47,44 @@ TEST_F(MainWindow, StartKeepsStoredTextsAndFallsBackOnBadNumbers) {
   EXPECT_EQ(shared.SynopticPicture, "/pics/cas1.jpg");
   EXPECT_EQ(settings->get("PwdAutor3"), "");  // an emptied password stays empty: nobody gets in
   EXPECT_EQ(settings->get("SupUseLev"), "abc");
+}
+
+// A settings file that cannot be written is told at start-up, once, after the
+// window shows (as "PARAMETRES" tells it); one that can gives no box.
+TEST_F(MainWindow, AnUnwritableSettingsFileIsToldOnceAtStartUp) {
+  // A regular file where the settings' folder should be: not even root writes there.
+  const std::filesystem::path blocker = std::filesystem::path(dir.path().toStdString()) / "blocker";
+  std::ofstream(blocker) << "not a folder";
+  const struct {
+    const char* what;
+    std::filesystem::path file;
+    bool told;
+  } cases[] = {
+      {"a file that can be written", settingsFile(), false},
+      {"a file under a regular file", blocker / "TarnScope.ini", true},
+      {"a folder in the file's place", std::filesystem::path(dir.path().toStdString()), true},
+  };
+  for (const auto& c : cases) {
+    window.reset();
+    messages.boxes.clear();
+    settings = std::make_unique<SettingsStore>(c.file);
+    window = std::make_unique<frmPannello>(shared, *settings, messages, dialogs);
+    EXPECT_TRUE(messages.boxes.empty()) << c.what << ": not before the window shows";
+    window->show();
+    QCoreApplication::processEvents();
+    window->hide();
+    window->show();  // a second show tells nothing more
+    QCoreApplication::processEvents();
+    if (!c.told) {
+      EXPECT_TRUE(messages.boxes.empty()) << c.what << ": " << messages.texts().join('|').toStdString();
+      continue;
+    }
+    ASSERT_EQ(messages.boxes.size(), 1u) << c.what;
+    EXPECT_EQ(messages.boxes[0].icon, MessageIcon::Critical) << c.what;
+    EXPECT_EQ(messages.boxes[0].buttons, MessageButtons::AbortRetryIgnore) << c.what;
+    EXPECT_EQ(messages.boxes[0].title, QStringLiteral("Error Number 13")) << c.what;
+    EXPECT_EQ(messages.boxes[0].text.toStdString(), "Enregistrement impossible : " + c.file.string()) << c.what;
+  }
 }
 
 TEST_F(MainWindow, CaptionsDisconnectedAndConnected) {

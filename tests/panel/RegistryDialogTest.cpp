@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -214,6 +215,37 @@ TEST_F(RegistryDialogTest, OpensWithTheControlsAndTextsOfTheRegistry) {
   shared_.SuperUserLevel = kFactoryLevel;
   auto factory = open();
   EXPECT_FALSE(child<QPushButton>(factory.get(), "cmdWrite")->isHidden());
+}
+
+// Tab walks the dialog in its reading order, every control once and the
+// connection type as one stop (the factory level shows "write &n. Tarn
+// Control", a modem line enables the port and the telephone number).
+TEST_F(RegistryDialogTest, TabFollowsTheReadingOrder) {
+  shared_.SuperUserLevel = kFactoryLevel;
+  auto dlg = open();
+  child<QRadioButton>(dlg.get(), "optConnessione1")->click();
+  dlg->show();
+  dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  child<QComboBox>(dlg.get(), "cmbNTarnControl")->setFocus();
+  // The control that holds the focus (an editable combo's field stands for the combo).
+  auto focused = [] {
+    QWidget* w = QApplication::focusWidget();
+    if (w != nullptr && qobject_cast<QComboBox*>(w->parentWidget()) != nullptr) w = w->parentWidget();
+    if (w == nullptr) return QString();
+    // One stop for the option buttons, on whichever of them.
+    return w->objectName().startsWith(QStringLiteral("optConnessione")) ? QStringLiteral("optConnessione")
+                                                                         : w->objectName();
+  };
+  const QStringList reading = {"cmbNTarnControl", "chkVersione", "cmdElimina", "cmdAggiungi", "cmdApplica",
+                               "optConnessione", "cmbPortCom", "txtNumTel", "cmdWrite", "cmdAnnulla",
+                               "cmdConnetti", "cmbNTarnControl"};
+  QStringList walked = {focused()};
+  for (int i = 1; i < reading.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    walked << focused();
+  }
+  EXPECT_EQ(walked.join(' ').toStdString(), reading.join(' ').toStdString());
 }
 
 TEST_F(RegistryDialogTest, CreateReloadAndSelectTheLastNumberUsed) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -161,6 +162,38 @@ TEST_F(Chooser, AFailingDatabaseIsShownAndTheChoiceIsUsedAnyway) {
   EXPECT_TRUE(shared.DialogResult);
   EXPECT_EQ(shared.SynopticNumber, 1);
   EXPECT_EQ(w->result(), QDialog::Accepted);
+}
+
+// The dialog opens with the focus in the list, which shows it by a frame in
+// the highlight colour; Tab goes on to "&Annuler" and "&Ok", and back.
+TEST_F(Chooser, TheListHasTheFocusAndShowsIt) {
+  auto w = open(1);
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  QListWidget* types = list(*w);
+  const QColor highlight = types->palette().color(QPalette::Active, QPalette::Highlight);
+  // The list's left and right inner edges half way down, below the selected
+  // first item: framed when either of their two outer columns is the highlight.
+  auto framed = [&] {
+    QWidget* area = types->viewport();
+    const QImage shot = area->grab().toImage();
+    const int y = area->height() / 2, right = area->width() - 1;
+    auto lit = [&](int x) { return QColor(shot.pixel(x, y)) == highlight; };
+    return (lit(0) || lit(1)) && (lit(right) || lit(right - 1));
+  };
+  const struct {
+    const char* focus;
+    bool framed;
+  } steps[] = {{"lstSinottico", true}, {"cmdAnnulla", false}, {"cmdOK", false}, {"lstSinottico", true}};
+  bool first = true;
+  for (const auto& step : steps) {
+    if (!first) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    first = false;
+    ASSERT_NE(QApplication::focusWidget(), nullptr) << step.focus;
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), step.focus);
+    EXPECT_EQ(framed(), step.framed) << step.focus;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -39,6 +40,44 @@ bool InAnotherBox(const SynopticRow& row, int except, int x, int y) {
     const TwipPoint at = row.Places[j];
     if (j == except || at == TwipPoint{}) continue;
     if (OutlineArea(j, at).adjusted(-kBleed, -kBleed, kBleed, kBleed).contains(x, y)) return true;
+  }
+  return false;
+}
+
+// The tool's background (236, 240, 244): every channel within what JPEG
+// changes of a flat area beside an outline or a name.
+bool IsBackground(QRgb c) {
+  constexpr int kTolerance = 40;
+  return std::abs(qRed(c) - 236) <= kTolerance && std::abs(qGreen(c) - 240) <= kTolerance &&
+         std::abs(qBlue(c) - 244) <= kTolerance;
+}
+
+// Where the window writes text over a picture: the boxes of the labels the row
+// uses and of the captions that follow lamps 0 and 6 (keyed by the label, or
+// by the lamp the caption follows).
+std::vector<std::pair<int, QRect>> TextBoxes(const SynopticRow& row) {
+  std::vector<std::pair<int, QRect>> boxes;
+  for (int i = 0; i < kSynopticLabels; ++i) {
+    const TwipPoint at = row.Places[i];
+    if (at == TwipPoint{}) continue;
+    boxes.emplace_back(i, QRect(TwipsToPixels(at.Left), TwipsToPixels(at.Top), SynopticControlSize(i).Width,
+                                SynopticControlSize(i).Height));
+  }
+  for (int lamp : {0, 6}) {
+    const TwipPoint at = row.Places[LampSlot(lamp)];
+    if (at == TwipPoint{}) continue;
+    boxes.emplace_back(LampSlot(lamp), QRect(TwipsToPixels(at.Left + kCaptionOffsetLeft),
+                                             TwipsToPixels(at.Top + kCaptionOffsetTop), kCaptionSize.Width,
+                                             kCaptionSize.Height));
+  }
+  return boxes;
+}
+
+// Whether (x, y) lies within a text box of a control other than `except`, or
+// within the JPEG's smear of its edge: the tool draws no outline there.
+bool InAnotherTextBox(const SynopticRow& row, int except, QPoint point) {
+  for (const auto& [own, box] : TextBoxes(row)) {
+    if (own != except && box.adjusted(-kBleed, -kBleed, kBleed, kBleed).contains(point)) return true;
   }
   return false;
 }
@@ -95,10 +134,12 @@ TEST_F(PictureTool, BoxesStandAtEveryUsedPositionAndNowhereElse) {
       const TwipPoint at = row.Places[i];
       if (at == TwipPoint{}) continue;
       const QRect area = OutlineArea(i, at);
-      // The middle of the left band, of the top band, and the inside.
-      EXPECT_TRUE(IsMarker(picture.pixel(LeftBand(i, at)))) << id << " control " << i;
-      EXPECT_TRUE(IsMarker(picture.pixel(area.left() + area.width() / 2, area.top() + kOutline / 2)))
-          << id << " control " << i;
+      // The middle of the left band, of the top band (unless another
+      // control's text box covers it), and the inside.
+      for (const QPoint band : {LeftBand(i, at), QPoint(area.left() + area.width() / 2, area.top() + kOutline / 2)}) {
+        if (InAnotherTextBox(row, i, band)) continue;
+        EXPECT_TRUE(IsMarker(picture.pixel(band))) << id << " control " << i << " at " << band.x() << "," << band.y();
+      }
       const QPoint middle = area.center();
       if (!InAnotherBox(row, i, middle.x(), middle.y())) {
         EXPECT_FALSE(IsMarker(picture.pixel(middle))) << id << " control " << i;  // outlined, not filled
@@ -128,37 +169,27 @@ TEST_F(PictureTool, BoxesStandAtEveryUsedPositionAndNowhereElse) {
 }
 
 // Every pixel of every label's box, where the window writes the value, and of
-// the captions beside lamps 0 and 6, is free of red, in the tool's output and
-// in the committed placeholders; only where the table itself puts another
-// control over a label may that control's outline show.
+// the captions beside lamps 0 and 6, shows the picture's background, in the
+// tool's output and in the committed placeholders: no outline, no name, also
+// where the table itself puts another control over a label. Only the JPEG's
+// smear of the box's own outline along its edges is allowed.
 void ExpectLabelsClear(const fs::path& folder) {
   for (const SynopticRow& row : SynopticLayout) {
     const std::string id = std::to_string(row.Family) + "." + std::to_string(row.Number);
     const QImage picture = Read(folder / PictureName(row.Family, row.Number));
     ASSERT_FALSE(picture.isNull()) << id;
-    std::vector<std::pair<int, QRect>> boxes;  // (the label, or the lamp a caption follows; the box)
-    for (int i = 0; i < kSynopticLabels; ++i) {
-      const TwipPoint at = row.Places[i];
-      if (at == TwipPoint{}) continue;
-      boxes.emplace_back(i, QRect(TwipsToPixels(at.Left), TwipsToPixels(at.Top), SynopticControlSize(i).Width,
-                                  SynopticControlSize(i).Height));
-    }
-    for (int lamp : {0, 6}) {
-      const TwipPoint at = row.Places[LampSlot(lamp)];
-      if (at == TwipPoint{}) continue;
-      boxes.emplace_back(LampSlot(lamp), QRect(TwipsToPixels(at.Left + kCaptionOffsetLeft),
-                                               TwipsToPixels(at.Top + kCaptionOffsetTop), kCaptionSize.Width,
-                                               kCaptionSize.Height));
-    }
-    for (const auto& [own, box] : boxes) {
-      int red = 0;
-      for (int y = box.top(); y <= box.bottom(); ++y) {
-        for (int x = box.left(); x <= box.right(); ++x) {
-          if (InAnotherBox(row, own, x, y)) continue;  // the table puts another control here
-          red += IsMarker(picture.pixel(x, y)) ? 1 : 0;
+    for (const auto& [own, box] : TextBoxes(row)) {
+      const QRect inside = box.adjusted(kBleed, kBleed, -kBleed, -kBleed);
+      int drawn = 0;
+      QPoint first;
+      for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+          if (IsBackground(picture.pixel(x, y))) continue;
+          if (drawn++ == 0) first = {x, y};
         }
       }
-      EXPECT_EQ(red, 0) << id << " box of control " << own << " at " << box.x() << "," << box.y();
+      EXPECT_EQ(drawn, 0) << id << " box of control " << own << " at " << box.x() << "," << box.y()
+                          << ": first drawn pixel at " << first.x() << "," << first.y();
     }
   }
 }

@@ -14,7 +14,10 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <vector>
 
 #include "platform/ControllerDatabase.h"
 #include "platform/Lamp.h"
@@ -310,6 +313,113 @@ TEST_F(SynopticWindow, TheTickShowsValuesGreysOldOnesAndBlinks) {
   shared.outcome(Request::Measure) = Outcome::Failed;
   window->Timer1_Timer();
   EXPECT_FALSE(label("lblDebit")->isEnabled());
+}
+
+// The picture area as the user sees it.
+QImage Shot(frmTemperatureCas1& w) { return w.pictureArea()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// WCAG's relative luminance of an sRGB colour, and the contrast of two.
+double Luminance(QRgb c) {
+  auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+}
+double Contrast(QRgb a, QRgb b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every value stays whole where a row puts a lamp over its label (row 4.2:
+// lamp 5 over lblS5, so " 20 °C" read "0 °C"): the text pixels of each label,
+// drawn with the lamps hidden, are still text with every lamp lit over them.
+TEST_F(SynopticWindow, ValuesStandAboveTheLampsOfEveryRow) {
+  open();
+  window->setRefreshTimerActive(false);
+  shared.SynopticPicture = picture("white.png", kPlaceholderPictureSize.Width, kPlaceholderPictureSize.Height);
+  shared.Measured = {20, 20, 20, 20, 20, 0, 0xFF, 0, 0};
+  shared.outcome(Request::Measure) = Outcome::Ok;
+  auto ink = [](QRgb c) { return qRed(c) < 110 && qGreen(c) < 110 && qBlue(c) < 110; };
+  for (const SynopticRow& row : SynopticLayout) {
+    const std::string id = std::to_string(row.Family) + "." + std::to_string(row.Number);
+    shared.Info.InstallationFamily = row.Family;
+    shared.SynopticNumber = row.Number;
+    ASSERT_TRUE(window->LoadSynoptic()) << id;
+    window->Timer1_Timer();
+    window->Timer1_Timer();  // the second tick lights the active outputs
+    std::vector<Lamp*> lamps;
+    for (int k = 0; k < kSynopticLamps; ++k) {
+      auto* lamp = window->findChild<Lamp*>(QStringLiteral("imgLedOUT%1").arg(k));
+      if (!lamp->isVisibleTo(window.get())) continue;
+      ASSERT_EQ(lamp->colour(), kSynopticLampLit) << id << " lamp " << k;
+      lamps.push_back(lamp);
+    }
+    for (Lamp* lamp : lamps) lamp->hide();
+    const QImage text = Shot(*window);
+    for (Lamp* lamp : lamps) lamp->show();
+    const QImage shown = Shot(*window);
+    for (int i = 0; i < kSynopticLabels; ++i) {
+      QLabel* value = label(kSynopticControlNames[i]);
+      if (!value->isVisibleTo(window.get())) continue;
+      int inked = 0, covered = 0;
+      const QRect box = value->geometry();
+      for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+          if (!ink(text.pixel(x, y))) continue;
+          ++inked;
+          covered += ink(shown.pixel(x, y)) ? 0 : 1;
+        }
+      }
+      EXPECT_GT(inked, 0) << id << " " << kSynopticControlNames[i];
+      EXPECT_EQ(covered, 0) << id << " " << kSynopticControlNames[i] << ": text pixels under a lamp";
+    }
+  }
+}
+
+// Old values are greyed but readable: at least 3:1 against a light picture
+// (the placeholders' background), and plainly lighter than live ones.
+TEST_F(SynopticWindow, GreyedValuesKeepAReadableContrast) {
+  const QRgb background = qRgb(236, 240, 244);
+  const fs::path file = folder / kSinotticoFolder / "1Cas 1_Alvero.png";
+  QImage light(kPlaceholderPictureSize.Width, kPlaceholderPictureSize.Height, QImage::Format_RGB32);
+  light.fill(background);
+  ASSERT_TRUE(light.save(QString::fromStdString(file.string()), "PNG"));
+  row(file.string(), 1);
+  open();
+  window->setRefreshTimerActive(false);
+  shared.Measured = {52, 52, 52, 52, 52, 0, 0, 0, 123};
+  // The darkest pixel of a label's text, and its contrast with the picture.
+  auto contrast = [&](const char* name) {
+    const QImage shot = Shot(*window);
+    const QRect box = label(name)->geometry();
+    QRgb darkest = background;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+      for (int x = box.left(); x <= box.right(); ++x) {
+        if (Luminance(shot.pixel(x, y)) < Luminance(darkest)) darkest = shot.pixel(x, y);
+      }
+    }
+    return Contrast(darkest, background);
+  };
+  const struct {
+    Outcome outcome;
+    bool greyed;
+  } ticks[] = {{Outcome::Ok, false}, {Outcome::Failed, true}, {Outcome::Ok, false}, {Outcome::Cancelled, true}};
+  for (const char* name : {"lblS1", "lblDebit"}) {
+    double live = 0;
+    for (const auto& t : ticks) {
+      shared.outcome(Request::Measure) = t.outcome;
+      window->Timer1_Timer();
+      ASSERT_EQ(label(name)->isEnabled(), !t.greyed) << name;
+      const double ratio = contrast(name);
+      if (!t.greyed) {
+        live = ratio;
+        continue;
+      }
+      EXPECT_GE(ratio, 3.0) << name << " greyed";
+      EXPECT_LE(ratio, live / 2) << name << " greyed, against " << live << " live";
+    }
+  }
 }
 
 TEST_F(SynopticWindow, MenusAndTheLiveCurvesHook) {

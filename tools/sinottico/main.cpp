@@ -4,19 +4,25 @@
 // and, at every position the row uses, an outlined box of the control's size
 // with the control's name beside it; there is no plant drawing. A label's
 // outline runs outside its box, so that the value the window writes there is
-// never cut; a lamp's runs inside, under the lamp, clear of the captions
-// beside lamps 0 and 6. The real drawings replace these files under the same
-// names.
+// never cut; a lamp's runs inside, under the lamp. Nothing is drawn inside the
+// box of a label or of the captions beside lamps 0 and 6, where the window
+// writes text: the parts of other outlines that fall there are left out (a few
+// rows put two controls over each other), and a name that would fall there
+// stands on the other side of its box, or is left out. The real drawings
+// replace these files under the same names.
 //
 //   sinottico FOLDER     writes the 36 files into FOLDER (created when missing)
 
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
+#include <QFontMetrics>
 #include <QPainter>
+#include <QRegion>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "pdf/DIBSection.h"
 #include "pdf/IntelJPEGLibrary.h"
@@ -47,6 +53,32 @@ void Outline(QPainter& p, const QRect& r) {
   p.fillRect(QRect(r.right() - kOutline + 1, r.top(), kOutline, r.height()), kMarker);
 }
 
+QRect Box(TwipPoint at, PixelSize size) {
+  return {TwipsToPixels(at.Left), TwipsToPixels(at.Top), size.Width, size.Height};
+}
+
+// Where the window writes text over the picture: the boxes of the labels the
+// row uses and of the captions that follow lamps 0 and 6.
+std::vector<QRect> TextBoxes(const SynopticRow& row) {
+  std::vector<QRect> boxes;
+  for (int i = 0; i < kSynopticLabels; ++i) {
+    if (row.Places[i] != TwipPoint{}) boxes.push_back(Box(row.Places[i], SynopticControlSize(i)));
+  }
+  for (int lamp : {0, 6}) {
+    const TwipPoint at = row.Places[LampSlot(lamp)];
+    if (at == TwipPoint{}) continue;
+    boxes.push_back(Box({at.Left + kCaptionOffsetLeft, at.Top + kCaptionOffsetTop}, kCaptionSize));
+  }
+  return boxes;
+}
+
+bool Intersects(const QRect& r, const std::vector<QRect>& boxes) {
+  for (const QRect& b : boxes) {
+    if (r.intersects(b)) return true;
+  }
+  return false;
+}
+
 QImage Picture(const SynopticRow& row) {
   QImage image(kPlaceholderPictureSize.Width, kPlaceholderPictureSize.Height, QImage::Format_RGB32);
   image.fill(kBackground);
@@ -56,22 +88,34 @@ QImage Picture(const SynopticRow& row) {
   small.setPixelSize(11);
   p.setFont(small);
   p.setPen(kText);
+  const QFontMetrics metrics(small);
+  const std::vector<QRect> texts = TextBoxes(row);
+  // Outlines are drawn everywhere but inside the text boxes; a label's own
+  // band runs outside its box, so only other controls' parts are left out.
+  QRegion drawable(image.rect());
+  for (const QRect& b : texts) drawable -= QRegion(b);
   for (int i = 0; i < kSynopticControls; ++i) {
     const TwipPoint at = row.Places[i];
     if (at == TwipPoint{}) continue;
-    const PixelSize size = SynopticControlSize(i);
-    const QRect box(TwipsToPixels(at.Left), TwipsToPixels(at.Top), size.Width, size.Height);
+    const QRect box = Box(at, SynopticControlSize(i));
     const bool label = i < kSynopticLabels;
     const QRect outline = label ? box.adjusted(-kOutline, -kOutline, kOutline, kOutline) : box;
+    p.save();
+    p.setClipRegion(drawable);
     Outline(p, outline);
+    p.restore();
     // Lamps 0 and 6 carry the window's own captions beside them: their names
     // stand after those.
+    const QString name = QString::fromUtf8(kSynopticMarkerNames[i]);
+    const int width = metrics.horizontalAdvance(name) + 1;
     int nameLeft = outline.right() + 4;
     if (i == LampSlot(0) || i == LampSlot(6)) {
       nameLeft = TwipsToPixels(at.Left + kCaptionOffsetLeft) + kCaptionSize.Width + 4;
     }
-    p.drawText(QRect(nameLeft, box.top(), 60, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::fromUtf8(kSynopticMarkerNames[i]));
+    QRect place(nameLeft, box.top(), width, box.height());
+    if (Intersects(place, texts)) place.moveRight(outline.left() - 4);  // the other side
+    if (place.left() < 0 || Intersects(place, texts)) continue;        // no room: no name
+    p.drawText(place, Qt::AlignLeft | Qt::AlignVCenter, name);
   }
   // The name along the bottom edge, below every row's positions.
   QFont title(QStringLiteral("DejaVu Sans"));
