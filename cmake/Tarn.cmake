@@ -1,4 +1,25 @@
 # Helpers shared by every folder of the build.
+#
+# Passes that act at a distance, run at the end of the configuration (deferred
+# from the top CMakeLists.txt) over every target; what each does to a new one:
+# - AUTOMOC (tarn_switch_automoc, the one place it is switched): on for a
+#   target that links Qt or a target of this project not marked with
+#   tarn_qt_free(), off for every other one (marked, plain C++, the hosts of
+#   the precompiled headers). A new Qt target needs nothing; a new logic
+#   target marked Qt-free is not scanned by moc.
+# - The shared precompiled header of the windows (tarn_share_widgets_pch):
+#   every program and library outside the tests whose link closure reaches
+#   Qt6::Widgets reuses one header of Qt Widgets' headers, unless it sets a
+#   header of its own. A new window library compiles with those headers
+#   already included and with the host's flags; a file of it that forgets an
+#   include of Qt Widgets still compiles there.
+# - The layer check (tarn_check_qt_free_links, from tests/layers): a target
+#   marked with tarn_qt_free() whose link closure reaches Qt stops the
+#   configuration.
+# And at the tests' link: Qt's test library is linked as tarn_qt_test, without
+# the two test-case paths (QT_TESTCASE_BUILDDIR and _SOURCEDIR) Qt6::Test
+# defines, so one precompiled header serves every Qt test; QFINDTESTDATA finds
+# nothing in a test of this build.
 
 function(tarn_add_subdirs parent)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/${parent} ${CMAKE_SOURCE_DIR}/${parent}/*)
@@ -51,7 +72,7 @@ function(tarn_test_pch_host kind out)
       list(APPEND headers <QApplication> <QCoreApplication> <QObject> <QSignalSpy> <QString>
         <QStringList> <QTest> <QTimer> <QWidget>)
     endif()
-    set_target_properties(${host} PROPERTIES AUTOMOC OFF)
+    set_property(GLOBAL APPEND PROPERTY TARN_PCH_HOSTS ${host})
     target_precompile_headers(${host} PRIVATE ${headers})
   endif()
   set(${out} ${host} PARENT_SCOPE)
@@ -104,11 +125,24 @@ target_compile_definitions(tarn_qt_test INTERFACE QT_TESTLIB_LIB)
 # Qt definitions and share one precompiled header.
 set(TARN_TEST_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::SerialPort tarn_qt_test)
 
+# The main of the test programs (tests/support/GTestMain.cpp): GoogleTest's,
+# ending with 77 (CTest's skip) when cases were skipped and none failed.
+function(tarn_gtest_main out)
+  set(lib tarn_gtest_main)
+  if(NOT TARGET ${lib})
+    add_library(${lib} STATIC ${CMAKE_SOURCE_DIR}/tests/support/GTestMain.cpp)
+    target_link_libraries(${lib} PUBLIC GTest::gtest)
+    tarn_test_settings(${lib})
+    tarn_qt_free(${lib})
+  endif()
+  set(${out} ${lib} PARENT_SCOPE)
+endfunction()
+
 # tarn_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [NO_PCH])
 # One GoogleTest program; each test suite becomes its own CTest case. Tests run
 # offscreen, with the built program folder as the program folder and a
 # settings file of their own, so no test touches the user's settings.
-# A test whose LIBS are all Qt-free is built without AUTOMOC. Tests reuse a
+# A test whose LIBS are all Qt-free links no Qt (and gets no AUTOMOC). Tests reuse a
 # shared precompiled header (gtest, and the common Qt headers for Qt tests);
 # NO_PCH builds one without it (a test with compile definitions of its own).
 function(tarn_add_test name)
@@ -122,13 +156,13 @@ function(tarn_add_test name)
       set(uses_qt ON)
     endif()
   endforeach()
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  tarn_gtest_main(main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest ${main})
   tarn_test_settings(${name})
   if(uses_qt)
     target_link_libraries(${name} PRIVATE ${TARN_TEST_QT_LIBS})
     set(kind qt)
   else()
-    set_target_properties(${name} PROPERTIES AUTOMOC OFF)
     set(kind plain)
   endif()
   if(NOT T_NO_PCH)
@@ -163,10 +197,9 @@ endfunction()
 # tarn_qt_free(<target>...): marks logic targets that must not use Qt. The
 # layers test (tests/layers) fails when one of their sources, or the header of
 # the same name beside it, includes a Qt header, or when the target links Qt.
-# Their sources are not scanned by moc (AUTOMOC stays on for Qt targets).
+# Their sources are not scanned by moc (tarn_switch_automoc).
 function(tarn_qt_free)
   foreach(target IN LISTS ARGN)
-    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
     get_target_property(sources ${target} SOURCES)
     get_target_property(dir ${target} SOURCE_DIR)
     foreach(src IN LISTS sources)
@@ -184,24 +217,28 @@ function(tarn_qt_free)
   endforeach()
 endfunction()
 
-# AUTOMOC only on Qt targets: run at the end of the configuration (deferred
-# from the top CMakeLists.txt), it turns AUTOMOC off on every program and
-# library of the build that links no Qt target, directly or through a target of
-# this project not marked with tarn_qt_free() (such a target counts as Qt).
-function(tarn_automoc_only_on_qt_targets)
+# The one switch of AUTOMOC: run at the end of the configuration (deferred
+# from the top CMakeLists.txt), it turns AUTOMOC on for every program and
+# library of the build that links a Qt target, directly or through a target
+# of this project not marked with tarn_qt_free() (such a target counts as Qt),
+# and off for every other one: the targets marked Qt-free, those that link no
+# Qt and the hosts of the precompiled headers.
+function(tarn_switch_automoc)
+  get_property(qt_free GLOBAL PROPERTY TARN_QT_FREE_TARGETS)
+  get_property(hosts GLOBAL PROPERTY TARN_PCH_HOSTS)
   tarn_compiled_targets(targets)
   foreach(target IN LISTS targets)
-    get_target_property(libs ${target} LINK_LIBRARIES)
     set(uses_qt OFF)
-    foreach(lib IN LISTS libs)
-      tarn_lib_uses_qt("${lib}" lib_qt)
-      if(lib_qt)
-        set(uses_qt ON)
-      endif()
-    endforeach()
-    if(NOT uses_qt)
-      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    if(NOT target IN_LIST qt_free AND NOT target IN_LIST hosts)
+      get_target_property(libs ${target} LINK_LIBRARIES)
+      foreach(lib IN LISTS libs)
+        tarn_lib_uses_qt("${lib}" lib_qt)
+        if(lib_qt)
+          set(uses_qt ON)
+        endif()
+      endforeach()
     endif()
+    set_target_properties(${target} PROPERTIES AUTOMOC ${uses_qt})
   endforeach()
 endfunction()
 
@@ -225,10 +262,31 @@ function(tarn_compiled_targets out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# <item> of a link list without the generator expressions that only wrap a
+# library, in <out>: $<LINK_ONLY:x>, $<BUILD_INTERFACE:x>,
+# $<BUILD_LOCAL_INTERFACE:x> and a condition $<$<...>:x> count as x (a
+# condition may hold, so it counts), $<INSTALL_INTERFACE:x> as nothing (it is
+# not in the build). Any other generator expression is left as it is.
+function(tarn_unwrap_link_item item out)
+  while(TRUE)
+    if(item MATCHES "^\\$<(LINK_ONLY|BUILD_INTERFACE|BUILD_LOCAL_INTERFACE):(.*)>$")
+      set(item "${CMAKE_MATCH_2}")
+    elseif(item MATCHES "^\\$<\\$<[^<>]*>:(.*)>$")
+      set(item "${CMAKE_MATCH_1}")
+    elseif(item MATCHES "^\\$<INSTALL_INTERFACE:.*>$")
+      set(item "")
+    else()
+      break()
+    endif()
+  endwhile()
+  set(${out} "${item}" PARENT_SCOPE)
+endfunction()
+
 # The libraries <target> links, directly or through the libraries it links,
 # each as "<library>" or "<library> through <a> -> <b>": the link-time
-# closure the linker sees. $<LINK_ONLY:x> counts as x; other generator
-# expressions are left out.
+# closure the linker sees. Generator expressions that only wrap a library
+# count as that library (tarn_unwrap_link_item); any other one in the links of
+# a target of this project stops the configuration, since it could hide Qt.
 function(tarn_link_closure target out)
   set(seen "")
   set(found "")
@@ -247,10 +305,24 @@ function(tarn_link_closure target out)
     string(SUBSTRING "${item}" 0 ${bar} lib)
     math(EXPR after "${bar} + 1")
     string(SUBSTRING "${item}" ${after} -1 via)
-    if(lib MATCHES "^\\$<LINK_ONLY:([^>]+)>$")
-      set(lib ${CMAKE_MATCH_1})
+    tarn_unwrap_link_item("${lib}" lib)
+    if(lib MATCHES "^\\$<")
+      # Left wrapped: what it links cannot be told before generation. A
+      # target of this project must say it plainly; another package's
+      # imported target is only walked for what it says plainly.
+      string(REGEX REPLACE "^.* -> " "" owner "${via}")  # the last of the chain holds it
+      if(via STREQUAL "")
+        set(owner ${target})
+      endif()
+      get_target_property(imported ${owner} IMPORTED)
+      if(NOT imported)
+        message(FATAL_ERROR "The layer check cannot follow ${lib}, linked by ${owner}: "
+          "link the library plainly, or in $<BUILD_INTERFACE:...>, $<LINK_ONLY:...> or a "
+          "plain condition $<$<...>:...>.")
+      endif()
+      continue()
     endif()
-    if(lib STREQUAL "" OR lib MATCHES "^\\$<" OR lib IN_LIST seen)
+    if(lib STREQUAL "" OR lib IN_LIST seen)
       continue()
     endif()
     list(APPEND seen ${lib})
@@ -314,7 +386,6 @@ function(tarn_share_widgets_pch)
   endif()
   add_library(${host} OBJECT ${source})
   target_link_libraries(${host} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets)
-  set_target_properties(${host} PROPERTIES AUTOMOC OFF)
   target_precompile_headers(${host} PRIVATE <QApplication> <QDialog> <QHBoxLayout> <QLabel>
     <QObject> <QPainter> <QPushButton> <QString> <QTimer> <QVBoxLayout> <QWidget>)
   get_property(test_targets GLOBAL PROPERTY TARN_TEST_TARGETS)

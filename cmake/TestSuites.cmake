@@ -1,7 +1,9 @@
 # Run after a test program is built: lists its GoogleTest suites and writes
 # one CTest case per suite (the program run with --gtest_filter=Suite.*).
 # A suite's cases share one process, so a Qt program starts once per suite
-# rather than once per case, while the suites still run side by side.
+# rather than once per case, while the suites still run side by side. A suite
+# whose cases passed but one was skipped ends with 77 (tests/support/GTestMain.cpp),
+# which CTest reports as skipped rather than passed.
 #
 # Input: PROGRAM, OUT, NAME, WORKDIR, TIMEOUT, SETTINGS, PROGRAM_DIR.
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
@@ -30,7 +32,7 @@ foreach(suite IN LISTS suites)
   string(APPEND script
     "add_test([=[${test}]=] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([=[${test}]=] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
-    " TIMEOUT ${TIMEOUT} ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;TARN_PROGRAM_DIR=${PROGRAM_DIR};"
+    " TIMEOUT ${TIMEOUT} SKIP_RETURN_CODE 77 ENVIRONMENT [==[QT_QPA_PLATFORM=offscreen;TARN_PROGRAM_DIR=${PROGRAM_DIR};"
     "TARN_SETTINGS=${SETTINGS};LC_ALL=C.UTF-8]==])\n")
 endforeach()
 if(suites STREQUAL "")

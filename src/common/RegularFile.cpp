@@ -22,22 +22,45 @@ std::string RegularFileRead::reason() const {
   return {};
 }
 
+namespace {
+
+// Not a file to read whole: not regular, or made as it is read (/proc, /sys).
+bool MadeOrNotRegular(const struct stat& st, const struct statfs& fs) {
+  return !S_ISREG(st.st_mode) || fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC || st.st_size < 0;
+}
+
+}  // namespace
+
 RegularFileOpen OpenRegularFile(const std::filesystem::path& path) {
   using Result = RegularFileRead::Result;
   RegularFileOpen r;
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+  // Looked at before it is opened: opening a device has effects of its own
+  // (a serial line's DTR goes up, a tape rewinds), so a path that is not a
+  // regular file is never opened.
+  struct stat before {};
+  struct statfs beforeFs {};
+  if (::stat(path.c_str(), &before) != 0 || ::statfs(path.c_str(), &beforeFs) != 0) {
+    r.errorNumber = errno;
+    return r;
+  }
+  if (MadeOrNotRegular(before, beforeFs)) {
+    r.result = Result::NotRegular;
+    return r;
+  }
+  // O_NONBLOCK: should a FIFO take the file's place meanwhile, opening it for
+  // reading would otherwise wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     r.errorNumber = errno;
     return r;
   }
+  // Again on what was opened: the path may name another file by now.
   struct stat st {};
   struct statfs fs {};
   if (::fstat(fd, &st) != 0 || ::fstatfs(fd, &fs) != 0) {
     r.errorNumber = errno;
     r.result = Result::ReadFailed;
-  } else if (!S_ISREG(st.st_mode) || fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC ||
-             st.st_size < 0) {
+  } else if (MadeOrNotRegular(st, fs)) {
     r.result = Result::NotRegular;
   } else {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

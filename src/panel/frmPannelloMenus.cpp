@@ -201,6 +201,9 @@ void frmPannello::applyMenus(const ConnectionMenus& m) {
 
 void frmPannello::sendCommand(const char* code) {
   if (waitsBusy_) return;
+  // The previous command is not sent yet: a new code now would replace it
+  // in its frame (one of the two lost, a retry sending the other's code).
+  if (shared_.CommandRequest != kIdle) return;
   shared_.CommandCode = code;
   session_.events().raise(shared_, Request::Command);
 }
@@ -333,6 +336,7 @@ void frmPannello::setDisplayTimerActive(bool on) { session_.setDisplayTimerActiv
 void frmPannello::mnuAutor1_Click() {
   // During another level's wait it would change the level that wait sends.
   if (waitsBusy_) return;
+  if (shared_.LevelRequest != kIdle) return;  // the level asked before is not sent yet
   shared_.AuthLevel = 1;
   session_.events().raise(shared_, Request::Level);
 }
@@ -348,6 +352,9 @@ bool frmPannello::passwordMatches(PasswordKind kind) {
 
 void frmPannello::askLevel(int level) {
   if (waitsBusy_) return;  // its entry is disabled while a wait runs
+  // Level 1 asked and not sent yet: writing this level now would send it in
+  // that request's frame.
+  if (shared_.LevelRequest != kIdle) return;
   passwordPrompt_();
   if (!passwordMatches(level == 2 ? PasswordKind::Autor2 : PasswordKind::Autor3)) {
     messages_.critical(QStringLiteral("Acc\u00E8s refus\u00E9 ! Mot de passe invalide"),

@@ -27,16 +27,19 @@ LinkSession::LinkSession(Shared& shared, const PortCatalog* catalog, QObject* pa
   events_.setWithdraw([this](Request r) { machine_.withdraw(r); });
   machine_.onHookFault = [](std::string_view what) { qWarning("%.*s", static_cast<int>(what.size()), what.data()); };
 
-  auto timer = [this](const char* name, int ms, void (LinkSession::*slot)()) {
+  auto timer = [this](const char* name, int ms, void (LinkSession::*slot)(), bool follower) {
     auto* t = new QTimer(this);
     t->setObjectName(QString::fromLatin1(name));
     t->setInterval(ms);
-    connect(t, &QTimer::timeout, this, slot);
+    connect(t, &QTimer::timeout, this, [this, slot, follower] {
+      // A follower's own timeout counts only while it does not follow the poll tick.
+      if (!follower || !followPollTick_) (this->*slot)();
+    });
     return t;
   };
-  tmrComm_ = timer("tmrComm", kCommPeriodMs, &LinkSession::tick);
-  tmrLedTx_ = timer("tmrLedTx", kLedTxPeriodMs, &LinkSession::ledTick);
-  tmrRefreshDisplay_ = timer("tmrRefreshDisplay", kRefreshDisplayPeriodMs, &LinkSession::displayTick);
+  tmrComm_ = timer("tmrComm", kCommPeriodMs, &LinkSession::tick, false);
+  tmrLedTx_ = timer("tmrLedTx", kLedTxPeriodMs, &LinkSession::ledTick, true);
+  tmrRefreshDisplay_ = timer("tmrRefreshDisplay", kRefreshDisplayPeriodMs, &LinkSession::displayTick, true);
   // The lamp and display timers keep step with the poll tick (all precise,
   // started together, again on the first pass of the event loop), so their
   // ticks fall in the poll tick's wake-up instead of waking the program on
@@ -144,10 +147,34 @@ void LinkSession::setCommPeriodMs(int ms) { tmrComm_->setInterval(ms); }
 bool LinkSession::displayTimerActive() const { return tmrRefreshDisplay_->isActive(); }
 
 void LinkSession::setDisplayTimerActive(bool on) {
+  displayCount_ = 0;  // its first tick a whole period after the start, as the timer's
   if (on) {
     tmrRefreshDisplay_->start();
   } else {
     tmrRefreshDisplay_->stop();
+  }
+}
+
+void LinkSession::setTimersFollowPollTick(bool on) {
+  followPollTick_ = on;
+  ledCount_ = 0;
+  displayCount_ = 0;
+}
+
+void LinkSession::followingTick() {
+  constexpr int kLedTicks = kLedTxPeriodMs / kCommPeriodMs;
+  constexpr int kDisplayTicks = kRefreshDisplayPeriodMs / kCommPeriodMs;
+  static_assert(kLedTicks * kCommPeriodMs == kLedTxPeriodMs &&
+                    kDisplayTicks * kCommPeriodMs == kRefreshDisplayPeriodMs,
+                "the lamp and display periods are whole poll ticks");
+  if (++ledCount_ >= kLedTicks) {
+    ledCount_ = 0;
+    ledTick();
+  }
+  if (!tmrRefreshDisplay_->isActive()) return;
+  if (++displayCount_ >= kDisplayTicks) {
+    displayCount_ = 0;
+    displayTick();
   }
 }
 
@@ -198,6 +225,9 @@ void LinkSession::tick() {
   machine_.tick();
   update();
   lampsMayHaveChanged();
+  // The lamp and display ticks of the same moment, before the tick is
+  // reported over, as their timers fire in the poll tick's wake-up.
+  if (followPollTick_) followingTick();
   emit ticked();
 }
 

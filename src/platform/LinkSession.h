@@ -93,6 +93,14 @@ class LinkSession : public QObject, public ConnectionLink {
   bool displayTimerActive() const;
   void setDisplayTimerActive(bool on);
 
+  // While on, the send lamp's and the display's ticks come from the poll
+  // tick instead of their own timers: every kLedTxPeriodMs / kCommPeriodMs
+  // (2nd) and kRefreshDisplayPeriodMs / kCommPeriodMs (20th) tick after it,
+  // the display's only while its timer is switched on. A board on a virtual
+  // clock of one poll period a tick keeps all three in step, however fast
+  // the event loop runs the ticks.
+  void setTimersFollowPollTick(bool on);
+
   // What the lamps show (PollMachine says when): the send lamp, the
   // link-error lamp (unset until the first tick), the solar-pump lamp.
   bool txActive() const;
@@ -134,6 +142,7 @@ class LinkSession : public QObject, public ConnectionLink {
   void ledTick();
   void displayTick();
   void startTimersTogether();  // the display timer only when it runs
+  void followingTick();        // the lamp and display ticks a poll tick brings along
 
   Shared& shared_;
   const PortCatalog* catalog_;
@@ -151,6 +160,9 @@ class LinkSession : public QObject, public ConnectionLink {
   QTimer* tmrComm_ = nullptr;
   QTimer* tmrLedTx_ = nullptr;
   QTimer* tmrRefreshDisplay_ = nullptr;
+  bool followPollTick_ = false;
+  int ledCount_ = 0;      // poll ticks since the last lamp tick (followPollTick_)
+  int displayCount_ = 0;  // poll ticks since the display timer started or ticked
 };
 
 }  // namespace tarn

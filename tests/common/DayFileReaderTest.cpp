@@ -17,26 +17,20 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace tarn {
 namespace {
 
 class DayFileReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarn-dayreader-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
   std::filesystem::path Write(const std::string& name, const std::string& bytes) {
     const auto path = dir_ / name;
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  std::filesystem::path dir_;
+  ::tarn::testing::TempDir temp_{"tarn-dayreader"};
+  const std::filesystem::path dir_ = temp_.path();
 };
 
 TEST_F(DayFileReaderTest, OnlyRegularFilesAreOpenedAndNothingElseIsWaitedFor) {

@@ -9,8 +9,12 @@
 #include <string>
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,13 +25,8 @@ using Result = RegularFileRead::Result;
 
 class RegularFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/tarn-regular-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
+  ::tarn::testing::TempDir temp_{"tarn-regular"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(RegularFileTest, ReadsRegularFilesAndRefusesTheRest) {
@@ -62,6 +61,41 @@ TEST_F(RegularFileTest, ReadsRegularFilesAndRefusesTheRest) {
     }
   }
   EXPECT_EQ(ReadRegularFile(dir_ / "missing.evn", 100).errorNumber, ENOENT);
+}
+
+// What is not a regular file is refused before it is opened: opening a
+// device has effects (a serial line's DTR goes up). inotify reports every
+// open of a watched path; a stat is no open.
+TEST_F(RegularFileTest, WhatIsNotARegularFileIsNeverOpened) {
+  std::ofstream(dir_ / "day.log", std::ios::binary) << "0012    05/01/2027\r\n";
+  fs::create_directories(dir_ / "folder.log");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.log").c_str(), 0600), 0);
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);  // a terminal line
+  const std::string tty = ::ttyname(slave);
+  ::close(slave);
+
+  const struct {
+    std::string path;
+    bool opened;
+  } cases[] = {{(dir_ / "day.log").string(), true},
+               {(dir_ / "folder.log").string(), false},
+               {(dir_ / "fifo.log").string(), false},
+               {tty, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, c.path.c_str(), IN_OPEN), 0);
+    const RegularFileOpen file = OpenRegularFile(c.path);
+    if (file.fd >= 0) ::close(file.fd);
+    EXPECT_EQ(file.result == Result::Ok, c.opened);
+    alignas(inotify_event) char events[4096];
+    const ssize_t n = ::read(watch, events, sizeof events);  // what happened is queued already
+    EXPECT_EQ(n > 0, c.opened) << (n > 0 ? "opened" : "not opened");
+    ::close(watch);
+  }
+  ::close(master);
 }
 
 TEST_F(RegularFileTest, AKernelFileIsRefusedAtOnce) {

@@ -18,6 +18,7 @@
 
 #include "HistoryFixture.h"
 #include "monthly/HistoryFolder.h"
+#include "support/Ci.h"
 
 namespace tarn {
 namespace {
@@ -109,7 +110,7 @@ TEST(HistoryFolderTest, AFolderWithoutReadOrSearchPermissionIsRefused) {
 
   const std::vector<std::string> verdicts = VerdictsAsUnprivileged({readable, locked, listOnly});
   for (const fs::path& f : {locked, listOnly}) fs::permissions(f, fs::perms::owner_all);
-  if (verdicts.empty()) GTEST_SKIP() << "no unprivileged user to run the check as";
+  if (verdicts.empty()) TARN_MISSING("no unprivileged user to run the check as");
   ASSERT_EQ(verdicts.size(), 3u);
   EXPECT_EQ(verdicts[0], "");
   EXPECT_EQ(verdicts[1], Expected(75, "Path/File access error: ", locked, EACCES));

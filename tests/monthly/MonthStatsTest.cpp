@@ -179,6 +179,8 @@ class FixtureMonthTest : public ::testing::Test {
       lines[0] = std::string(5000, '\xfe') + std::string(1, '\0') + " 10";
       WriteDayFile(folder, kAddress, 2011, 3, 10, lines);
     }
+    // 11: one sample short of a whole day (719 lines): incomplete, not OK.
+    WriteDayFile(folder, kAddress, 2011, 3, 11, DayLines(11, [](int) { return Of(33, 33, 33, 33, 33); }, 719));
     load = LoadMonthStats(folder, kAddress, 2011, 3, [this](const HistoryFileEntry& e) { seen.push_back(e); });
   }
   const DayProbeStats& at(int p, int d) const { return load.stats.at(p, d); }
@@ -199,6 +201,7 @@ TEST_F(FixtureMonthTest, EachDayGetsItsVerdict) {
   EXPECT_EQ(load.stats.files[6].verdict, FileVerdict::Failed);      // day 7, missing
   EXPECT_EQ(load.stats.files[8].verdict, FileVerdict::Incomplete);  // day 9, header only
   EXPECT_EQ(load.stats.files[9].verdict, FileVerdict::Ok);
+  EXPECT_EQ(load.stats.files[10].verdict, FileVerdict::Incomplete);  // day 11, 719 samples
   EXPECT_EQ(load.stats.files[30].verdict, FileVerdict::Failed);
   EXPECT_EQ(load.stats.files[30].path, dir / "1234_20110331.log");
 }
@@ -237,8 +240,10 @@ TEST_F(FixtureMonthTest, StatisticsOfTheFaultyDays) {
   // Day 10: the binary line is skipped.
   EXPECT_EQ(at(0, 10).count, 719);
   EXPECT_EQ(at(0, 10).min, 11);
+  // Day 11: the 719 samples it has count.
+  EXPECT_EQ(at(0, 11).count, 719);
   // Days after the last file.
-  EXPECT_EQ(at(0, 11).count, 0);
+  EXPECT_EQ(at(0, 12).count, 0);
 }
 
 TEST(LoadMonthStatsTest, MonthLengthsAndNames) {

@@ -161,6 +161,44 @@ TEST_F(MainWindow, CommandItemsSendTheirCodes) {
   }
 }
 
+// A command or a level asked while the one before is still pending is
+// refused, as a key is: the pending request keeps its own code.
+TEST_F(MainWindow, ASecondRequestWhileOneIsPendingIsRefused) {
+  preset({{"PwdAutor2", HashPassword("deux").c_str()}});
+  start();
+  window->setPasswordPrompt([&] { shared.PasswordText = "deux"; });  // the right one
+  struct Row {
+    const char* first;
+    const char* second;
+    std::uint8_t Shared::*flag;
+    std::function<std::string()> value;  // what the pending request will send
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"mnuAttivaChoc", "mnuAttivaRelance", &Shared::CommandRequest, [&] { return shared.CommandCode; }, "01"},
+      {"mnuDisattivaRelance", "mnuDisattivaChoc", &Shared::CommandRequest, [&] { return shared.CommandCode; },
+       "02"},
+      {"mnuAutor1", "mnuAutor2", &Shared::LevelRequest, [&] { return std::to_string(shared.AuthLevel); }, "1"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.second);
+    shared.*r.flag = kIdle;
+    window->menuItem(r.first)->setEnabled(true);
+    window->menuItem(r.first)->trigger();
+    ASSERT_EQ(shared.*r.flag, kPending);
+    window->menuItem(r.second)->setEnabled(true);
+    window->menuItem(r.second)->trigger();  // within the ~225 ms the first one takes
+    EXPECT_EQ(shared.*r.flag, kPending);
+    EXPECT_EQ(r.value(), r.expected) << "the pending request keeps what it was raised with";
+    // Once it is served, the next one goes.
+    shared.*r.flag = kIdle;
+  }
+  shared.CommandRequest = kIdle;
+  window->menuItem("mnuAttivaRelance")->trigger();
+  EXPECT_EQ(shared.CommandCode, "02");
+  EXPECT_EQ(shared.CommandRequest, kPending);
+}
+
 // A line that keeps every frame written to it.
 struct RecordingLine : LinkPort {
   std::vector<std::string> frames;

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace tarn {
 namespace {
 
@@ -84,8 +86,8 @@ TEST(AfmMetrics, MissingFileIsAClearError) {
 // its place, and a file taken away are all seen.
 TEST(AfmMetrics, WidthsFollowTheFile) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / ("tarn-afm-cache-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
+  const ::tarn::testing::TempDir temp("tarn-afm-cache");
+  const fs::path& folder = temp.path();
   const fs::path file = folder / "X.afm";
   auto write = [](const fs::path& to, int width) {
     std::ofstream(to, std::ios::binary) << "StartFontMetrics 4.1\nStartCharMetrics 1\nC 32 ; WX " << width
@@ -104,7 +106,6 @@ TEST(AfmMetrics, WidthsFollowTheFile) {
   EXPECT_EQ(readAfmFile(file).widths[' '], 270);
   fs::remove(file);
   EXPECT_THROW(readAfmFile(file), PdfError);
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -14,7 +14,18 @@
 namespace tarn {
 namespace {
 
-using namespace pdftest;
+// By name, not the whole namespace: in a unity batch a using-directive would
+// reach the files compiled after this one.
+using pdftest::CommandResult;
+using pdftest::RecordingNotifier;
+using pdftest::TempFolder;
+using pdftest::expectSoundLayout;
+using pdftest::fixedTime;
+using pdftest::fixture;
+using pdftest::prepare;
+using pdftest::quoted;
+using pdftest::readFile;
+using pdftest::run;
 
 const char* kTitle = "Chez (Paul C:\\dir\\new \xC3\xA9t\xC3\xA9";
 

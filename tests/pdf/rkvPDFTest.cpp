@@ -19,7 +19,18 @@
 namespace tarn {
 namespace {
 
-using namespace pdftest;
+// By name, not the whole namespace: in a unity batch a using-directive would
+// reach the files compiled after this one.
+using pdftest::RecordingNotifier;
+using pdftest::expectSoundLayout;
+using pdftest::TempFolder;
+using pdftest::fixedTime;
+using pdftest::fixture;
+using pdftest::fontsFolder;
+using pdftest::prepare;
+using pdftest::readFile;
+using pdftest::run;
+using pdftest::writeFile;
 
 struct Doc {
   RecordingNotifier notifier;
@@ -733,6 +744,16 @@ void asUnprivileged(const std::filesystem::path& folder) {
   }
 }
 
+// Ends the child of a death test. The child runs the test again from its
+// start, so `folder` is its own, and _Exit runs no destructor: the folder goes
+// first, or every run would leave one behind.
+[[noreturn]] void EndChild(const TempFolder& folder, int code) {
+  ::chmod(folder.path().c_str(), 0755);
+  std::error_code ec;
+  std::filesystem::remove_all(folder.path(), ec);
+  std::_Exit(code);
+}
+
 TEST(rkvPDF, AFolderThatCannotBeWrittenOffersRetryAndAWayOut) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempFolder folder;
@@ -746,9 +767,9 @@ TEST(rkvPDF, AFolderThatCannotBeWrittenOffersRetryAndAWayOut) {
           prepare(pdf, folder / "r.pdf");
           pdf.PDFBeginDoc();
           pdf.PDFEndPage();
-          if (pdf.PDFEndDoc()) std::_Exit(1);
+          if (pdf.PDFEndDoc()) EndChild(folder, 1);
           if (n.messages.size() != 1 || n.messages[0].text != "Close the file pdf!!" || n.messages[0].title != "Error")
-            std::_Exit(2);
+            EndChild(folder, 2);
         }
         n.messages.clear();
         n.retryAnswers = 5;
@@ -757,10 +778,10 @@ TEST(rkvPDF, AFolderThatCannotBeWrittenOffersRetryAndAWayOut) {
         prepare(pdf, folder / "r.pdf");
         pdf.PDFBeginDoc();
         pdf.PDFEndPage();
-        if (!pdf.PDFEndDoc()) std::_Exit(3);
-        if (n.messages.size() != 1) std::_Exit(4);
-        if (readFile(folder / "r.pdf").rfind("%PDF-1.3", 0) != 0) std::_Exit(5);
-        std::_Exit(0);
+        if (!pdf.PDFEndDoc()) EndChild(folder, 3);
+        if (n.messages.size() != 1) EndChild(folder, 4);
+        if (readFile(folder / "r.pdf").rfind("%PDF-1.3", 0) != 0) EndChild(folder, 5);
+        EndChild(folder, 0);
   };
   EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
 }
@@ -782,9 +803,9 @@ TEST(rkvPDF, AFailedWriteIsReportedAndKeepsTheOldFile) {
         pdf.PDFSetFont(0, 10, 0);
         for (int i = 0; i < 200; ++i) pdf.PDFCell("Ligne de tableau", 10, 10 + i, 100, 10, "");
         pdf.PDFEndPage();
-        if (pdf.PDFEndDoc()) std::_Exit(1);
-        if (n.messages.size() != 1 || n.messages[0].text.rfind("PDF file not generated.", 0) != 0) std::_Exit(2);
-        std::_Exit(0);
+        if (pdf.PDFEndDoc()) EndChild(folder, 1);
+        if (n.messages.size() != 1 || n.messages[0].text.rfind("PDF file not generated.", 0) != 0) EndChild(folder, 2);
+        EndChild(folder, 0);
   };
   EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(readFile(file), "old report");

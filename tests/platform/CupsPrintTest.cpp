@@ -22,6 +22,7 @@
 #include <string>
 
 #include "platform/PrinterService.h"
+#include "support/Ci.h"
 
 namespace tarn {
 namespace {
@@ -168,7 +169,7 @@ class PrivateScheduler {
 TEST(CupsPrint, ARealSchedulerRefusesTheJobsOfARejectingQueue) {
   PrivateScheduler cups;
   std::string why;
-  if (!cups.start({QStringLiteral("Bureau"), QStringLiteral("Refus")}, why)) GTEST_SKIP() << why;
+  if (!cups.start({QStringLiteral("Bureau"), QStringLiteral("Refus")}, why)) TARN_MISSING(why);
   ASSERT_TRUE(cups.reject(QStringLiteral("Refus"), QStringLiteral("Plus de papier"), why)) << why;
   // The library, and Qt's printer list through it, speak to this scheduler only.
   qputenv("CUPS_SERVER", cups.server().toUtf8());

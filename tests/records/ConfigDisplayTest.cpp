@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/ProgramFolder.h"
+#include "support/TempDir.h"
 
 namespace tarn {
 namespace {
@@ -20,7 +21,7 @@ std::string Parameter(const std::string& row) { return kDashes + row + "\r\n"; }
 std::string Section(const std::string& row) { return kDashes + "\r\n" + row + "\r\n\r\n"; }
 
 fs::path Write(const std::string& name, const std::string& bytes) {
-  const fs::path dir = (fs::path(testing::TempDir()) / ("tarn-" + std::to_string(::getpid()))) / "parlist";
+  const fs::path dir = ::tarn::testing::ProgramTempDir() / "parlist";
   fs::create_directories(dir);
   std::ofstream(dir / name, std::ios::binary | std::ios::trunc) << bytes;
   return dir / name;
@@ -152,7 +153,7 @@ TEST(ConfigDisplay, ShortAndMissingFiles) {
       {"LF only", "Nom\tType\nA\tCHAR\nB\tCHAR\nFIN\n", "", 2},
   };
   for (const auto& c : cases) {
-    const fs::path path = (fs::path(testing::TempDir()) / ("tarn-" + std::to_string(::getpid()))) / "parlist" / "short.txt";
+    const fs::path path = ::tarn::testing::ProgramTempDir() / "parlist" / "short.txt";
     fs::remove(path);
     if (c.file) Write("short.txt", *c.file);
     const ConfigResult r = ShowConfiguration(7, path, bytes, '.');
@@ -161,7 +162,7 @@ TEST(ConfigDisplay, ShortAndMissingFiles) {
     EXPECT_EQ(Values(r.text).size(), c.rows) << c.name;
   }
   // unreadable: a folder in its place
-  const fs::path folder = (fs::path(testing::TempDir()) / ("tarn-" + std::to_string(::getpid()))) / "parlist" / "folder.txt";
+  const fs::path folder = ::tarn::testing::ProgramTempDir() / "parlist" / "folder.txt";
   fs::create_directories(folder);
   const ConfigResult r = ShowConfiguration(7, folder, bytes, '.');
   EXPECT_EQ(r.error, "Impossible de lire le fichier " + folder.string());

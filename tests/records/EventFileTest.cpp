@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include "support/TempDir.h"
 
 namespace tarn {
 namespace {
@@ -96,7 +97,7 @@ TEST(EventFile, AtMost1001Records) {
 }
 
 TEST(EventFile, UnreadableFiles) {
-  const fs::path dir = (fs::path(testing::TempDir()) / ("tarn-" + std::to_string(::getpid()))) / "evn-bad";
+  const fs::path dir = ::tarn::testing::ProgramTempDir() / "evn-bad";
   fs::remove_all(dir);
   fs::create_directories(dir / "folder.evn");
   {

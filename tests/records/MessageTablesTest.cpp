@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/ProgramFolder.h"
+#include "support/TempDir.h"
 
 namespace tarn {
 namespace {
@@ -69,7 +70,7 @@ TEST(MessageTables, ShippedTablesReadBack) {
 }
 
 TEST(MessageTables, MissingTablesAreReportedOnceEachAndStayEmpty) {
-  const fs::path dir = (fs::path(testing::TempDir()) / ("tarn-" + std::to_string(::getpid()))) / "imt-missing";
+  const fs::path dir = ::tarn::testing::ProgramTempDir() / "imt-missing";
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / kPhaseTableFile, std::ios::binary) << "03 Chauffe\r\n";

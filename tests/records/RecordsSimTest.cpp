@@ -49,11 +49,9 @@ class RecordsAgainstSim : public ::testing::Test {
 
   // tarn-sim over a pseudo-terminal. A request takes 9 ticks: its frame, the
   // tick that finds the reply, and 7 through the machine's idle states; at
-  // the panel's 25 ms a day would take 16 s. While a frame waits for its
-  // reply the tick runs every kPtyTickMs, so a try still gives the simulator
-  // 16 of them (80 ms: a loaded machine hands it its turn well within); from
-  // the reply to the next frame nothing is on the line, and the tick runs on
-  // every pass of the event loop.
+  // the panel's 25 ms a day would take 16 s. The rig keeps the 25 ms only
+  // while a frame waits for its reply (a try gives the simulator 400 ms);
+  // the idle ticks run on every pass of the event loop.
   bool start() {
     const std::vector<std::string> args{"--number", std::to_string(kNumber), "--history-end", "2027-01-05"};
     std::string error;
@@ -61,15 +59,7 @@ class RecordsAgainstSim : public ::testing::Test {
       ADD_FAILURE() << error;
       return false;
     }
-    rig.session.setCommPeriodMs(kPtyTickMs);
-    rig.served = [this](Request, Outcome) { frameOnLine = false; };
-    QObject::connect(&rig.session, &LinkSession::ticked, &pace, [this] {
-      if (rig.written.size() != framesSeen) {
-        framesSeen = rig.written.size();
-        frameOnLine = true;
-      }
-      rig.session.setCommPeriodMs(frameOnLine ? kPtyTickMs : 0);
-    });
+    rig.paceTicksByTheLine();
     return connect();
   }
   // The board of `config` in this process, lost at virtual time `hangupAtMs`.
@@ -82,7 +72,6 @@ class RecordsAgainstSim : public ::testing::Test {
     rig.shared.ControllerVersion = 2;
     return rig.connect();
   }
-  static constexpr int kPtyTickMs = 5;
 
   // Asks as a window does, through the real RequestWaiter on the rig's link
   // session (which ticks by itself); on a dead link it fails at once.
@@ -107,11 +96,6 @@ class RecordsAgainstSim : public ::testing::Test {
 
   QTemporaryDir dir;
   std::filesystem::path folder;
-  // The pace of the tick over the pseudo-terminal (start()); before the rig,
-  // whose end still lowers flags.
-  QObject pace;
-  std::size_t framesSeen = 0;
-  bool frameOnLine = false;
   sim::LinkRig rig;
   RequestWaiter waiter{rig.session.events()};
 };

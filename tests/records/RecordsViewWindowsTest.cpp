@@ -27,6 +27,7 @@
 #include "records/frmEvenement.h"
 #include "records/frmReadConfig.h"
 #include "records/frmShowDataFlash.h"
+#include "support/TempDir.h"
 
 namespace tarn {
 namespace {
@@ -34,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path TempDir(const char* name) {
-  const fs::path dir = (fs::path(testing::TempDir()) / ("tarn-" + std::to_string(::getpid()))) / name;
+  const fs::path dir = ::tarn::testing::ProgramTempDir() / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BoardRig.h"
+#include "support/TempDir.h"
 
 namespace tarn::test {
 
@@ -40,9 +41,10 @@ inline std::vector<std::string> CrLfLines(const std::string& bytes) {
   return lines;
 }
 
-// A fresh, empty folder under the build's temporary folder.
+// A fresh, empty folder `name` in the test program's own temporary folder
+// (removed when the program ends); the same name gives the same folder, emptied.
 inline std::filesystem::path FreshFolder(const std::string& name) {
-  const auto dir = std::filesystem::temp_directory_path() / ("tarn-records-" + name + "-" + std::to_string(::getpid()));
+  const auto dir = ::tarn::testing::ProgramTempDir() / ("records-" + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QTimer>
 
 #include "Board.h"
@@ -62,8 +63,9 @@ TEST_P(PolledValues, DisplayAndMeasuredValuesAreTheBoards) {
                         &error))
       << error;
   rig.shared.ControllerVersion = static_cast<std::int16_t>(generation);
-  // A try is 16 ticks: at 10 ms, 160 ms for an answer the simulator gives at once.
-  rig.session.setCommPeriodMs(10);
+  // A try is 16 ticks of the panel's 25 ms (400 ms for an answer the simulator
+  // gives at once, three tries a request): only the idle ticks go fast.
+  rig.paceTicksByTheLine();
   ASSERT_TRUE(rig.connect());
 
   // The same board in the test, with the same frozen values.
@@ -106,12 +108,13 @@ TEST_P(PolledValues, DisplayAndMeasuredValuesAreTheBoards) {
 INSTANTIATE_TEST_SUITE_P(Generations, PolledValues, ::testing::Values(1, 2));
 
 // Noise around the replies, as the serial port hands it on in whatever
-// pieces it reads, and replies 4 ticks of 10 ms late, inside a try of 16.
+// pieces it reads, and replies 4 ticks of 25 ms late, inside a try of 16
+// (300 ms to spare for a loaded machine to hand the simulator its turn).
 TEST(LinkOverPty, NoiseAndLateRepliesStillServe) {
   LinkRig rig;
   std::string error;
-  ASSERT_TRUE(rig.start({"--freeze", "--garbage", "--late", "40"}, &error)) << error;
-  rig.session.setCommPeriodMs(10);
+  ASSERT_TRUE(rig.start({"--freeze", "--garbage", "--late", "100"}, &error)) << error;
+  rig.paceTicksByTheLine();
   ASSERT_TRUE(rig.connect());
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(Serve(rig, Request::Measure), Outcome::Ok);
@@ -247,6 +250,56 @@ TEST(LinkInProcess, LateNoisyRepliesServeOnTheVirtualClock) {
   EXPECT_EQ(Count(rig.written, 'V'), 3u) << "no retry needed";
   EXPECT_EQ(rig.inProcess->nowMs(), std::int64_t{rig.ticks} * SessionBoard::kTickMs);
   EXPECT_EQ(rig.shared.CommError, 0);
+}
+
+// With the board in this process the send lamp's and the display's ticks
+// follow the virtual clock: so many poll ticks bring so many lamp ticks and
+// display requests, however fast the event loop runs them.
+TEST(LinkInProcess, LampAndDisplayTicksFollowTheVirtualClock) {
+  struct Case {
+    int ticks;
+    bool display;  // the display timer switched on
+    int ledTicks, displayTicks;
+  };
+  const Case cases[] = {{200, true, 100, 10}, {39, true, 19, 1}, {19, true, 9, 0}, {200, false, 100, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.ticks << " ticks, display " << c.display);
+    LinkRig rig;
+    BoardConfig board;
+    board.freeze = true;
+    rig.startInProcess(board);
+    ASSERT_TRUE(rig.connect());
+    ASSERT_TRUE(rig.run([&] { return rig.shared.DisplayRequest == kIdle; }, 40)) << "the first display";
+    int leds = 0, displays = 0, served = 0;
+    QObject counting;
+    QObject::connect(&rig.session, &LinkSession::ledTicked, &counting, [&] { ++leds; });
+    QObject::connect(&rig.session, &LinkSession::displayTicked, &counting, [&] { ++displays; });
+    rig.served = [&](Request r, Outcome o) {
+      if (r == Request::Display && o == Outcome::Ok) ++served;
+    };
+    const std::int64_t start = rig.inProcess->nowMs();
+    const int before = rig.ticks;
+    rig.run([&] { return rig.ticks - before >= c.ticks; }, c.ticks + 1, c.display);
+    EXPECT_EQ(rig.ticks - before, c.ticks);
+    EXPECT_EQ(rig.inProcess->nowMs() - start, std::int64_t{c.ticks} * SessionBoard::kTickMs);
+    EXPECT_EQ(leds, c.ledTicks);
+    EXPECT_EQ(displays, c.displayTicks);
+    // Each display tick asked for one display (20 ticks apart, each served long before the next).
+    rig.run([&] { return rig.shared.DisplayRequest == kIdle; }, 40);
+    EXPECT_EQ(served, c.displayTicks);
+  }
+  // Without the board the timers are the session's own again.
+  LinkRig rig;
+  rig.startInProcess(BoardConfig{});
+  rig.inProcess.reset();
+  int displays = 0;
+  QObject::connect(&rig.session, &LinkSession::displayTicked, [&] { ++displays; });
+  rig.session.setCommPeriodMs(1000);  // no poll tick brings a display tick along
+  rig.session.setDisplayTimerActive(true);
+  auto* display = rig.session.findChild<QTimer*>(QStringLiteral("tmrRefreshDisplay"));
+  ASSERT_NE(display, nullptr);
+  display->setInterval(1);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return displays > 0; }, 5000));
 }
 
 // A hang-up of the board in this process takes the path of a lost port: one

@@ -14,6 +14,7 @@
 
 #include "Frames.h"
 #include "SimProcess.h"
+#include "support/TempDir.h"
 
 namespace tarn::sim {
 namespace {
@@ -65,8 +66,8 @@ class Device {
 };
 
 TEST(SimProgram, AnswersOnItsDeviceAndThroughItsLink) {
-  const auto dir = std::filesystem::temp_directory_path() / ("tarn-sim-test-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const ::tarn::testing::TempDir temp("tarn-sim-test");
+  const auto& dir = temp.path();
   const auto link = (dir / "ttyTarn").string();
   {
     SimProcess sim;
@@ -89,7 +90,6 @@ TEST(SimProgram, AnswersOnItsDeviceAndThroughItsLink) {
     sim.stop();
   }
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link))) << "the link is removed at exit";
-  std::filesystem::remove_all(dir);
 }
 
 // The fault switches as the program takes them (what the panel makes of the

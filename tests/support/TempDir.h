@@ -5,6 +5,9 @@
 //
 //   TempDir dir("tarn-db");            // /tmp/tarn-db-XXXXXX
 //   const auto file = dir / "TarnControl.db";
+//
+// Every folder a test makes lies in one of these, never under a name of its
+// own making, so that a run leaves nothing behind.
 
 #include <stdlib.h>
 
@@ -51,5 +54,13 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// One folder of the test program's own (tarn-test-XXXXXX), made on first use
+// and removed with everything in it when the program ends: for helpers that
+// several cases of a file share.
+inline const std::filesystem::path& ProgramTempDir() {
+  static const TempDir dir("tarn-test");
+  return dir.path();
+}
 
 }  // namespace tarn::testing

@@ -44,6 +44,14 @@ class LinkRig {
   // Runs the handshake, then starts polling; false when it was not acknowledged.
   bool connect(int maxTicks = 100);
 
+  // For tarn-sim over the pseudo-terminal: while a frame waits for its reply
+  // the tick keeps the panel's 25 ms, so a try gives the simulator process
+  // its 16 ticks of 25 ms (400 ms, three tries before a request fails);
+  // from the reply to the next frame nothing is on the line and the tick
+  // runs on every pass of the event loop. The machine's counts stay those of
+  // the panel; only the idle ticks between a reply and the next frame go fast.
+  void paceTicksByTheLine();
+
   Shared shared;
   LinkSession session{shared, nullptr};
   PollMachine& machine = session.machine();
@@ -55,6 +63,11 @@ class LinkRig {
   std::vector<std::string> written;   // every frame written, in order
   std::vector<std::string> linkErrors;
   std::function<void(Request, Outcome)> served;  // every lowered flag
+
+ private:
+  QObject pace_;  // context of paceTicksByTheLine()'s connections
+  std::size_t framesSeen_ = 0;
+  bool frameOnLine_ = false;
 };
 
 }  // namespace tarn::sim

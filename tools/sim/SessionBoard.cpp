@@ -10,11 +10,13 @@ SessionBoard::SessionBoard(LinkSession& session, BoardConfig config, std::int64_
   QObject::connect(&session_, &LinkSession::ticked, &context_, [this] { afterTick(); });
   session_.setFramePort(this);
   session_.setCommPeriodMs(0);
+  session_.setTimersFollowPollTick(true);  // the lamp and display on the same virtual clock
 }
 
 SessionBoard::~SessionBoard() {
   session_.setFramePort(nullptr);
   session_.setCommPeriodMs(LinkSession::kCommPeriodMs);
+  session_.setTimersFollowPollTick(false);
 }
 
 bool SessionBoard::write(std::string_view bytes) {

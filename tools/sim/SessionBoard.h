@@ -2,10 +2,11 @@
 // A simulated board in the test's own process, on the program's link session:
 // the session's frames go to the board (its frame port), the board's replies
 // come back as received bytes after each poll tick, and the board's clock is
-// virtual, 25 ms a tick. The session ticks on every pass of the event loop, so
-// the real poll machine, frame receiver, reply decoders, request waits and the
-// windows' download logic all run, without a pseudo-terminal and without
-// waiting for the wall clock.
+// virtual, 25 ms a tick; the session's 50 ms lamp and 500 ms display ticks
+// follow the same clock (every 2nd and 20th tick). The session ticks on every
+// pass of the event loop, so the real poll machine, frame receiver, reply
+// decoders, request waits and the windows' download logic all run, without a
+// pseudo-terminal and without waiting for the wall clock.
 
 #include <QObject>
 #include <cstdint>
@@ -25,7 +26,7 @@ class SessionBoard : public LinkPort {
   // From now on the session talks to this board. `hangupAtMs`: virtual time
   // at which the line is lost, as a pseudo-terminal's hang-up is (-1 never).
   SessionBoard(LinkSession& session, BoardConfig config, std::int64_t hangupAtMs = -1);
-  // The session gets its serial port and its 25 ms tick back.
+  // The session gets its serial port, its 25 ms tick and its own lamp and display timers back.
   ~SessionBoard() override;
   SessionBoard(const SessionBoard&) = delete;
   SessionBoard& operator=(const SessionBoard&) = delete;
