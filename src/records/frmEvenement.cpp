@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/FileDialogs.h"
+#include "platform/LocaleNumbers.h"
 #include "platform/Messages.h"
 #include "platform/Utf8Text.h"
 #include "records/EventFile.h"
@@ -121,10 +121,7 @@ void frmEvenement::showEvent(QShowEvent* e) {
   QTimer::singleShot(0, this, [this] { Form_Activate(); });
 }
 
-char frmEvenement::decimal() const {
-  const QString point = locale().decimalPoint();
-  return !point.isEmpty() && point.at(0).unicode() < 128 ? static_cast<char>(point.at(0).unicode()) : '.';
-}
+char frmEvenement::decimal() const { return DecimalSeparator(locale()); }
 
 void frmEvenement::Form_Activate() {
   std::vector<std::string> problems;
