@@ -228,10 +228,14 @@ TEST(frmCourbes2, CaptionsShowTheirWholeTextBesideTheirButtons) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QString::fromLatin1(c.caption));
     EXPECT_TRUE(testing::TextFits(*label)) << c.caption;
-    // At its place, 120 twips right of its button, and clear of the next button.
-    EXPECT_EQ(label->pos(), TwipsRect(c.leftTwips + 120, 240, 1, 1).topLeft()) << c.caption;
+    // 120 twips right of its button, which stands at its place or right of it;
+    // its text a clear gap (6 pixels, what "S1" .. "S4" have) before the next
+    // button: "S5" no longer touches "D".
+    QAbstractButton* own = t.button(c.button);
+    EXPECT_EQ(label->pos(), own->pos() + QPoint(TwipsToPixels(120), 0)) << c.caption;
+    EXPECT_GE(own->x(), TwipsRect(c.leftTwips, 240, 1, 1).left()) << c.caption;
     if (k + 1 < kHistoryCurves.size()) {
-      EXPECT_LT(testing::TextRight(*label), t.button(kHistoryCurves[k + 1].button)->x()) << c.caption;
+      EXPECT_GE(t.button(kHistoryCurves[k + 1].button)->x() - testing::TextRight(*label), 6) << c.caption;
     }
   }
 }
