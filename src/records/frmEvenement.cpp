@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -21,12 +20,12 @@
 namespace tarn {
 
 frmEvenement::frmEvenement(Messages& messages, FileDialogs& dialogs, std::filesystem::path programFolder,
-                           PrinterSource printer, QWidget* parent)
+                           PrinterService& printers, QWidget* parent)
     : QDialog(parent),
       messages_(messages),
       dialogs_(dialogs),
       programFolder_(std::move(programFolder)),
-      printer_(std::move(printer)) {
+      printers_(printers) {
   setObjectName(QStringLiteral("frmEvenement"));
   setWindowTitle(QStringLiteral("Editer Ev\u00E8nements"));
   setModal(true);
@@ -182,13 +181,12 @@ void frmEvenement::cmdDW_Click() {
 }
 
 void frmEvenement::Command1_Click() {
-  std::unique_ptr<QPrinter> printer = printer_ ? printer_() : nullptr;
-  if (!printer) {
+  if (printers_.currentPrinter().isEmpty()) {
     messages_.information(QStringLiteral("Aucune imprimante install\u00E9e"));
     return;
   }
-  if (!PrintEvents(*printer, EventPrintModel(browser_.file(), tables_, decimal())))
-    messages_.information(QStringLiteral("Echec impression"));
+  const PrintResult printed = PrintEvents(printers_, EventPrintModel(browser_.file(), tables_, decimal()));
+  if (!printed.ok) messages_.show(MessageIcon::Critical, MessageButtons::Ok, PrintFailedText(printed.reason), {});
 }
 
 void frmEvenement::cmmdAnnulla_Click() { reject(); }

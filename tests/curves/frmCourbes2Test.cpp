@@ -279,6 +279,16 @@ TEST(frmCourbes2, PrintsTheCurvePageAndTheChartIsBlackAgain) {
             QStringLiteral("Impression impossible\nDestination \"Bureau\" is not accepting jobs."));
   EXPECT_EQ(t.messages.boxes[1].icon, MessageIcon::Critical);
   EXPECT_EQ(t.model().plotAreaColour, 0u);
+
+  // The printer deleted while the print box was open: the job cannot start,
+  // and the box gives the print system's reason on its second line.
+  t.printers.refusal.clear();
+  t.printers.failStart = true;
+  t.printers.startFailure = QStringLiteral("The printer or class does not exist.");
+  t.w->findChild<QAction*>(QStringLiteral("mnuStampa"))->trigger();
+  ASSERT_EQ(t.messages.boxes.size(), 3u);
+  EXPECT_EQ(t.messages.boxes[2].text, QStringLiteral("Impression impossible\nThe printer or class does not exist."));
+  EXPECT_EQ(t.model().plotAreaColour, 0u);
 }
 
 TEST(frmPrinter, ChoosingMakesThePrinterCurrentAtOnce) {
