@@ -1,7 +1,5 @@
 #include "app/Openers.h"
 
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <memory>
 #include <utility>
 
@@ -38,14 +36,7 @@ void InstallWindowOpeners(frmPannello& window, const OpenerOptions& options) {
   });
 
   // The event printout goes to the program's current printer.
-  InstallRecordsViewOpeners(window, []() -> std::unique_ptr<QPrinter> {
-    PrinterService& printers = ProgramPrinters();
-    const QString name = printers.currentPrinter();
-    if (name.isEmpty()) return nullptr;
-    auto printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(name));
-    printer->setPageOrientation(printers.orientation());
-    return printer;
-  });
+  InstallRecordsViewOpeners(window, ProgramPrinters());
   // The synoptic's "&Afficher ..." opens the live curves, which pause its refresh.
   InstallSynopticOpeners(window, ProgramFolder(), [&window](frmTemperatureCas1& synoptic) {
     synoptic.setLiveCurvesOpener(MakeLiveCurvesOpener(

@@ -1,20 +1,16 @@
 #include "app/RecordsViewOpeners.h"
 
-#include <QPrinter>
-
 #include "panel/frmPannello.h"
 #include "platform/ProgramFolder.h"
-#include "records/EventPrint.h"
 #include "records/frmEvenement.h"
 #include "records/frmReadConfig.h"
 #include "records/frmShowDataFlash.h"
 
 namespace tarn {
 
-void InstallRecordsViewOpeners(frmPannello& window, std::function<std::unique_ptr<QPrinter>()> printer) {
-  if (!printer) printer = [] { return DefaultEventPrinter(); };
-  window.setWindowOpener(frmPannello::MenuWindow::EventViewer, [&window, printer] {
-    frmEvenement viewer(window.messages(), window.fileDialogs(), ProgramFolder(), printer, &window);
+void InstallRecordsViewOpeners(frmPannello& window, PrinterService& printers) {
+  window.setWindowOpener(frmPannello::MenuWindow::EventViewer, [&window, &printers] {
+    frmEvenement viewer(window.messages(), window.fileDialogs(), ProgramFolder(), printers, &window);
     viewer.exec();
   });
   window.setWindowOpener(frmPannello::MenuWindow::DataFlash, [&window] {

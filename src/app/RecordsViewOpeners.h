@@ -3,17 +3,12 @@
 // configuration display: "E&diter Evènements", "&Data Flash ...",
 // "Affichage &Config ...".
 
-#include <functional>
-#include <memory>
-
-class QPrinter;
-
 namespace tarn {
 
 class frmPannello;
+class PrinterService;
 
-// `printer` gives the printer of the event viewer's printout (nullptr: none
-// installed); empty: the system's default printer.
-void InstallRecordsViewOpeners(frmPannello& window, std::function<std::unique_ptr<QPrinter>()> printer = {});
+// The event viewer's printout goes to the current printer of `printers`.
+void InstallRecordsViewOpeners(frmPannello& window, PrinterService& printers);
 
 }  // namespace tarn

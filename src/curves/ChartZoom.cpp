@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/Numbers.h"
+#include "curves/plot/PlotModel.h"
 
 namespace tarn {
 namespace {
@@ -36,6 +37,19 @@ bool PerPixel(const ChartGeometry& g, const ChartRanges& r, double& yPer, double
 
 }  // namespace
 
+ChartRanges KeepReadable(const ChartRanges& before, const ChartRanges& after) {
+  ChartRanges out = after;
+  if (!plot::SpanReadable(after.Xmin, after.Xmax)) {
+    out.Xmin = before.Xmin;
+    out.Xmax = before.Xmax;
+  }
+  if (!plot::SpanReadable(after.Ymin, after.Ymax)) {
+    out.Ymin = before.Ymin;
+    out.Ymax = before.Ymax;
+  }
+  return out;
+}
+
 bool InsideChart(const ChartGeometry& g, double X, double Y) {
   return g.Top < Y && Y < g.Top + 0.9 * g.Height && g.Left < X && X < g.Left + 0.9 * g.Width;
 }
@@ -67,7 +81,7 @@ ZoomResult ZoomIn(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& b
   if (n.Xmax > kHourCeiling) n.Xmax = kHourCeiling;
   n.Xmin = (std::abs(box.X1 - g.Left) / g.tppX * xPer + r.Xmin) * 0.5;
   if (n.Xmin < 0) n.Xmin = 0;
-  out.ranges = n;
+  out.ranges = KeepReadable(r, n);
   out.status = ZoomResult::Status::Applied;
   return out;
 }
@@ -83,7 +97,7 @@ ZoomResult ZoomOut(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& 
   n.Ymin = std::max(r.Ymin * 0.5, 0.0);
   n.Xmax = std::min(r.Xmax * 1.5, kHourCeiling);
   n.Xmin = std::max(r.Xmin * 0.5, 0.0);
-  out.ranges = n;
+  out.ranges = KeepReadable(r, n);
   out.status = ZoomResult::Status::Applied;
   return out;
 }

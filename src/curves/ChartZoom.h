@@ -62,7 +62,13 @@ struct ZoomResult {
   std::string errorText;
 };
 
-// Zoom in: from the ranges before the zoom and the box.
+// The ranges a zoom sets: `after`, except that an axis whose new range would
+// be too narrow for its tick labels to differ (plot::SpanReadable) keeps its
+// range from `before`. Every zoom button of the charts ends through it.
+ChartRanges KeepReadable(const ChartRanges& before, const ChartRanges& after);
+
+// Zoom in: from the ranges before the zoom and the box; an axis already as
+// narrow as its labels allow stays.
 ZoomResult ZoomIn(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& box);
 // Zoom out: every bound from its own value (x1.5 maxima, x0.5 minima, clamped).
 ZoomResult ZoomOut(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& box);

@@ -117,40 +117,34 @@ struct BlackPlotAreaGuard {
 
 }  // namespace
 
-QString PrintFailedText(const QString& reason) {
-  QString text = QString::fromLatin1(kPrintFailedText);
-  if (!reason.trimmed().isEmpty()) text += QLatin1Char('\n') + reason.trimmed();
-  return text;
-}
-
 PrintResult PrintCurvePage(PrinterService& printers, plot::PlotWidget& chart, const QImage& logo,
                            const QImage& legend) {
   BlackPlotAreaGuard guard{chart};
   chart.model().plotAreaColour = 0xFFFFFF;
   chart.refresh();
   printers.setOrientation(QPageLayout::Landscape);
-  std::unique_ptr<PrintJob> job = printers.begin(QStringLiteral("Courbes"));
-  if (!job) return {};
-  const double k = job->devicePerTwip();
-  QRectF area = job->drawingArea();
-  CurvePage page = CurvePageLayout(area.width() / k, area.height() / k);
-  if (!page.fits) return {};
-  auto dev = [k](const TwipRect& r) { return QRectF(r.left * k, r.top * k, r.width * k, r.height * k); };
-  QPainter& p = job->painter();
-  p.drawImage(dev(page.logo), logo);
-  // The image of the whole chart, as on screen (three times finer), stretched
-  // onto the page.
-  constexpr int kFiner = 3;
-  const QSize own = chart.size().expandedTo(QSize(1, 1));
-  QImage picture(own * kFiner, QImage::Format_RGB32);
-  picture.setDevicePixelRatio(kFiner);
-  {
-    QPainter ip(&picture);
-    chart.render(ip, QRectF(QPointF(0, 0), QSizeF(own)));
-  }
-  p.drawImage(dev(page.graph), picture);
-  p.drawImage(dev(page.legend), legend);
-  return job->finish();
+  return PrintDocument(printers, QStringLiteral("Courbes"), [&](PrintJob& job) {
+    const double k = job.devicePerTwip();
+    QRectF area = job.drawingArea();
+    CurvePage page = CurvePageLayout(area.width() / k, area.height() / k);
+    if (!page.fits) return false;
+    auto dev = [k](const TwipRect& r) { return QRectF(r.left * k, r.top * k, r.width * k, r.height * k); };
+    QPainter& p = job.painter();
+    p.drawImage(dev(page.logo), logo);
+    // The image of the whole chart, as on screen (three times finer), stretched
+    // onto the page.
+    constexpr int kFiner = 3;
+    const QSize own = chart.size().expandedTo(QSize(1, 1));
+    QImage picture(own * kFiner, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(kFiner);
+    {
+      QPainter ip(&picture);
+      chart.render(ip, QRectF(QPointF(0, 0), QSizeF(own)));
+    }
+    p.drawImage(dev(page.graph), picture);
+    p.drawImage(dev(page.legend), legend);
+    return true;
+  });
 }
 
 }  // namespace tarn

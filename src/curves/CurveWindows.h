@@ -15,13 +15,12 @@
 #include <vector>
 
 #include "common/HistoryFile.h"  // kIncompleteFileText
+#include "platform/PrinterService.h"  // PrintResult, PrintFailedText
 #include "platform/TwipsRect.h"  // TwipsRect: the windows' design rectangles
 
 namespace tarn {
 
 class FileDialogs;
-class PrinterService;
-struct PrintResult;
 namespace plot {
 class PlotWidget;
 }
@@ -44,10 +43,6 @@ QString ErrorNumberTitle(int number);
 
 // Chart captions: this text directly followed by the day file's header.
 inline const char* const kChartTitlePrefix = "VELMOR -  Tarn Control n\xC2\xB0";
-inline const char* const kPrintFailedText = "Impression impossible";
-// The text of the box of a print that failed: "Impression impossible", then
-// the print system's reason on a line of its own when there is one.
-QString PrintFailedText(const QString& reason);
 
 // A flat push button painted in its back colour (0x00BBGGRR); the curve
 // colour is kept beside it as its mask colour. Checkable ones are the lamps:
@@ -84,7 +79,8 @@ QImage CurveLogo();
 // Prints the page of a chart on the current printer, landscape: the logo top
 // left, the chart stretched to the page width with a white plot area, the
 // legend band under it. The plot area is black again afterwards on every path.
-// Not ok when the job could not start or the print system refused it.
+// Not ok, with the reason, when the job could not start (a printer gone since
+// it was chosen) or the print system refused it.
 PrintResult PrintCurvePage(PrinterService& printers, plot::PlotWidget& chart, const QImage& logo,
                     const QImage& legend);
 

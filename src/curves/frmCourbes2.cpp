@@ -1,6 +1,7 @@
 #include "curves/frmCourbes2.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
@@ -33,6 +34,12 @@ constexpr int kInnerWidth = 10965, kInnerHeight = 7185;
 constexpr int kChartLeft = 120, kChartTop = 120, kChartWidth = 10695, kChartHeight = 5775;
 constexpr int kFrameLeft = 45, kFrameTop = 6000, kFrameWidth = 10875, kFrameHeight = 1125;
 constexpr std::uint32_t kBackColour = 0x00FFC0C0;  // red 192, green 192, blue 255
+constexpr int kButtonTop = 240, kButtonWidth = 135, kButtonHeight = 195;
+constexpr int kCaptionOffset = 120;  // a caption's left from its button's left
+// Pixels at least between a caption's text and the next button, about what the
+// design leaves after "S1" .. "S4"; it places "D" only 360 twips after "S5",
+// where "S5" would touch it.
+constexpr int kCaptionToButtonPx = 6;
 
 // The colour of a curve as the chart takes it: the button's mask colour split
 // from its decimal text.
@@ -83,11 +90,15 @@ frmCourbes2::frmCourbes2(Shared& shared, Messages& messages, FileDialogs& dialog
   frame1_ = new QFrame(area);
   frame1_->setObjectName(QStringLiteral("Frame1"));
   frame1_->setGeometry(TwipsRect(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight));
+  // Each button at its design place, or further right where the caption
+  // before it would come closer than kCaptionToButtonPx.
+  int minLeft = 0;
   for (std::size_t k = 0; k < kHistoryCurves.size(); ++k) {
     const HistoryCurve& c = kHistoryCurves[k];
     auto* b = new ColourButton(frame1_);
     b->setObjectName(QString::fromLatin1(c.button));
-    b->setGeometry(TwipsRect(c.leftTwips, 240, 135, 195));
+    const QRect place = TwipsRect(c.leftTwips, kButtonTop, kButtonWidth, kButtonHeight);
+    b->setGeometry(place.translated(std::max(0, minLeft - place.left()), 0));
     b->setBackColour(c.back);
     b->setMaskColour(c.mask);
     connect(b, &QAbstractButton::clicked, this, [this, k] { toggleCurve(static_cast<int>(k)); });
@@ -95,8 +106,9 @@ frmCourbes2::frmCourbes2(Shared& shared, Messages& messages, FileDialogs& dialog
     auto* label = new QLabel(QString::fromLatin1(c.caption), frame1_);
     label->setObjectName(QStringLiteral("Label1_%1").arg(k));
     label->setTextFormat(Qt::PlainText);
-    label->setGeometry(TwipsRect(c.leftTwips + 120, 240, 480, 195));
+    label->setGeometry(b->x() + TwipsToPixels(kCaptionOffset), b->y(), 0, TwipsToPixels(kButtonHeight));
     FitLabel(*label);
+    minLeft = label->x() + label->fontMetrics().horizontalAdvance(label->text()) + kCaptionToButtonPx;
   }
   struct Zoom { const char* name; const char* text; int left; void (frmCourbes2::*slot)(); };
   const Zoom zooms[] = {{"cmdnozoom", "1:1", 4560, &frmCourbes2::cmdnozoom_Click},

@@ -5,7 +5,6 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
-#include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -19,6 +18,7 @@
 #include "curves/GraphToolbar.h"
 #include "curves/plot/PlotWidget.h"
 #include "link/Shared.h"
+#include "platform/LocaleNumbers.h"
 #include "platform/RequestWaiter.h"
 #include "platform/Twips.h"
 
@@ -30,15 +30,15 @@ constexpr std::array<const char*, 7> kLiveButtonCaptions = {"S1", "SP", "S3", "S
 constexpr double kTimeAxisLead = 10.0 / 1440;  // the time axis reaches 10 min past now
 constexpr const char* kHoldRunning = "Fermer";  // press to hold
 constexpr const char* kHoldHeld = "Partir";     // press to run again
+constexpr const char* kWaitText = "ATTENDRE .....";
 constexpr const char* kLinkLost = "LIAISON PERDUE";
 
 // The widest text a value label shows in the locale's numbers: a probe (the
 // synoptic shows 0 above 990 °C), the flow and the consumption at the top of
 // their 16-bit tenths.
 QString WidestValueText(int i) {
-  const QLocale locale = QLocale::system();
   if (i < 5) return QStringLiteral(" 990\u00B0C");
-  return locale.toString(3276.7, 'f', 1) + (i == 5 ? QStringLiteral("m3/h") : QStringLiteral("m3"));
+  return OneDecimalText(3276.7) + (i == 5 ? QStringLiteral("m3/h") : QStringLiteral("m3"));
 }
 
 double DaysOf(const QTime& t) { return (t.hour() * 60 + t.minute()) / 1440.0; }
@@ -145,7 +145,7 @@ frmRunTimeCourbes::frmRunTimeCourbes(Shared& shared, RequestEvents& events,
   connect(limitMax_, &QTimeEdit::timeChanged, this, [this] { ApplyXLimit1(); });
   connect(limitMin_, &QTimeEdit::timeChanged, this, [this] { ApplyXLimit2(); });
 
-  text1_ = new QLabel(QStringLiteral("ATTENDRE ....."), client_);
+  text1_ = new QLabel(QString::fromLatin1(kWaitText), client_);
   text1_->setObjectName(QStringLiteral("Text1"));
   text1_->setTextFormat(Qt::PlainText);
   QFont big = text1_->font();
@@ -154,10 +154,10 @@ frmRunTimeCourbes::frmRunTimeCourbes(Shared& shared, RequestEvents& events,
   text1_->setFont(big);
   text1_->setStyleSheet(QStringLiteral("color: yellow; background: transparent;"));
   text1_->setAlignment(Qt::AlignCenter);
-  // Around the centre of its design place, wide enough for its text.
+  // Around the centre of its design place, wide enough for every text it shows.
   const QRect text1Place = TwipsRect(3600, 3450, 3615, 525);
   text1_->setGeometry(text1Place);
-  FitLabel(*text1_);
+  for (const char* text : {kWaitText, kLinkLost}) FitLabel(*text1_, QString::fromLatin1(text));
   text1_->move(text1Place.center() - text1_->rect().center());
 
   toolbar_->hide();
@@ -254,14 +254,13 @@ void frmRunTimeCourbes::Timer1_Timer() {
 void frmRunTimeCourbes::showValues() {
   const LiveSample& v = shared_.LiveValues;
   const double temps[5] = {v.S1, v.SP, v.S3, v.S4, v.S5};
-  QLocale locale = QLocale::system();
   for (int k = 0; k < 5; ++k) {
     const double t = temps[k];
     values_[static_cast<std::size_t>(k)]->setText((t >= 0 ? QStringLiteral(" ") : QString()) +
                                                   QString::number(t) + QStringLiteral("\u00B0C"));
   }
-  values_[5]->setText(locale.toString(v.Flow, 'f', 1) + QStringLiteral("m3/h"));
-  if (engine_->generation() >= 2) values_[6]->setText(locale.toString(v.Consumption, 'f', 1) + QStringLiteral("m3"));
+  values_[5]->setText(OneDecimalText(v.Flow) + QStringLiteral("m3/h"));
+  if (engine_->generation() >= 2) values_[6]->setText(OneDecimalText(v.Consumption) + QStringLiteral("m3"));
 }
 
 void frmRunTimeCourbes::ToggleHold() {

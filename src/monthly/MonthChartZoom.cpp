@@ -71,6 +71,7 @@ ZoomResult ZoomIn(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& b
   n.Xmax = std::min(ValueX(g, s, box.X2, n.Xmin) * 1.5, xEnd);
   n.Xmin = std::max(ValueX(g, s, box.X1, n.Xmin) * 0.5, 0.0);
   n.Ymax = fitYMax;
+  n = KeepReadable(r, n);
   out.status = ZoomResult::Status::Applied;
   return out;
 }
@@ -119,6 +120,7 @@ ZoomResult ZoomOut(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& 
   n.Ymax = std::min(n.Ymax * 1.5, kValueCeiling);
   n.Ymin = std::max(n.Ymin * 0.5, 0.0);
   n.Ymax = fitYMax;
+  n = KeepReadable(r, n);
   out.status = ZoomResult::Status::Applied;
   return out;
 }

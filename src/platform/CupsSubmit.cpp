@@ -10,6 +10,18 @@ QString LastError(const CupsCalls& cups) {
   return text ? QString::fromUtf8(text) : QString();
 }
 
+// The destination of a printer list name ("name" or "name/instance");
+// nullptr, with the reason, when the scheduler has none of that name.
+cups_dest_t* NamedDest(const QString& printer, const CupsCalls& cups, QString& reason) {
+  const qsizetype slash = printer.indexOf(QLatin1Char('/'));
+  const QByteArray name = (slash < 0 ? printer : printer.left(slash)).toUtf8();
+  const QByteArray instance = slash < 0 ? QByteArray() : printer.mid(slash + 1).toUtf8();
+  cups_dest_t* dest = cups.getNamedDest(CUPS_HTTP_DEFAULT, name.constData(),
+                                        instance.isEmpty() ? nullptr : instance.constData());
+  if (!dest) reason = LastError(cups);
+  return dest;
+}
+
 }  // namespace
 
 const CupsCalls& SystemCups() {
@@ -20,15 +32,8 @@ const CupsCalls& SystemCups() {
 CupsSubmission SubmitToCups(const QString& printer, const QString& file, const QString& title,
                             const CupsCalls& cups) {
   CupsSubmission out;
-  const qsizetype slash = printer.indexOf(QLatin1Char('/'));
-  const QByteArray name = (slash < 0 ? printer : printer.left(slash)).toUtf8();
-  const QByteArray instance = slash < 0 ? QByteArray() : printer.mid(slash + 1).toUtf8();
-  cups_dest_t* dest = cups.getNamedDest(CUPS_HTTP_DEFAULT, name.constData(),
-                                        instance.isEmpty() ? nullptr : instance.constData());
-  if (!dest) {
-    out.reason = LastError(cups);
-    return out;
-  }
+  cups_dest_t* dest = NamedDest(printer, cups, out.reason);
+  if (!dest) return out;
   const QByteArray path = file.toLocal8Bit();
   const QByteArray jobTitle = title.toUtf8();
   out.jobId = cups.printFile(dest->name, path.constData(), jobTitle.constData(), dest->num_options, dest->options);
@@ -38,6 +43,14 @@ CupsSubmission SubmitToCups(const QString& printer, const QString& file, const Q
   }
   cups.freeDests(1, dest);
   return out;
+}
+
+QString MissingDestination(const QString& printer, const CupsCalls& cups) {
+  QString reason;
+  cups_dest_t* dest = NamedDest(printer, cups, reason);
+  if (!dest) return reason.isEmpty() ? QStringLiteral("Imprimante introuvable : ") + printer : reason;
+  cups.freeDests(1, dest);
+  return {};
 }
 
 }  // namespace tarn

@@ -33,4 +33,8 @@ struct CupsSubmission {
 CupsSubmission SubmitToCups(const QString& printer, const QString& file, const QString& title,
                             const CupsCalls& cups = SystemCups());
 
+// Why the scheduler knows no destination `printer` (its reason); empty when
+// it knows it.
+QString MissingDestination(const QString& printer, const CupsCalls& cups = SystemCups());
+
 }  // namespace tarn

@@ -27,6 +27,7 @@ class QPrinterJob : public PrintJob {
     return {0, 0, r.width(), r.height()};
   }
   double devicePerTwip() const override { return printer_->resolution() / 1440.0; }
+  bool newPage() override { return painter_.isActive() && printer_->newPage(); }
   PrintResult finish() override {
     if (!painter_.isActive()) return {};
     if (!painter_.end() || printer_->printerState() == QPrinter::Error) return {};
@@ -91,11 +92,33 @@ bool SystemPrinterService::setCurrentPrinter(const QString& name) {
   return true;
 }
 
-std::unique_ptr<PrintJob> SystemPrinterService::begin(const QString& documentName) {
-  if (current_.isEmpty()) return nullptr;
+PrintStart SystemPrinterService::begin(const QString& documentName) {
+  if (current_.isEmpty()) return {};
   QPrinterInfo info = QPrinterInfo::printerInfo(current_);
-  if (info.isNull()) return nullptr;
-  return StartCupsJob(info, documentName, orientation_);
+  if (info.isNull()) {
+    // Gone since it was chosen (deleted, renamed): the scheduler says why.
+    QString why = MissingDestination(current_);
+    if (why.isEmpty()) why = QStringLiteral("Imprimante introuvable : ") + current_;
+    return {nullptr, why};
+  }
+  std::unique_ptr<PrintJob> job = StartCupsJob(info, documentName, orientation_);
+  if (!job) return {nullptr, QStringLiteral("Document d'impression impossible \u00E0 cr\u00E9er")};
+  return {std::move(job), {}};
+}
+
+QString PrintFailedText(const QString& reason) {
+  QString text = QString::fromLatin1(kPrintFailedText);
+  if (!reason.trimmed().isEmpty()) text += QLatin1Char('\n') + reason.trimmed();
+  return text;
+}
+
+PrintResult PrintDocument(PrinterService& printers, const QString& documentName,
+                          const std::function<bool(PrintJob&)>& draw) {
+  PrintStart start = printers.begin(documentName);
+  if (!start.job) return {false, start.reason};
+  // A job whose drawing failed is dropped unsent (the job's end aborts it).
+  if (!draw(*start.job)) return {};
+  return start.job->finish();
 }
 
 }  // namespace tarn

@@ -23,6 +23,11 @@ struct PrintResult {
   QString reason;  // when !ok: the print system's reason, if it gave one
 };
 
+inline const char* const kPrintFailedText = "Impression impossible";
+// The text of the box of a print that failed: "Impression impossible", then
+// the print system's reason on a line of its own when there is one.
+QString PrintFailedText(const QString& reason);
+
 // One document on one printer. Draw with painter() inside drawingArea() (device
 // units, origin at the top-left corner of the printable area), then finish().
 class PrintJob {
@@ -32,9 +37,17 @@ class PrintJob {
   virtual QRectF drawingArea() const = 0;
   // Device units per twip (1440 twips an inch).
   virtual double devicePerTwip() const = 0;
+  // Ends the page and starts the next; false when the device refused.
+  virtual bool newPage() = 0;
   // Ends the document, which sends it to the printer; not ok when the
   // document could not be written or the print system did not take the job.
   virtual PrintResult finish() = 0;
+};
+
+// A job that started, or why it could not.
+struct PrintStart {
+  std::unique_ptr<PrintJob> job;  // nullptr when the job could not start
+  QString reason;                 // then: why, in the print system's words when it gave some
 };
 
 class PrinterService {
@@ -52,9 +65,9 @@ class PrinterService {
   QPageLayout::Orientation orientation() const { return orientation_; }
   void setOrientation(QPageLayout::Orientation o) { orientation_ = o; }
 
-  // A job on the current printer in the current orientation; nullptr when it
-  // cannot start (no printer, the printer refuses).
-  virtual std::unique_ptr<PrintJob> begin(const QString& documentName) = 0;
+  // A job on the current printer in the current orientation; no job when it
+  // cannot start (no printer, a printer gone since it was chosen), with the reason.
+  virtual PrintStart begin(const QString& documentName) = 0;
 
  protected:
   QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
@@ -68,11 +81,17 @@ class SystemPrinterService : public PrinterService {
   QStringList printerNames() const override;
   QString currentPrinter() const override { return current_; }
   bool setCurrentPrinter(const QString& name) override;
-  std::unique_ptr<PrintJob> begin(const QString& documentName) override;
+  PrintStart begin(const QString& documentName) override;
 
  private:
   QString current_;
 };
+
+// One document on the current printer: begins the job, lets `draw` paint its
+// pages (false: it could not), and ends it. Not ok, with the reason, when the
+// job could not start, the drawing failed or the print system refused it.
+PrintResult PrintDocument(PrinterService& printers, const QString& documentName,
+                          const std::function<bool(PrintJob&)>& draw);
 
 // The program's one printer service (the system's printers): its current
 // printer and orientation hold for every window that prints.

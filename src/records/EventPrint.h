@@ -1,22 +1,21 @@
 #pragma once
-// Draws the printout of an event file (its print model) on a printer or any
-// paged device: one line under the other from the top of the page, a new page
-// when the next line does not fit.
+// Draws the printout of an event file (its print model) on a print job: one
+// line under the other from the top of the page, a new page when the next
+// line does not fit.
 
-#include <QPagedPaintDevice>
-#include <memory>
 #include <vector>
 
+#include "platform/PrinterService.h"
 #include "records/EventView.h"
-
-class QPrinter;
 
 namespace tarn {
 
-// False when the device could not be painted on (no page was sent).
-bool PrintEvents(QPagedPaintDevice& device, const std::vector<PrintLine>& lines);
+// The lines on the job's pages; false when the job refused a new page.
+bool DrawEventPages(PrintJob& job, const std::vector<PrintLine>& lines);
 
-// A printer on the system's default printer, or nullptr when there is none.
-std::unique_ptr<QPrinter> DefaultEventPrinter();
+// The printout of an event file on the current printer, through the same
+// checked submission as every print job: not ok, with the print system's
+// reason, when the job could not start or was refused.
+PrintResult PrintEvents(PrinterService& printers, const std::vector<PrintLine>& lines);
 
 }  // namespace tarn

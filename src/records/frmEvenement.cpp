@@ -5,14 +5,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/FileDialogs.h"
+#include "platform/LocaleNumbers.h"
 #include "platform/Messages.h"
 #include "platform/Utf8Text.h"
 #include "records/EventFile.h"
@@ -21,12 +20,12 @@
 namespace tarn {
 
 frmEvenement::frmEvenement(Messages& messages, FileDialogs& dialogs, std::filesystem::path programFolder,
-                           PrinterSource printer, QWidget* parent)
+                           PrinterService& printers, QWidget* parent)
     : QDialog(parent),
       messages_(messages),
       dialogs_(dialogs),
       programFolder_(std::move(programFolder)),
-      printer_(std::move(printer)) {
+      printers_(printers) {
   setObjectName(QStringLiteral("frmEvenement"));
   setWindowTitle(QStringLiteral("Editer Ev\u00E8nements"));
   setModal(true);
@@ -121,10 +120,7 @@ void frmEvenement::showEvent(QShowEvent* e) {
   QTimer::singleShot(0, this, [this] { Form_Activate(); });
 }
 
-char frmEvenement::decimal() const {
-  const QString point = locale().decimalPoint();
-  return !point.isEmpty() && point.at(0).unicode() < 128 ? static_cast<char>(point.at(0).unicode()) : '.';
-}
+char frmEvenement::decimal() const { return DecimalSeparator(locale()); }
 
 void frmEvenement::Form_Activate() {
   std::vector<std::string> problems;
@@ -185,13 +181,12 @@ void frmEvenement::cmdDW_Click() {
 }
 
 void frmEvenement::Command1_Click() {
-  std::unique_ptr<QPrinter> printer = printer_ ? printer_() : nullptr;
-  if (!printer) {
+  if (printers_.currentPrinter().isEmpty()) {
     messages_.information(QStringLiteral("Aucune imprimante install\u00E9e"));
     return;
   }
-  if (!PrintEvents(*printer, EventPrintModel(browser_.file(), tables_, decimal())))
-    messages_.information(QStringLiteral("Echec impression"));
+  const PrintResult printed = PrintEvents(printers_, EventPrintModel(browser_.file(), tables_, decimal()));
+  if (!printed.ok) messages_.show(MessageIcon::Critical, MessageButtons::Ok, PrintFailedText(printed.reason), {});
 }
 
 void frmEvenement::cmmdAnnulla_Click() { reject(); }

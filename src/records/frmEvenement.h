@@ -8,8 +8,6 @@
 
 #include <QDialog>
 #include <filesystem>
-#include <functional>
-#include <memory>
 
 #include "records/EventView.h"
 #include "records/MessageTables.h"
@@ -17,22 +15,20 @@
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QPrinter;
 class QPushButton;
 
 namespace tarn {
 
 class FileDialogs;
 class Messages;
+class PrinterService;
 
 class frmEvenement : public QDialog {
   Q_OBJECT
  public:
-  // The printer of "&Imprime", asked for at each print; nullptr when there is none.
-  using PrinterSource = std::function<std::unique_ptr<QPrinter>()>;
-
+  // "&Imprime" prints on the current printer of `printers`.
   frmEvenement(Messages& messages, FileDialogs& dialogs, std::filesystem::path programFolder,
-               PrinterSource printer, QWidget* parent = nullptr);
+               PrinterService& printers, QWidget* parent = nullptr);
   ~frmEvenement() override;
 
   // What the window does on its first show: the message tables, then the open
@@ -62,7 +58,7 @@ class frmEvenement : public QDialog {
   Messages& messages_;
   FileDialogs& dialogs_;
   std::filesystem::path programFolder_;
-  PrinterSource printer_;
+  PrinterService& printers_;
   MessageTables tables_;
   EventBrowser browser_;
   bool activated_ = false;

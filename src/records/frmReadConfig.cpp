@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <span>
 
+#include "platform/LocaleNumbers.h"
 #include "platform/Messages.h"
 #include "platform/RequestWaiter.h"
 #include "platform/Utf8Text.h"
@@ -59,8 +60,7 @@ void frmReadConfig::Form_Load() {
     messages_.plain(QStringLiteral("Echec lecture Data Flash"));
     return;
   }
-  const QString point = locale().decimalPoint();
-  const char decimal = !point.isEmpty() && point.at(0).unicode() < 128 ? static_cast<char>(point.at(0).unicode()) : '.';
+  const char decimal = DecimalSeparator(locale());
   const ConfigResult r =
       ShowConfiguration(shared_.ControllerAddress, programFolder_ / kParlistFile,
                         std::span<const std::uint8_t>(shared_.FlashBuffer).first(kConfigByteCount), decimal);

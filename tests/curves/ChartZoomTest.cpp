@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "curves/TickLabels.h"
+
 namespace tarn {
 namespace {
 
@@ -98,6 +100,48 @@ TEST(ChartZoom, NoZoomResetsValuesOnly) {
   EXPECT_EQ(r.Ymax, 200);
   EXPECT_EQ(r.Xmin, 3.27);
   EXPECT_EQ(r.Xmax, 11.45);
+}
+
+// Press after press with one box, the ranges narrow towards the box's
+// corner; before two ticks of an axis could read the same (its step following
+// its range, as on the live curves), that axis stops narrowing.
+TEST(ChartZoom, SuccessiveZoomsNeverRepeatALabel) {
+  struct Case {
+    const char* name;
+    double X, Y;   // the click, twips from the chart's corner
+    bool stops;    // the hours narrow to the narrowest readable span (else a fixed range)
+  };
+  const Case cases[] = {
+      {"low left corner", 200, 5300, true},
+      {"worked example", 3000, 3500, true},
+      {"high right", 9000, 1200, false},
+  };
+  for (const Case& c : cases) {
+    const auto box = PickBoxAt(c.X, c.Y);
+    ASSERT_TRUE(box) << c.name;
+    ChartRanges r = kFull;
+    for (int press = 1; press <= 60; ++press) {
+      const ZoomResult z = ZoomIn(kDesign, r, *box);
+      ASSERT_EQ(z.status, ZoomResult::Status::Applied) << c.name;
+      r = z.ranges;
+      EXPECT_TRUE(plot::SpanReadable(r.Xmin, r.Xmax)) << c.name << ", press " << press;
+      EXPECT_TRUE(plot::SpanReadable(r.Ymin, r.Ymax)) << c.name << ", press " << press;
+      for (int decimals : {0, 1}) {
+        const plot::PlotModel m = testing::ChartOf(r, decimals);
+        for (plot::AxisId id : {plot::AxisId::X, plot::AxisId::Left})
+          EXPECT_EQ(testing::RepeatedTickLabels(m, id), std::vector<std::string>{})
+              << c.name << ", press " << press << ": " << r.Ymin << ".." << r.Ymax;
+      }
+    }
+    EXPECT_EQ(r.Xmax - r.Xmin < 10 * plot::MinimumSpan(r.Xmin, r.Xmax), c.stops) << c.name;
+  }
+  // The stop is per axis: a narrow value axis stays, the hours still zoom.
+  const ChartRanges narrow{0, 24, 77.689868, 77.689870};
+  const ChartRanges kept = KeepReadable(narrow, {3, 11, 77.6898687, 77.6898689});
+  EXPECT_EQ(kept.Ymin, narrow.Ymin);
+  EXPECT_EQ(kept.Ymax, narrow.Ymax);
+  EXPECT_EQ(kept.Xmin, 3);
+  EXPECT_EQ(kept.Xmax, 11);
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 //   curves-shot <folder>
 // writes history-chart.png (the history chart as loaded), history-chart-zoom.png
 // (with a zoom box picked), day-graph.png, printer.png, live-curves-wait.png
-// (the live curves while they preload, "ATTENDRE .....") and live-curves.png
-// (running, with the widest values), each window filled from the test
-// fixtures or a small stand-in board.
+// (the live curves while they preload, "ATTENDRE ....."), live-curves.png
+// (running, with the widest values) and live-curves-lost.png (the link lost,
+// "LIAISON PERDUE"), each window filled from the test fixtures or a small
+// stand-in board.
 
 #include <QApplication>
 #include <QDir>
@@ -129,7 +130,12 @@ bool ShootLiveCurves(Stage& s, const QDir& out) {
   s.shared.LiveValues = {990, 60, -30, 47, 12, 3276.7, 3276.7};
   s.shared.LiveValuesNew = true;
   live.Timer1_Timer();
-  return Save(live, out.filePath(QStringLiteral("live-curves.png"))) && ok;
+  ok = Save(live, out.filePath(QStringLiteral("live-curves.png"))) && ok;
+  // The link lost: the curves stay under "LIAISON PERDUE".
+  board.events.setLinkLive([] { return false; });
+  live.Timer1_Timer();
+  ok = live.linkLostShown() && ok;
+  return Save(live, out.filePath(QStringLiteral("live-curves-lost.png"))) && ok;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace tarn::plot {
 namespace {
@@ -147,6 +148,44 @@ TEST(PlotModel, TickLabelsAreDistinct) {
   EXPECT_EQ(StepDecimals(0.25), 2);
   EXPECT_EQ(StepDecimals(5), 0);
   EXPECT_EQ(StepDecimals(0.1 + 0.2), 1);
+}
+
+// The narrowest readable range: its ticks differ with at most six decimals
+// and far above the doubles' spacing; one a little narrower is not readable.
+// A rescale of data closer together than that widens to it.
+TEST(PlotModel, NarrowestReadableRange) {
+  struct Case {
+    double lo;
+  };
+  const Case cases[] = {{0}, {77.6898687512}, {-12.5}, {3276.7}, {1e9}};
+  for (const Case& c : cases) {
+    const double span = MinimumSpan(c.lo, c.lo) * 1.001;  // just above, against rounding
+    EXPECT_TRUE(SpanReadable(c.lo, c.lo + span)) << c.lo;
+    EXPECT_TRUE(SpanReadable(c.lo + span, c.lo)) << c.lo;
+    EXPECT_FALSE(SpanReadable(c.lo, c.lo + span * 0.9)) << c.lo;
+    PlotModel m;
+    m.setRange(AxisId::Left, c.lo, c.lo + span);
+    const std::vector<double> ticks = m.ticks(AxisId::Left);
+    EXPECT_GE(ticks.size(), 2u) << c.lo;
+    std::vector<std::string> texts;
+    for (double v : ticks) texts.push_back(m.tickLabel(AxisId::Left, v));
+    EXPECT_EQ(std::adjacent_find(texts.begin(), texts.end()), texts.end())
+        << c.lo << ": " << ::testing::PrintToString(texts);
+    for (const std::string& t : texts) {
+      const std::size_t dot = t.find('.');
+      EXPECT_LE(dot == std::string::npos ? 0 : t.size() - dot - 1, std::size_t{kMaxStepDecimals}) << t;
+    }
+  }
+  EXPECT_FALSE(SpanReadable(0, std::numeric_limits<double>::infinity()));
+  // Two readings a millionth of a degree apart, rescaled.
+  PlotModel m;
+  Curve c;
+  c.points = {{0, 77.6898687512}, {1, 77.6898687519}};
+  m.addCurve(c);
+  ASSERT_TRUE(m.rescale(AxisId::Left));
+  EXPECT_TRUE(SpanReadable(m.min(AxisId::Left), m.max(AxisId::Left)));
+  EXPECT_LE(m.min(AxisId::Left), 77.6898687512);
+  EXPECT_GE(m.max(AxisId::Left), 77.6898687519);
 }
 
 TEST(PlotModel, TicksOfDegenerateRangesAreEmptyOrBounded) {

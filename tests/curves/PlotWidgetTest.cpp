@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "curves/TickLabels.h"
+
 namespace tarn::plot {
 namespace {
 
@@ -157,6 +159,100 @@ TEST(PlotWidget, PressIsReportedAndModesChangeRanges) {
   QTest::mouseRelease(&c.w, Qt::LeftButton, {}, QPoint(250, 150));
   EXPECT_LT(c.w.model().min(AxisId::X), before);
   EXPECT_EQ(c.w.model().max(AxisId::Left), 10);
+}
+
+// Every tick stands clear of its label on every axis, so that a tick never
+// reads as a minus sign ("10.0" as "-10.0"): at least three background pixels
+// between a tick's outer end and the nearest pixel of its label's text.
+TEST(PlotWidget, TicksStandClearOfTheirLabels) {
+  PlotWidget w;
+  w.resize(480, 320);
+  PlotModel& m = w.model();
+  m.setRange(AxisId::X, -10, 10);
+  m.setRange(AxisId::Left, -10, 10);
+  Axis& right = m.axis(AxisId::Right);
+  right.visible = true;
+  right.decimals = 1;
+  m.setRange(AxisId::Right, -1, 1);
+  const QImage img = w.picture();
+  const QRectF area = w.plotArea(QRectF(w.rect()));
+  const QColor background = img.pixelColor(0, img.height() - 1);
+  auto ink = [&](int x, int y) { return img.valid(x, y) && img.pixelColor(x, y) != background; };
+  constexpr int kBand = 4;     // rows (columns) either side of a tick that its label's text covers
+  constexpr int kMinGap = 3;   // background pixels at least
+  constexpr int kReach = 30;   // how far out a label is looked for
+  struct Axis1 {
+    const char* name;
+    AxisId id;
+    int dx, dy;  // outward, one pixel
+  };
+  const Axis1 axes[] = {{"left", AxisId::Left, -1, 0}, {"right", AxisId::Right, 1, 0}, {"x", AxisId::X, 0, 1}};
+  for (const Axis1& a : axes) {
+    int checked = 0;
+    for (double v : m.ticks(a.id)) {
+      const QPointF at = a.id == AxisId::X ? w.toPixel(QRectF(w.rect()), v, 0)
+                                           : w.toPixel(QRectF(w.rect()), 0, v, a.id);
+      // From the plot area's edge outward along the tick: the tick's pixels...
+      int x = a.id == AxisId::X ? qRound(at.x()) : qRound(a.dx < 0 ? area.left() : area.right());
+      int y = a.id == AxisId::X ? qRound(area.bottom()) : qRound(at.y());
+      if (a.id == AxisId::X && (x <= area.left() + kBand || x >= area.right() - kBand)) continue;
+      if (a.id != AxisId::X && (y <= area.top() + kBand || y >= area.bottom() - kBand)) continue;
+      // The tick may lie on the next row (column) of the rounded one.
+      auto run = [&](int side) {
+        int n = 0;
+        while (ink(x + a.dx * (n + 1) + a.dy * side, y + a.dy * (n + 1) + a.dx * side)) ++n;
+        return n;
+      };
+      int along = 0, length = run(0);
+      for (int side : {-1, 1})
+        if (run(side) > length) along = side, length = run(side);
+      x += a.dx * length + a.dy * along;
+      y += a.dy * length + a.dx * along;
+      // ...then the background up to the first pixel of the label.
+      int gap = -1;
+      for (int step = 1; step <= kReach && gap < 0; ++step)
+        for (int side = -kBand; side <= kBand; ++side)
+          if (ink(x + a.dx * step + a.dy * side, y + a.dy * step + a.dx * side)) {
+            gap = step - 1;
+            break;
+          }
+      ASSERT_GE(gap, 0) << a.name << " axis, tick " << v << ": no label found";
+      EXPECT_GE(gap, kMinGap) << a.name << " axis, tick " << v;
+      ++checked;
+    }
+    EXPECT_GE(checked, 3) << a.name;
+  }
+}
+
+// Ten vertical zooms of a 4-pixel box, as a hand would drag them on the live
+// curves: every zoom leaves both value axes with labels that differ, and once
+// the next box would be too narrow for that, the axes keep their range.
+TEST(PlotWidget, RepeatedSmallZoomsNeverRepeatALabel) {
+  PlotWidget w;
+  w.resize(640, 480);
+  w.show();
+  PlotModel& m = w.model();
+  m.setRange(AxisId::Left, 0, 100);
+  Axis& right = m.axis(AxisId::Right);
+  right.visible = true;
+  right.decimals = 1;
+  m.setRange(AxisId::Right, 0, 10);
+  w.setMouseMode(MouseMode::ZoomY);
+  const QPoint top(320, 238), bottom(320, 242);
+  bool stopped = false;
+  for (int zoom = 1; zoom <= 10; ++zoom) {
+    const double before = m.max(AxisId::Left) - m.min(AxisId::Left);
+    QTest::mousePress(&w, Qt::LeftButton, {}, top);
+    QTest::mouseMove(&w, bottom);
+    QTest::mouseRelease(&w, Qt::LeftButton, {}, bottom);
+    stopped = stopped || m.max(AxisId::Left) - m.min(AxisId::Left) == before;
+    for (AxisId id : {AxisId::Left, AxisId::Right}) {
+      EXPECT_EQ(testing::RepeatedTickLabels(m, id), std::vector<std::string>{}) << "zoom " << zoom;
+      EXPECT_TRUE(SpanReadable(m.min(id), m.max(id))) << "zoom " << zoom;
+      EXPECT_GE(m.ticks(id).size(), 2u) << "zoom " << zoom;
+    }
+  }
+  EXPECT_TRUE(stopped);
 }
 
 TEST(PlotWidget, LongCurvesAreThinnedToTheSamePicture) {

@@ -228,10 +228,14 @@ TEST(frmCourbes2, CaptionsShowTheirWholeTextBesideTheirButtons) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QString::fromLatin1(c.caption));
     EXPECT_TRUE(testing::TextFits(*label)) << c.caption;
-    // At its place, 120 twips right of its button, and clear of the next button.
-    EXPECT_EQ(label->pos(), TwipsRect(c.leftTwips + 120, 240, 1, 1).topLeft()) << c.caption;
+    // 120 twips right of its button, which stands at its place or right of it;
+    // its text a clear gap (6 pixels, what "S1" .. "S4" have) before the next
+    // button: "S5" no longer touches "D".
+    QAbstractButton* own = t.button(c.button);
+    EXPECT_EQ(label->pos(), own->pos() + QPoint(TwipsToPixels(120), 0)) << c.caption;
+    EXPECT_GE(own->x(), TwipsRect(c.leftTwips, 240, 1, 1).left()) << c.caption;
     if (k + 1 < kHistoryCurves.size()) {
-      EXPECT_LT(testing::TextRight(*label), t.button(kHistoryCurves[k + 1].button)->x()) << c.caption;
+      EXPECT_GE(t.button(kHistoryCurves[k + 1].button)->x() - testing::TextRight(*label), 6) << c.caption;
     }
   }
 }
@@ -274,6 +278,16 @@ TEST(frmCourbes2, PrintsTheCurvePageAndTheChartIsBlackAgain) {
   EXPECT_EQ(t.messages.boxes[1].text,
             QStringLiteral("Impression impossible\nDestination \"Bureau\" is not accepting jobs."));
   EXPECT_EQ(t.messages.boxes[1].icon, MessageIcon::Critical);
+  EXPECT_EQ(t.model().plotAreaColour, 0u);
+
+  // The printer deleted while the print box was open: the job cannot start,
+  // and the box gives the print system's reason on its second line.
+  t.printers.refusal.clear();
+  t.printers.failStart = true;
+  t.printers.startFailure = QStringLiteral("The printer or class does not exist.");
+  t.w->findChild<QAction*>(QStringLiteral("mnuStampa"))->trigger();
+  ASSERT_EQ(t.messages.boxes.size(), 3u);
+  EXPECT_EQ(t.messages.boxes[2].text, QStringLiteral("Impression impossible\nThe printer or class does not exist."));
   EXPECT_EQ(t.model().plotAreaColour, 0u);
 }
 

@@ -182,6 +182,8 @@ TEST(frmRunTimeCourbes, ALostLinkEndsTheWaitAndTheWindowShowsWhatItHas) {
   EXPECT_TRUE(t.w->isVisible());
   EXPECT_TRUE(t.w->linkLostShown());
   EXPECT_EQ(t.w->findChild<QLabel*>(QStringLiteral("Text1"))->text(), QStringLiteral("LIAISON PERDUE"));
+  // The whole text, not "IAISON PERDU": the label is as wide as the font's width of it.
+  EXPECT_TRUE(testing::TextFits(*t.w->findChild<QLabel*>(QStringLiteral("Text1"))));
   EXPECT_TRUE(t.w->toolbar().isVisible());
   EXPECT_TRUE(t.w->findChild<QFrame*>(QStringLiteral("Frame2"))->isVisible());
   EXPECT_FALSE(t.hold()->isEnabled());
@@ -204,6 +206,7 @@ TEST(frmRunTimeCourbes, ALostLinkEndsTheWaitAndTheWindowShowsWhatItHas) {
   EXPECT_FALSE(r.w->timer().isActive());
   EXPECT_EQ(r.model().curve(0).points.size(), points);
   EXPECT_TRUE(r.w->findChild<QLabel*>(QStringLiteral("Text1"))->isVisible());
+  EXPECT_TRUE(testing::TextFits(*r.w->findChild<QLabel*>(QStringLiteral("Text1"))));
 }
 
 TEST(frmRunTimeCourbes, TimeLimitsAndGenerationOne) {
@@ -247,7 +250,40 @@ TEST(frmRunTimeCourbes, LegendLampsShowTheKeyboardFocus) {
   }
 }
 
+// Flow and consumption in the "0.0" pattern: the locale's decimal separator,
+// never a thousands separator ("1 200,0m3" under fr_FR, "1,200.0m3" under C
+// was QLocale's grouping).
+TEST(frmRunTimeCourbes, ValuesHaveTheDecimalSeparatorAndNoGrouping) {
+  struct Case {
+    QLocale locale;
+    const char* flow;
+    const char* consumption;
+  };
+  const Case cases[] = {
+      {QLocale::c(), "1200.0m3/h", "1200.0m3"},
+      {QLocale(QLocale::French, QLocale::France), "1200,0m3/h", "1200,0m3"},
+      {QLocale(QLocale::English, QLocale::UnitedStates), "1200.0m3/h", "1200.0m3"},
+  };
+  for (const Case& c : cases) {
+    QLocale::setDefault(c.locale);
+    Live t;
+    t.w->show();
+    QTRY_VERIFY_WITH_TIMEOUT(t.w->preloadOver(), 10000);
+    t.shared.LiveValues = {52, 61, -5, 0, 0, 1200, 1200};
+    t.shared.LiveValuesNew = true;
+    t.w->Timer1_Timer();
+    const QString name = c.locale.name();
+    EXPECT_EQ(t.w->findChild<QLabel*>(QStringLiteral("lblMisura_5"))->text(), QString::fromUtf8(c.flow))
+        << name.toStdString();
+    EXPECT_EQ(t.w->findChild<QLabel*>(QStringLiteral("lblMisura_6"))->text(), QString::fromUtf8(c.consumption))
+        << name.toStdString();
+    EXPECT_EQ(t.w->findChild<QLabel*>(QStringLiteral("lblMisura_2"))->text(), QStringLiteral("-5\u00B0C"));
+  }
+  QLocale::setDefault(QLocale::c());
+}
+
 TEST(frmRunTimeCourbes, WaitTextCaptionsAndValuesShowWhole) {
+  QLocale::setDefault(QLocale::c());
   Live t;
   t.servePages = false;
   t.w->show();
@@ -274,8 +310,8 @@ TEST(frmRunTimeCourbes, WaitTextCaptionsAndValuesShowWhole) {
     placed.push_back(caption->geometry());
     placed.push_back(t.w->toolbar().lamp(i)->geometry());
   }
-  EXPECT_EQ(t.w->findChild<QLabel*>(QStringLiteral("lblMisura_5"))->text(),
-            QLocale::system().toString(3276.7, 'f', 1) + QStringLiteral("m3/h"));
+  // The "0.0" pattern: no thousands separator.
+  EXPECT_EQ(t.w->findChild<QLabel*>(QStringLiteral("lblMisura_5"))->text(), QStringLiteral("3276.7m3/h"));
   // No two of the lamps, captions and values overlap ("12.0m3/h" beside "123.4m3").
   for (std::size_t a = 0; a < placed.size(); ++a)
     for (std::size_t b = a + 1; b < placed.size(); ++b)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "curves/TickLabels.h"
 #include "monthly/MonthChartZoom.h"
 
 namespace tarn::monthchart {
@@ -152,6 +153,37 @@ TEST(MonthChartZoom, DrawnRangeIsSortedAndNeverEmpty) {
     const DrawnRange d = DrawnRangeOf(c.min, c.max);
     EXPECT_EQ(d.min, c.drawnMin);
     EXPECT_EQ(d.max, c.drawnMax);
+  }
+}
+
+// Zooms in and out, press after press with one box: no axis gets so narrow
+// that two of its ticks read the same (the month's axes with one decimal, their
+// steps following their ranges); an axis at that width stops narrowing.
+TEST(MonthChartZoom, SuccessiveZoomsNeverRepeatALabel) {
+  struct Case {
+    const char* name;
+    ZoomBox box;
+    bool in;  // zoom in (else out)
+  };
+  const Case cases[] = {
+      {"in, example box", kBox, true},
+      {"in, at the left edge", ZoomBox{130, 1130, 4000, 5000}, true},
+      {"in, low right", ZoomBox{10000, 11000, 4300, 5300}, true},
+      {"out, at the left edge", ZoomBox{130, 1130, 4000, 5000}, false},
+  };
+  for (const Case& c : cases) {
+    ChartRanges r = NoZoom(kDays, kFit);
+    for (int press = 1; press <= 40; ++press) {
+      const ZoomResult z = c.in ? ZoomIn(kChart, r, c.box, kDays, kFit) : ZoomOut(kChart, r, c.box, kDays, kFit);
+      ASSERT_EQ(z.status, ZoomResult::Status::Applied) << c.name;
+      r = z.ranges;
+      const DrawnRange x = DrawnRangeOf(r.Xmin, r.Xmax), y = DrawnRangeOf(r.Ymin, r.Ymax);
+      const plot::PlotModel m = testing::ChartOf({x.min, x.max, y.min, y.max}, 1);
+      for (plot::AxisId id : {plot::AxisId::X, plot::AxisId::Left})
+        EXPECT_EQ(testing::RepeatedTickLabels(m, id), std::vector<std::string>{})
+            << c.name << ", press " << press << ": " << x.min << ".." << x.max;
+      EXPECT_TRUE(plot::SpanReadable(x.min, x.max)) << c.name << ", press " << press;
+    }
   }
 }
 

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +22,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "platform/testing/FakePrinterService.h"
 #include "records/frmEvenement.h"
 #include "records/frmReadConfig.h"
 #include "records/frmShowDataFlash.h"
@@ -71,7 +71,7 @@ class RecordsWithSimulator : public ::testing::Test {
     settings = std::make_unique<SettingsStore>(std::filesystem::path(dir.path().toStdString()) / "t.ini");
     window = std::make_unique<frmPannello>(shared, *settings, messages, dialogs);
     window->setQuitAction([] {});
-    InstallRecordsViewOpeners(*window, [] { return std::unique_ptr<QPrinter>(); });
+    InstallRecordsViewOpeners(*window, printers);
     window->show();
   }
   void TearDown() override {
@@ -102,6 +102,7 @@ class RecordsWithSimulator : public ::testing::Test {
   Shared shared;
   FakeMessages messages;
   FakeFileDialogs dialogs;
+  FakePrinterService printers{{}, dir.path()};  // no printer installed
   std::unique_ptr<SettingsStore> settings;
   std::unique_ptr<frmPannello> window;
   std::unique_ptr<sim::SessionBoard> board;  // set by connect()

@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +23,7 @@
 #include "platform/RequestWaiter.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "platform/testing/FakePrinterService.h"
 #include "records/frmEvenement.h"
 #include "records/frmReadConfig.h"
 #include "records/frmShowDataFlash.h"
@@ -72,12 +72,14 @@ class EventViewer : public ::testing::Test {
                                         "007 20/05/07 15:33 52 61 -05 999 40 01 00 128 001234 03 12 \r\n"
                                         "008 21/05/07 16:44 998 997 07 08 09 00 00 00 -00005 17 17 \r\n");
     WriteFile(dir / "header.evn", "16/12/2026  08.00.00  Tarn Control2 N\xB0 99\r\n");
+    printers = std::make_unique<FakePrinterService>(QStringList{QStringLiteral("Bureau")},
+                                                    QString::fromStdString(dir.string()));
   }
   void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
   // Shows the window and lets its first-show work run.
-  std::unique_ptr<frmEvenement> Open(const fs::path& folder, frmEvenement::PrinterSource printer = {}) {
-    auto w = std::make_unique<frmEvenement>(messages, dialogs, folder, std::move(printer));
+  std::unique_ptr<frmEvenement> Open(const fs::path& folder) {
+    auto w = std::make_unique<frmEvenement>(messages, dialogs, folder, *printers);
     w->show();
     QTest::qWait(20);
     return w;
@@ -87,6 +89,7 @@ class EventViewer : public ::testing::Test {
   fs::path dir;
   FakeMessages messages;
   FakeFileDialogs dialogs;
+  std::unique_ptr<FakePrinterService> printers;  // "Bureau", jobs as PDF files in dir
 };
 
 TEST_F(EventViewer, CancelAtTheStartClosesTheWindow) {
@@ -179,21 +182,13 @@ TEST_F(EventViewer, MissingTablesAndUnreadableFiles) {
 }
 
 TEST_F(EventViewer, PrintsToTheCurrentPrinter) {
-  const fs::path pdf = dir / "print.pdf";
   dialogs.answers.push_back(Path("two.evn"));
-  int asked = 0;
-  auto w = Open(ProgramFolder(), [&]() -> std::unique_ptr<QPrinter> {
-    ++asked;
-    auto p = std::make_unique<QPrinter>();
-    p->setOutputFormat(QPrinter::PdfFormat);
-    p->setOutputFileName(QString::fromStdString(pdf.string()));
-    return p;
-  });
+  auto w = Open(ProgramFolder());
   QTest::mouseClick(Find<QPushButton>(*w, "Command1"), Qt::LeftButton);
-  EXPECT_EQ(asked, 1);
-  EXPECT_TRUE(messages.boxes.empty());
+  EXPECT_TRUE(messages.boxes.empty()) << messages.texts().join('|').toStdString();
+  ASSERT_EQ(printers->files.size(), 1u);
   QProcess text;
-  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QString::fromStdString(pdf.string()), QStringLiteral("-")});
+  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), printers->files[0], QStringLiteral("-")});
   ASSERT_TRUE(text.waitForFinished(30000));
   const QString got = QString::fromUtf8(text.readAllStandardOutput()).simplified();
   for (const QString& want : {QStringLiteral("Tarn Control2 N\u00B0 12"), QStringLiteral("007 20/05/07 15:33 S1: 52\u00B0C"),
@@ -204,11 +199,36 @@ TEST_F(EventViewer, PrintsToTheCurrentPrinter) {
   EXPECT_FALSE(got.contains(QStringLiteral("m3/h")));
 }
 
-TEST_F(EventViewer, NoPrinterInstalled) {
-  dialogs.answers.push_back(Path("two.evn"));
-  auto w = Open(ProgramFolder(), [] { return std::unique_ptr<QPrinter>(); });
-  QTest::mouseClick(Find<QPushButton>(*w, "Command1"), Qt::LeftButton);
-  EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Aucune imprimante install\u00E9e")});
+// Every way a printout can fail says so, in one form: "Impression impossible"
+// and the print system's reason on the next line.
+TEST_F(EventViewer, AFailedPrintoutSaysWhy) {
+  struct Case {
+    const char* name;
+    QStringList printerNames;
+    bool failStart;
+    QString reason;
+    QString box;
+  };
+  const QString refused = QStringLiteral("Destination \"Bureau\" is not accepting jobs.");
+  const QString gone = QStringLiteral("The printer or class does not exist.");
+  const Case cases[] = {
+      {"none installed", {}, false, {}, QStringLiteral("Aucune imprimante install\u00E9e")},
+      {"refused by the scheduler", {QStringLiteral("Bureau")}, false, refused,
+       QStringLiteral("Impression impossible\n") + refused},
+      {"printer deleted since it was chosen", {QStringLiteral("Bureau")}, true, gone,
+       QStringLiteral("Impression impossible\n") + gone},
+  };
+  for (const Case& c : cases) {
+    printers = std::make_unique<FakePrinterService>(c.printerNames, QString::fromStdString(dir.string()));
+    printers->failStart = c.failStart;
+    printers->startFailure = c.failStart ? c.reason : QString();
+    printers->refusal = c.failStart ? QString() : c.reason;
+    messages.boxes.clear();
+    dialogs.answers.push_back(Path("two.evn"));
+    auto w = Open(ProgramFolder());
+    QTest::mouseClick(Find<QPushButton>(*w, "Command1"), Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{c.box}) << c.name;
+  }
 }
 
 // ------------------------------------------------------------ data flash --

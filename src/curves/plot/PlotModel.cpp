@@ -55,9 +55,26 @@ bool PlotModel::rescale(AxisId id) {
   if (lo == hi) {
     lo -= 1;
     hi += 1;
+  } else if (!SpanReadable(lo, hi)) {
+    const double middle = lo / 2 + hi / 2, half = MinimumSpan(lo, hi) / 2;
+    lo = middle - half;
+    hi = middle + half;
   }
   setRange(id, lo, hi);
   return true;
+}
+
+double MinimumSpan(double lo, double hi) {
+  // Doubles hold some 15 significant digits: a step of a billionth of the
+  // values leaves them plenty.
+  constexpr double kRelativeStep = 1e-9;
+  const double magnitude = std::max({std::abs(lo), std::abs(hi), 1.0});
+  return kTicksWanted * std::max(std::pow(10.0, -kMaxStepDecimals), magnitude * kRelativeStep);
+}
+
+bool SpanReadable(double lo, double hi) {
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return false;
+  return std::abs(hi - lo) >= MinimumSpan(lo, hi);
 }
 
 double NiceStep(double span, int wanted) {
@@ -84,10 +101,12 @@ double PlotModel::tickStepOf(AxisId id) const {
   const double lo = std::min(a.min, a.max), hi = std::max(a.min, a.max);
   if (!std::isfinite(lo) || !std::isfinite(hi) || hi <= lo) return a.tickStep > 0 ? a.tickStep : 1;
   double step = a.tickStep > 0 ? a.tickStep
-                : a.format == LabelFormat::HourMinute ? NiceTimeStep(hi - lo, 8)
-                                                      : NiceStep(hi - lo, 8);
+                : a.format == LabelFormat::HourMinute ? NiceTimeStep(hi - lo, kTicksWanted)
+                                                      : NiceStep(hi - lo, kTicksWanted);
   // A step far too small for the range would give millions of ticks.
-  if ((hi - lo) / step > 2000) step = NiceStep(hi - lo, 8);
+  if ((hi - lo) / step > 2000) step = NiceStep(hi - lo, kTicksWanted);
+  // "h:nn" labels show whole minutes: a finer step would repeat them.
+  if (a.format == LabelFormat::HourMinute) step = std::max(step, 1.0 / 1440);
   return step;
 }
 
@@ -97,8 +116,11 @@ std::vector<double> PlotModel::ticks(AxisId id) const {
   double lo = std::min(a.min, a.max), hi = std::max(a.min, a.max);
   if (!std::isfinite(lo) || !std::isfinite(hi) || hi <= lo) return out;
   const double step = tickStepOf(id);
-  double first = std::ceil(lo / step - 1e-9) * step;
-  for (double v = first; v <= hi + step * 1e-9; v += step) {
+  const double first = std::ceil(lo / step - 1e-9);
+  // Each tick from its own multiple: a running sum would drift.
+  for (double n = first;; ++n) {
+    const double v = n * step;
+    if (v > hi + step * 1e-9) break;
     out.push_back(std::abs(v) < step * 1e-9 ? 0.0 : v);
     if (out.size() > 4000) break;
   }

@@ -80,8 +80,9 @@ class PlotModel {
 
   // One-time rescale: the range becomes the exact minimum..maximum of the
   // visible data on that axis (x: of every visible curve; Left/Right: of the
-  // visible curves on that side). A flat set gets +-1 around its value; no
-  // data leaves the range as it is. Returns false when nothing was rescaled.
+  // visible curves on that side). A flat set gets +-1 around its value, a set
+  // narrower than MinimumSpan that span around its middle; no data leaves the
+  // range as it is. Returns false when nothing was rescaled.
   bool rescale(AxisId id);
 
   // Chart ---------------------------------------------------------------
@@ -107,6 +108,18 @@ class PlotModel {
   std::vector<Curve> curves_;
   Axis axes_[3];
 };
+
+// About this many labelled ticks on an axis whose step is chosen from its range.
+inline constexpr int kTicksWanted = 8;
+// The most decimals a tick step may need; a range narrower than MinimumSpan
+// would need more (and soon more than a double holds), so a zoom stops there.
+inline constexpr int kMaxStepDecimals = 6;
+// The narrowest range lo..hi may be narrowed to: its chosen step needs at
+// most kMaxStepDecimals decimals and stays far above the spacing of doubles
+// at that magnitude, so no two ticks read the same.
+double MinimumSpan(double lo, double hi);
+// True when the range lo..hi (either order) is at least MinimumSpan wide.
+bool SpanReadable(double lo, double hi);
 
 // A "nice" tick step (1, 2 or 5 times a power of ten) giving about `wanted` ticks.
 double NiceStep(double span, int wanted);

@@ -16,6 +16,7 @@ namespace {
 
 constexpr double kGapPx = 6;       // between labels, captions and the plot area
 constexpr double kTickPx = 4;      // length of a tick mark
+constexpr double kLabelGapPx = 4;  // from a tick's outer end to its label, every axis
 constexpr double kMarkerPx = 3;    // half side of a point marker
 
 
@@ -60,16 +61,16 @@ PlotWidget::Margins PlotWidget::margins(const QRectF& target, const QFont& font)
   Margins m{};
   m.top = kGapPx + (model_.title.empty() ? 0 : line + kGapPx);
   const Axis& x = model_.axis(AxisId::X);
-  m.bottom = kGapPx + (x.visible ? kTickPx + line + (x.caption.empty() ? 0 : line + kGapPx / 2) : 0);
+  m.bottom = kGapPx + (x.visible ? kTickPx + kLabelGapPx + line + (x.caption.empty() ? 0 : line + kGapPx / 2) : 0);
   const Axis& l = model_.axis(AxisId::Left);
-  m.left = kGapPx + (l.visible ? kTickPx + widest(AxisId::Left) + kGapPx / 2 +
+  m.left = kGapPx + (l.visible ? kTickPx + kLabelGapPx + widest(AxisId::Left) + kGapPx / 2 +
                                      (l.caption.empty() ? 0 : line + kGapPx / 2)
                                : 0);
   // Room for the last x label, centred on the right edge.
   m.right = kGapPx + (x.visible ? fm.horizontalAdvance(FromUtf8(model_.tickLabel(AxisId::X, x.max))) / 2 : 0);
   if (rightAxisUsed() && model_.axis(AxisId::Right).visible) {
     const Axis& r = model_.axis(AxisId::Right);
-    m.right = std::max(m.right, kGapPx + kTickPx + widest(AxisId::Right) + kGapPx / 2 +
+    m.right = std::max(m.right, kGapPx + kTickPx + kLabelGapPx + widest(AxisId::Right) + kGapPx / 2 +
                                     (r.caption.empty() ? 0 : line + kGapPx / 2));
   }
   // Never more than a third of the target on either side.
@@ -199,12 +200,12 @@ void PlotWidget::drawAxes(QPainter& p, const QRectF& target, const QRectF& area)
     p.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() + kTickPx));
     QString t = FromUtf8(model_.tickLabel(AxisId::X, v));
     double w = fm.horizontalAdvance(t);
-    p.drawText(QRectF(px - w / 2 - 1, area.bottom() + kTickPx, w + 2, line),
+    p.drawText(QRectF(px - w / 2 - 1, area.bottom() + kTickPx + kLabelGapPx, w + 2, line),
                Qt::AlignCenter | Qt::TextSingleLine, t);
   }
   if (ax.visible && !ax.caption.empty()) {
     p.setPen(fg);
-    p.drawText(QRectF(area.left(), area.bottom() + kTickPx + line + kGapPx / 2, area.width(), line),
+    p.drawText(QRectF(area.left(), area.bottom() + kTickPx + kLabelGapPx + line + kGapPx / 2, area.width(), line),
                Qt::AlignCenter | Qt::TextSingleLine, FromUtf8(ax.caption));
   }
 
@@ -225,14 +226,14 @@ void PlotWidget::drawAxes(QPainter& p, const QRectF& target, const QRectF& area)
       QString t = FromUtf8(model_.tickLabel(id, v));
       double w = fm.horizontalAdvance(t);
       widest = std::max(widest, w);
-      double tx = left ? edge - kTickPx - w - 1 : edge + kTickPx + 1;
+      double tx = left ? edge - kTickPx - kLabelGapPx - w : edge + kTickPx + kLabelGapPx;
       p.drawText(QRectF(tx, py - line / 2, w + 1, line), Qt::AlignVCenter | Qt::TextSingleLine, t);
     }
     if (ay.visible && !ay.caption.empty()) {
       p.save();
       p.setPen(fg);
-      double cx = left ? edge - kTickPx - widest - kGapPx / 2 - line / 2
-                       : edge + kTickPx + widest + kGapPx / 2 + line / 2;
+      const double labels = kTickPx + kLabelGapPx + widest + kGapPx / 2 + line / 2;
+      double cx = left ? edge - labels : edge + labels;
       p.translate(cx, area.center().y());
       p.rotate(left ? -90 : 90);
       p.drawText(QRectF(-area.height() / 2, -line / 2, area.height(), line),
@@ -335,17 +336,25 @@ void PlotWidget::mouseReleaseEvent(QMouseEvent*) {
   QRect box = *band_;
   band_.reset();
   if (box.width() >= 3 && box.height() >= 3) {
+    // An axis whose ticks could no longer read apart keeps its range: the
+    // zoom stops there.
+    bool changed = false;
+    auto narrow = [&](AxisId id, double a, double b) {
+      if (!SpanReadable(a, b)) return;
+      model_.setRange(id, std::min(a, b), std::max(a, b));
+      changed = true;
+    };
     if (mode_ != MouseMode::ZoomY) {
       Point a = valueAt(box.topLeft()), b = valueAt(box.bottomRight());
-      model_.setRange(AxisId::X, std::min(a.x, b.x), std::max(a.x, b.x));
+      narrow(AxisId::X, a.x, b.x);
     }
     if (mode_ != MouseMode::ZoomX) {
       for (AxisId id : {AxisId::Left, AxisId::Right}) {
         Point a = valueAt(box.topLeft(), id), b = valueAt(box.bottomRight(), id);
-        model_.setRange(id, std::min(a.y, b.y), std::max(a.y, b.y));
+        narrow(id, a.y, b.y);
       }
     }
-    emit rangesChanged();
+    if (changed) emit rangesChanged();
   }
   update();
 }

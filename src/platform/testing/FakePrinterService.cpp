@@ -17,8 +17,9 @@ bool FakePrinterService::setCurrentPrinter(const QString& name) {
   return true;
 }
 
-std::unique_ptr<PrintJob> FakePrinterService::begin(const QString& documentName) {
-  if (failStart || current_.isEmpty()) return nullptr;
+PrintStart FakePrinterService::begin(const QString& documentName) {
+  if (current_.isEmpty()) return {};
+  if (failStart) return {nullptr, startFailure};
   QString file = QDir(folder_).filePath(QStringLiteral("job%1.pdf").arg(files.size() + 1));
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setOutputFormat(QPrinter::PdfFormat);
@@ -26,8 +27,8 @@ std::unique_ptr<PrintJob> FakePrinterService::begin(const QString& documentName)
   printer->setDocName(documentName);
   printer->setPageOrientation(orientation_);
   files.push_back(file);
-  if (refusal.isEmpty()) return StartPrintJob(std::move(printer));
-  return StartPrintJob(std::move(printer), [reason = refusal]() { return PrintResult{false, reason}; });
+  if (refusal.isEmpty()) return {StartPrintJob(std::move(printer)), {}};
+  return {StartPrintJob(std::move(printer), [reason = refusal]() { return PrintResult{false, reason}; }), {}};
 }
 
 }  // namespace tarn

@@ -1,8 +1,8 @@
 #pragma once
 // PrinterService for tests: a fixed list of printer names, every job written
 // as a PDF file (QPrinter::PdfFormat) into a folder, a switch that makes the
-// next jobs fail to start, and a reason with which the print system refuses
-// the next finished jobs.
+// next jobs fail to start (with a reason), and a reason with which the print
+// system refuses the next finished jobs.
 
 #include <QString>
 #include <QStringList>
@@ -19,9 +19,10 @@ class FakePrinterService : public PrinterService {
   QStringList printerNames() const override { return names_; }
   QString currentPrinter() const override { return current_; }
   bool setCurrentPrinter(const QString& name) override;
-  std::unique_ptr<PrintJob> begin(const QString& documentName) override;
+  PrintStart begin(const QString& documentName) override;
 
-  bool failStart = false;      // begin() answers nullptr
+  bool failStart = false;      // begin() starts no job...
+  QString startFailure;        // ...and gives this reason
   QString refusal;             // not empty: finished jobs are refused with this reason
   std::vector<QString> files;  // the PDF files of the jobs begun, in order
   std::vector<QString> chosen; // every setCurrentPrinter() that matched, in order
