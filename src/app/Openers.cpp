@@ -23,7 +23,7 @@ namespace tarn {
 
 void InstallWindowOpeners(frmPannello& window, const OpenerOptions& options) {
   const std::filesystem::path database =
-      options.databaseFile.empty() ? ProgramFolder() / kControllerDatabaseFile : options.databaseFile;
+      options.databaseFile.empty() ? ControllerDatabaseFile() : options.databaseFile;
   auto connectAtStart = std::make_shared<bool>(options.connectAtStart);
 
   window.setWindowOpener(frmPannello::MenuWindow::Registry, [&window, database, connectAtStart] {
@@ -47,7 +47,10 @@ void InstallWindowOpeners(frmPannello& window, const OpenerOptions& options) {
     return printer;
   });
   // The synoptic's "&Afficher ..." opens the live curves, which pause its refresh.
-  InstallSynopticOpeners(window, ProgramFolder(), [&window](frmTemperatureCas1& synoptic) {
+  // The pictures come from the program's data, the installation choice goes
+  // into the registry's database.
+  InstallSynopticOpeners(window, ProgramFolder(), [&window, database](frmTemperatureCas1& synoptic) {
+    synoptic.setDatabaseFile(database);
     synoptic.setLiveCurvesOpener(MakeLiveCurvesOpener(
         window, [&synoptic](bool on) { synoptic.setRefreshTimerActive(on); }, &synoptic));
   });
