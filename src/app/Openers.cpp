@@ -21,7 +21,7 @@ namespace tarn {
 
 void InstallWindowOpeners(frmPannello& window, const OpenerOptions& options) {
   const std::filesystem::path database =
-      options.databaseFile.empty() ? ProgramFolder() / kControllerDatabaseFile : options.databaseFile;
+      options.databaseFile.empty() ? ControllerDatabaseFile() : options.databaseFile;
   auto connectAtStart = std::make_shared<bool>(options.connectAtStart);
 
   window.setWindowOpener(frmPannello::MenuWindow::Registry, [&window, database, connectAtStart] {
@@ -38,7 +38,10 @@ void InstallWindowOpeners(frmPannello& window, const OpenerOptions& options) {
   // The event printout goes to the program's current printer.
   InstallRecordsViewOpeners(window, ProgramPrinters());
   // The synoptic's "&Afficher ..." opens the live curves, which pause its refresh.
-  InstallSynopticOpeners(window, ProgramFolder(), [&window](frmTemperatureCas1& synoptic) {
+  // The pictures come from the program's data, the installation choice goes
+  // into the registry's database.
+  InstallSynopticOpeners(window, ProgramFolder(), [&window, database](frmTemperatureCas1& synoptic) {
+    synoptic.setDatabaseFile(database);
     synoptic.setLiveCurvesOpener(MakeLiveCurvesOpener(
         window, [&synoptic](bool on) { synoptic.setRefreshTimerActive(on); }, &synoptic));
   });

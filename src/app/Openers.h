@@ -13,7 +13,8 @@ struct OpenerOptions {
   // then "C&onnecter" do; when that fails the registry stays open with its
   // message (the demo starts the panel so). Used by the first opening only.
   bool connectAtStart = false;
-  // The controller database; empty: TarnControl.db in the program folder.
+  // The controller database; empty: ControllerDatabaseFile() (TarnControl.db
+  // in the program's writable folder).
   std::filesystem::path databaseFile;
 };
 

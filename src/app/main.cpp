@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 
+#include "app/CommandLine.h"
 #include "app/Openers.h"
 #include "app/QtTranslations.h"
 #include "link/Shared.h"
@@ -14,10 +16,23 @@
 #include "platform/SystemQuit.h"
 
 int main(int argc, char** argv) {
+  // The command line is read before Qt opens the display: --help, --version
+  // and a refused option answer without a window (and without a display).
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const tarn::CommandLine line = tarn::ParseCommandLine(arguments, QStringLiteral(TARN_VERSION_TEXT));
+  if (line.action != tarn::CommandLine::Action::Run) {
+    std::fputs(line.text.toLocal8Bit().constData(),
+               line.action == tarn::CommandLine::Action::Refuse ? stderr : stdout);
+    return line.exitCode;
+  }
+
   QApplication app(argc, argv);
   // Message boxes without a title of their own show the application's name.
   // No display name is set: Qt would append it to every window caption.
   QApplication::setApplicationName(QStringLiteral("TarnScope"));
+  // The desktop entry of the installed program (its icon on Wayland).
+  QGuiApplication::setDesktopFileName(QStringLiteral("tarnscope"));
   // The window hides in the tray when minimised; the program ends with the
   // main window, not with the last visible window.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -32,7 +47,7 @@ int main(int argc, char** argv) {
 
   // --connect: at start-up, connect to the last controller used.
   tarn::OpenerOptions options;
-  options.connectAtStart = QApplication::arguments().contains(QStringLiteral("--connect"));
+  options.connectAtStart = line.connectAtStart;
   tarn::InstallWindowOpeners(window, options);
   // A logout, a shutdown or `kill` ends the panel as "&Quitter" does: the
   // port closes (its lock goes) and a file being written leaves no temporary.

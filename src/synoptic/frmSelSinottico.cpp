@@ -54,7 +54,8 @@ class FocusFramedList : public QListWidget {
 
 frmSelSinottico::frmSelSinottico(Shared& shared, Messages& messages, std::filesystem::path programFolder,
                                  QWidget* parent)
-    : QDialog(parent), shared_(shared), messages_(messages), programFolder_(std::move(programFolder)) {
+    : QDialog(parent), shared_(shared), messages_(messages), programFolder_(std::move(programFolder)),
+      databaseFile_(ControllerDatabase::fileIn(programFolder_)) {
   setObjectName(QStringLiteral("frmSelSinottico"));
   setWindowTitle(QStringLiteral("  Installation"));
   setModal(true);
@@ -124,7 +125,7 @@ void frmSelSinottico::cmdOK_Click() {
   shared_.SynopticPicture = picturePath_;
   shared_.SynopticNumber = number;
   // A database that fails: the choice is used now, but not stored.
-  if (auto error = StoreSynopticChoice(ControllerDatabase::fileIn(programFolder_), shared_.Info.ControllerNumber,
+  if (auto error = StoreSynopticChoice(databaseFile_, shared_.Info.ControllerNumber,
                                        shared_.Info.InstallationFamily, picturePath_, number)) {
     if (report_) {
       report_(error->text());

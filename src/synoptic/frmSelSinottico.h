@@ -30,6 +30,9 @@ class frmSelSinottico : public QDialog {
   void cmdAnnulla_Click() { reject(); }
   // The installation picture of the selected type (absolute path).
   const std::string& picturePath() const { return picturePath_; }
+  // The database the choice is stored in; TarnControl.db in the program folder
+  // by default.
+  void setDatabaseFile(std::filesystem::path file) { databaseFile_ = std::move(file); }
   // Where a choice that could not be stored is reported ("Error Number: ..."
   // text); an information box by default. The synoptic shows a failure it has
   // already shown only once.
@@ -44,6 +47,7 @@ class frmSelSinottico : public QDialog {
   Shared& shared_;
   Messages& messages_;
   std::filesystem::path programFolder_;
+  std::filesystem::path databaseFile_;
   std::string picturePath_;
   std::function<void(const std::string&)> report_;
   QLabel* image1_ = nullptr;

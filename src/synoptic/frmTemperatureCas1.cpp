@@ -84,6 +84,7 @@ frmTemperatureCas1::frmTemperatureCas1(Shared& shared, RequestEvents& events, Me
       events_(events),
       messages_(messages),
       programFolder_(std::move(programFolder)),
+      databaseFile_(ControllerDatabase::fileIn(programFolder_)),
       separator_(LocaleSeparator()) {
   setObjectName(QStringLiteral("frmTemperatureCas1"));
   setWindowTitle(QStringLiteral("Synoptique d'installation"));
@@ -91,6 +92,7 @@ frmTemperatureCas1::frmTemperatureCas1(Shared& shared, RequestEvents& events, Me
   buildControls();
   chooser_ = [this] {
     frmSelSinottico chooser(shared_, messages_, programFolder_, this);
+    chooser.setDatabaseFile(databaseFile_);
     chooser.setFailureReporter([this](const std::string& text) { report(text); });
     chooser.exec();
   };
@@ -311,7 +313,7 @@ bool frmTemperatureCas1::LoadSynoptic() {
 
 bool frmTemperatureCas1::loadSynoptic(bool afterChoice) {
   synopticLoaded_ = true;
-  if (auto failure = ReadSynopticChoice(ControllerDatabase::fileIn(programFolder_),
+  if (auto failure = ReadSynopticChoice(databaseFile_,
                                         shared_.Info.ControllerNumber, shared_)) {
     if (afterChoice && failure->Database) {
       // The choice could not be stored nor read back: it is shown all the same.

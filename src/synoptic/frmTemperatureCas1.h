@@ -31,7 +31,8 @@ class RequestEvents;
 class frmTemperatureCas1 : public QMainWindow {
   Q_OBJECT
  public:
-  // `programFolder` holds the controller database and the folder Sinottico.
+  // `programFolder` holds the folder Sinottico, and the controller database
+  // unless setDatabaseFile() names another.
   // `events` raises its measure request (the link's request events).
   frmTemperatureCas1(Shared& shared, RequestEvents& events, Messages& messages, std::filesystem::path programFolder,
                      QWidget* parent = nullptr);
@@ -54,6 +55,9 @@ class frmTemperatureCas1 : public QMainWindow {
   // How the installation chooser is shown; by default frmSelSinottico, modally.
   // Tests replace it. The chooser leaves its answer in Shared::DialogResult.
   void setChooser(std::function<void()> chooser) { chooser_ = std::move(chooser); }
+  // The controller database whose row gives the installation (the installed
+  // program keeps it apart from its pictures).
+  void setDatabaseFile(std::filesystem::path file) { databaseFile_ = std::move(file); }
   // The decimal separator of the flow label; the user's locale by default.
   void setDecimalSeparator(char separator) { separator_ = separator; }
 
@@ -108,6 +112,7 @@ class frmTemperatureCas1 : public QMainWindow {
   RequestEvents& events_;
   Messages& messages_;
   std::filesystem::path programFolder_;
+  std::filesystem::path databaseFile_;
   SynopticModel model_;
   char separator_;
   bool synopticLoaded_ = false;

@@ -48,7 +48,9 @@ const char kUsage[] =
     "modem:\n"
     "  --modem                answer AT commands first; frames after CONNECT\n"
     "  --modem-fail KIND      error, silent or busy\n"
-    "  --dial-delay MS        the dial is answered after MS milliseconds (default 1000)\n";
+    "  --dial-delay MS        the dial is answered after MS milliseconds (default 1000)\n"
+    "  --help                 show this help and end\n"
+    "  --version              show the version and end\n";
 
 [[noreturn]] void Fail(const std::string& message) {
   std::fprintf(stderr, "tarn-sim: %s\n%s", message.c_str(), kUsage);
@@ -130,7 +132,7 @@ int main(int argc, char** argv) {
 
   enum {
     kLink = 1, kNumber, kStrict, kGeneration, kFamily, kProbes, kHistoryEnd, kFreeze, kVerbose, kSilent,
-    kBadLrc, kGarbage, kLate, kWrongFunction, kHangup, kModem, kModemFail, kDialDelay, kHelp
+    kBadLrc, kGarbage, kLate, kWrongFunction, kHangup, kModem, kModemFail, kDialDelay, kHelp, kVersion
   };
   static const option kOptions[] = {
       {"link", required_argument, nullptr, kLink},
@@ -153,6 +155,7 @@ int main(int argc, char** argv) {
       {"modem-fail", required_argument, nullptr, kModemFail},
       {"dial-delay", required_argument, nullptr, kDialDelay},
       {"help", no_argument, nullptr, kHelp},
+      {"version", no_argument, nullptr, kVersion},
       {nullptr, 0, nullptr, 0},
   };
   opterr = 0;
@@ -201,6 +204,7 @@ int main(int argc, char** argv) {
         useModem = true;
         break;
       case kHelp: std::fputs(kUsage, stdout); return 0;
+      case kVersion: std::puts("tarn-sim " TARN_VERSION_TEXT); return 0;
       default: Fail(std::string("unknown option ") + argv[optind - 1]);
     }
   }

@@ -1,0 +1,107 @@
+# The installed layout and the Debian package (scripts/package).
+#
+#   bin/                     tarnscope, tarn-sim, tarn-demo-setup
+#   share/tarnscope/         the read-only data of data/ (Fonts/, the message
+#                            tables, Parlist.txt, Sinottico/, Logo.png), found by
+#                            ProgramFolder() as ../share/tarnscope from bin/
+#   share/applications/      tarnscope.desktop
+#   share/metainfo/          the AppStream description
+#   share/icons/hicolor/     the icon, as SVG and as PNG in the usual sizes
+#   share/man/man1/          the manual pages, compressed
+#   share/doc/tarnscope/     copyright, changelog.gz
+#
+# Nothing is written there at run time: the controller database goes to the
+# user's data folder (src/platform/ProgramFolder.h).
+
+include(GNUInstallDirs)
+
+set(TARN_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
+set(TARN_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
+set(TARN_APPSTREAM_ID org.tarnscope.TarnScope)
+set(TARN_ICON_SIZES 16 22 24 32 48 64 128 256)
+
+# The changelog's date, in the form Debian's changelog wants.
+execute_process(COMMAND date -u -R -d "${TARN_RELEASE_DATE} 12:00"
+  OUTPUT_VARIABLE TARN_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+foreach(file tarnscope.1 tarn-sim.1 tarn-demo-setup.1 changelog copyright)
+  configure_file(${TARN_PACKAGING_DIR}/${file} ${TARN_PACKAGING_OUT}/${file} @ONLY)
+endforeach()
+configure_file(${TARN_PACKAGING_DIR}/tarnscope.metainfo.xml
+  ${TARN_PACKAGING_OUT}/${TARN_APPSTREAM_ID}.metainfo.xml @ONLY)
+
+# Manual pages and the changelog compressed as Debian keeps them (-n: no name
+# nor time in the header, so the same text gives the same file).
+set(compressed)
+foreach(file tarnscope.1 tarn-sim.1 tarn-demo-setup.1 changelog)
+  add_custom_command(OUTPUT ${TARN_PACKAGING_OUT}/${file}.gz
+    COMMAND gzip -9nc ${TARN_PACKAGING_OUT}/${file} > ${TARN_PACKAGING_OUT}/${file}.gz
+    DEPENDS ${TARN_PACKAGING_OUT}/${file}
+    COMMENT "Compressing ${file}")
+  list(APPEND compressed ${TARN_PACKAGING_OUT}/${file}.gz)
+endforeach()
+
+# The icon's PNG sizes, drawn from its SVG.
+find_program(TARN_RSVG rsvg-convert)
+set(pngs)
+if(TARN_RSVG)
+  foreach(size IN LISTS TARN_ICON_SIZES)
+    set(png ${TARN_PACKAGING_OUT}/icons/${size}x${size}/tarnscope.png)
+    add_custom_command(OUTPUT ${png}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${TARN_PACKAGING_OUT}/icons/${size}x${size}
+      COMMAND ${TARN_RSVG} -w ${size} -h ${size} ${TARN_PACKAGING_DIR}/tarnscope.svg -o ${png}
+      DEPENDS ${TARN_PACKAGING_DIR}/tarnscope.svg
+      COMMENT "Drawing the ${size}x${size} icon")
+    list(APPEND pngs ${png})
+  endforeach()
+else()
+  message(STATUS "rsvg-convert not found (librsvg2-bin): the icon is installed as SVG only")
+endif()
+add_custom_target(tarn_package_files ALL DEPENDS ${compressed} ${pngs})
+
+install(TARGETS tarnscope tarn-sim tarn-demo-setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnscope)
+install(FILES ${TARN_PACKAGING_DIR}/tarnscope.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${TARN_PACKAGING_OUT}/${TARN_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${TARN_PACKAGING_DIR}/tarnscope.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+foreach(size IN LISTS TARN_ICON_SIZES)
+  if(TARN_RSVG)
+    install(FILES ${TARN_PACKAGING_OUT}/icons/${size}x${size}/tarnscope.png
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+  endif()
+endforeach()
+install(FILES ${TARN_PACKAGING_OUT}/tarnscope.1.gz ${TARN_PACKAGING_OUT}/tarn-sim.1.gz
+  ${TARN_PACKAGING_OUT}/tarn-demo-setup.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${TARN_PACKAGING_OUT}/copyright ${TARN_PACKAGING_OUT}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarnscope)
+
+# The Debian package: tarnscope_<version>_<architecture>.deb.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tarnscope)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "supervision panel for Tarn Control hot-water controllers")
+set(CPACK_PACKAGE_DESCRIPTION
+"TarnScope is the desktop panel a maintenance technician uses on site with a
+Tarn Control hot-water production controller. It keeps a list of
+controllers, connects to one over a serial line (RS-232 or a USB virtual COM
+port) or a telephone modem, and mirrors the board's front panel: display,
+lamps and keypad.
+
+It downloads the board's events and daily history into files, draws day,
+live and monthly curves, shows the installation synoptic with live values and
+writes monthly statistics reports as PDF documents. The package also holds
+tarn-sim, a simulated board on a pseudo-terminal, for trying the panel
+without a controller.")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TARN_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so not found from the binaries: Qt's own boxes in the
+# system's language, and xdg-open for the finished reports.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, xdg-utils")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The package's control fields, its desktop entry and AppStream file through
+# their validators, and the package through lintian (no error allowed; the
+# warnings left are listed in the README).
+#   lint.sh DEB_FOLDER
+set -euo pipefail
+debs=("$1"/tarnscope_*.deb)
+deb=${debs[0]}
+[ -f "$deb" ] || { echo "lint: no package in $1" >&2; exit 1; }
+missing=()
+for tool in desktop-file-validate appstreamcli lintian; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if ((${#missing[@]})); then
+  echo "lint: ${missing[*]} not installed (scripts/setup adds them)" >&2
+  case "${CI:-}" in true | TRUE | True | 1) exit 1 ;; esac
+  exit 77
+fi
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarn-lint-XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+fail() {
+  echo "lint: $*" >&2
+  exit 1
+}
+
+# Control fields: dependencies found from the binaries, the maintainer, a
+# short and a long description.
+dpkg-deb -f "$deb" Package Version Maintainer Depends Description >"$scratch/control"
+grep -q '^Depends:.*libqt6widgets6' "$scratch/control" || fail "no Qt Widgets in Depends: $(cat "$scratch/control")"
+grep -q '^Depends:.*libsqlite3' "$scratch/control" || fail "no SQLite in Depends"
+grep -q '^Maintainer: .*<.*@.*>' "$scratch/control" || fail "no maintainer address"
+[ "$(grep -c '^ ' "$scratch/control")" -ge 5 ] || fail "the long description is missing"
+
+dpkg-deb -x "$deb" "$scratch/root"
+desktop-file-validate "$scratch/root/usr/share/applications/tarnscope.desktop" || fail "desktop-file-validate"
+appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/"*.metainfo.xml || fail "appstreamcli validate"
+
+# Fails on an error tag and when lintian itself cannot run.
+lintian --tag-display-limit 0 --fail-on error "$deb" || fail "lintian reports errors"
