@@ -116,6 +116,9 @@ class DownloadLeaves : public ::testing::TestWithParam<Kind> {
  protected:
   void SetUp() override {
     folder = test::FreshFolder(std::string("end-") + Name(GetParam()));
+    // The rows run as nobody must reach the folder through the program's own
+    // temporary folder, which is private to its owner.
+    ::chmod(folder.parent_path().c_str(), 0755);
     config.number = kAddress;
     config.historyEnd = {2027, 1, 5};
   }
