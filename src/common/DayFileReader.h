@@ -1,9 +1,11 @@
 #pragma once
 // The one reader of a daily history file (.log): it opens the file and hands
 // out its lines by LineReader's rules (LF or CR LF, no empty line after a
-// final line end, a bound on the line length held while reading). What a line
-// means is the caller's: the history chart, the month report and the monthly
-// chart each read the fields their own way on top of it. Qt-free.
+// final line end, a bound on the line length held while reading), and the one
+// walk over them (ReadDaySamples: the header, then at most a day of sample
+// lines). What a line means is the caller's: the history chart, the month
+// report and the monthly chart each read the fields their own way on top of
+// it (the day stamp one way for all, CutSampleLine). Qt-free.
 //
 // The rule of both monthly windows (the report and the chart) for a day's
 // file:
@@ -23,8 +25,10 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/Fields.h"
+#include "common/HistoryFile.h"
 #include "common/RegularFile.h"
 
 namespace tarn {
@@ -72,5 +76,59 @@ class DayFileReader {
   std::unique_ptr<std::istream> in_;
   std::unique_ptr<LineReader> lines_;
 };
+
+// How the reading of a day file's lines ended.
+enum class DayLinesEnd {
+  Complete,   // the header and all 720 sample lines
+  Short,      // the lines ended before: no header, or fewer sample lines
+  TooLong,    // a line over the reader's bound ended the reading
+  ReadError,  // the file could not be read (not the end of the file)
+  Stopped,    // the caller's own rule refused a line
+};
+
+struct DayLinesRead {
+  DayLinesEnd end = DayLinesEnd::Short;
+  bool header = false;  // the header line was read
+  int samples = 0;      // sample lines handed on, a refused one included
+};
+
+// The one walk over a day file's lines: the header line, handed to
+// onHeader(line), then up to 720 sample lines, each handed to
+// onSample(index 0..719, line), which returns false to stop the reading there.
+// Lines after the 720th are not read. The views are valid during the call only.
+template <class OnHeader, class OnSample>
+DayLinesRead ReadDaySamples(LineReader& lines, OnHeader&& onHeader, OnSample&& onSample) {
+  DayLinesRead read;
+  std::string_view line;
+  const auto ended = [&lines] {
+    if (lines.tooLong()) return DayLinesEnd::TooLong;
+    return lines.failed() ? DayLinesEnd::ReadError : DayLinesEnd::Short;
+  };
+  if (!lines.next(line)) {
+    read.end = ended();
+    return read;
+  }
+  read.header = true;
+  onHeader(line);
+  while (read.samples < kDaySamples) {
+    if (!lines.next(line)) {
+      read.end = ended();
+      return read;
+    }
+    const int index = read.samples++;
+    if (!onSample(index, line)) {
+      read.end = DayLinesEnd::Stopped;
+      return read;
+    }
+  }
+  read.end = DayLinesEnd::Complete;
+  return read;
+}
+
+// The same for a reader that has no use for the header line.
+template <class OnSample>
+DayLinesRead ReadDaySamples(LineReader& lines, OnSample&& onSample) {
+  return ReadDaySamples(lines, [](std::string_view) {}, std::forward<OnSample>(onSample));
+}
 
 }  // namespace tarn

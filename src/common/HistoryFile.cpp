@@ -1,6 +1,8 @@
 #include "common/HistoryFile.h"
 
+#include "common/Fields.h"
 #include "common/NumberText.h"
+#include "common/Numbers.h"
 
 namespace tarn {
 
@@ -18,6 +20,22 @@ std::filesystem::path HistoryFileName(const std::filesystem::path& folder, int a
   const std::string name = PadZeros(address, 4) + "_" + PadZeros(year, 4) + PadZeros(month, 2) +
                            PadZeros(day, 2) + ".log";
   return folder / name;
+}
+
+SampleLineFields CutSampleLine(std::string_view line) {
+  SampleLineFields cut;
+  int pos = 1;
+  for (std::string_view& field : cut.probes) {
+    const std::optional<std::string_view> f = LoadCampoView(line, pos, CampoMode::Lenient);
+    if (!f) return cut;
+    field = *f;
+    ++cut.probeFields;
+  }
+  // The lenient cut of the fifth field took the rest of the line: no blank follows it.
+  if (pos > static_cast<int>(line.size()) + 1) return cut;
+  int stamp = 0;
+  if (ParseWholeNumber(line.substr(line.rfind(' ') + 1), stamp)) cut.day = stamp;
+  return cut;
 }
 
 int UltimoGiorno(int year, int month) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 namespace tarn {
 
@@ -41,6 +42,25 @@ extern const std::array<const char*, 12> kMonthNames;
 // text from outside can steer the path; the folder is joined, never glued.
 std::filesystem::path HistoryFileName(const std::filesystem::path& folder, int address, int year,
                                       int month, int day);
+
+// The probe fields and the day stamp of one sample line, read one way for
+// every window. The probe fields are cut as LoadCampo cuts them (the lenient
+// way: a field keeps the blank before its digits). The day stamp is the text
+// after the line's last blank, read as a whole number; a line has one only
+// when a blank follows its fifth probe field. So a line of five fields or
+// fewer has no stamp, and neither has a line that ends with a blank: the
+// writer puts a blank only before a number, so a final blank is the start of
+// a last field whose digits are missing. A line without a stamp cannot be told
+// from another day's zero placeholder cut short: no window takes it as a
+// sample of its file's day.
+struct SampleLineFields {
+  std::array<std::string_view, kProbeCount> probes{};  // views into the line
+  int probeFields = 0;                                 // how many of the five the line holds
+  std::optional<int> day;                              // the day stamp
+  // The line holds a sample of day `fileDay` (its stamp is that day).
+  bool isOfDay(int fileDay) const { return day && *day == fileDay; }
+};
+SampleLineFields CutSampleLine(std::string_view line);
 
 // What the windows say of a day file shorter than a day.
 inline constexpr const char* kIncompleteFileText = "     fichier incomplet !    ";

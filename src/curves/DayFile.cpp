@@ -46,38 +46,47 @@ int DayFileGeneration(const std::string& firstSampleLine, int fallback) {
 namespace {
 
 // The header and the sample lines, the history chart's strict fields on top
-// of the shared line rules.
-DayFileResult ReadDayLines(LineReader& reader, int controllerVersion) {
-  std::string_view line;
+// of the shared walk over a day file: a line that does not read stops it.
+DayFileResult ReadDayFileLines(LineReader& reader, int controllerVersion) {
   DayFile file;
-  if (!reader.next(line)) {
-    if (reader.tooLong()) return Fail(kLineTooLong);
-    if (reader.failed()) return Fail(kIoError);
-    return Fail(kPastEnd);
-  }
-  file.header = FirstTextField(line);
-  file.rows.reserve(kDaySamples);
-  for (int i = 0; i < kDaySamples; ++i) {
-    if (!reader.next(line)) {
-      if (reader.tooLong()) return Fail(kLineTooLong);
-      if (reader.failed()) return Fail(kIoError);
-      file.incomplete = true;
-      break;
-    }
+  std::optional<DayFileError> refused;
+  const auto onHeader = [&file](std::string_view line) {
+    file.header = FirstTextField(line);
+    file.rows.reserve(kDaySamples);
+  };
+  const auto onSample = [&](int i, std::string_view line) {
     if (i == 0) file.generation = DayFileGeneration(std::string(line), controllerVersion);
     const std::string_view text = FirstTextFieldView(line);
     std::array<double, kDayCurves> row{};
     int pos = 1;
     for (std::size_t k = 0; k < file.curveCount(); ++k) {
       const std::optional<std::string_view> field = LoadCampoView(text, pos, CampoMode::Strict);
-      if (!field) return Fail(kBadArgument);
+      if (!field) {
+        refused = kBadArgument;
+        return false;
+      }
       bool inRange = true;
       const std::int16_t v = LeadingInt16(*field, inRange);
-      if (!inRange) return Fail(kOverflow);
+      if (!inRange) {
+        refused = kOverflow;
+        return false;
+      }
       if (k < kProbeCount) row[k] = IsValidTemperature(v) ? v : 0;
       else row[k] = (v >= 0 && v < kDayFlowBelow) ? v / 10.0 : 0;
     }
     file.rows.push_back(row);
+    return true;
+  };
+  const DayLinesRead read = ReadDaySamples(reader, onHeader, onSample);
+  switch (read.end) {
+    case DayLinesEnd::Complete: break;
+    case DayLinesEnd::Stopped: return Fail(*refused);
+    case DayLinesEnd::TooLong: return Fail(kLineTooLong);
+    case DayLinesEnd::ReadError: return Fail(kIoError);
+    case DayLinesEnd::Short:
+      if (!read.header) return Fail(kPastEnd);
+      file.incomplete = true;
+      break;
   }
   if (file.rows.empty() && file.incomplete) file.generation = controllerVersion >= 2 ? 2 : 1;
   DayFileResult r;
@@ -89,13 +98,13 @@ DayFileResult ReadDayLines(LineReader& reader, int controllerVersion) {
 
 DayFileResult ReadDayFile(std::istream& in, int controllerVersion) {
   LineReader reader(in, kDayChartLineLimit);
-  return ReadDayLines(reader, controllerVersion);
+  return ReadDayFileLines(reader, controllerVersion);
 }
 
 DayFileResult ReadDayFile(const std::filesystem::path& path, int controllerVersion) {
   DayFileReader reader(kDayChartLineLimit);
   switch (reader.open(path)) {
-    case DayFileReader::Open::Ok: return ReadDayLines(reader.lines(), controllerVersion);
+    case DayFileReader::Open::Ok: return ReadDayFileLines(reader.lines(), controllerVersion);
     case DayFileReader::Open::Missing: return Fail(kNotFound);
     case DayFileReader::Open::NotRegular:
     case DayFileReader::Open::Unreadable: break;

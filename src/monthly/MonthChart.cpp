@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "common/DayFileReader.h"
-#include "common/Fields.h"
 #include "common/HistoryFile.h"
 #include "common/Numbers.h"
 #include "monthly/HistoryFolder.h"
@@ -25,40 +24,18 @@ MonthChartMessage ErrorMessage(const MonthLoadError& error) {
   return ErrorMessage(error.number, error.description);
 }
 
-// The last blank-separated field of a line, when the line has more than the
-// five probe fields: the day stamp of the sample.
-std::optional<int> DayStamp(std::string_view line) {
-  int fields = 0;
-  std::string_view last;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && line[i] == ' ') ++i;
-    if (i >= line.size()) break;
-    const std::size_t b = i;
-    while (i < line.size() && line[i] != ' ') ++i;
-    last = line.substr(b, i - b);
-    ++fields;
-  }
-  if (fields <= kChartProbes) return std::nullopt;
-  int day = 0;
-  if (!ParseWholeNumber(last, day)) return std::nullopt;
-  return day;
-}
-
 // One row from a sampled line of day `day` (1-based); probeMax follows the
-// valid readings.
+// valid readings. A line without the day's stamp (another day's placeholder,
+// a line cut short) holds no readings: a gap, as in the report.
 MonthChartRow RowFromLine(std::string_view line, double x, int day,
                           std::array<double, kChartProbes>& probeMax) {
   MonthChartRow row;
   row.x = x;
-  // A sample the board stamped with another day holds no readings.
-  if (const auto stamp = DayStamp(line); stamp && *stamp != day) return row;
-  int pos = 1;
+  const SampleLineFields cut = CutSampleLine(line);
+  if (!cut.isOfDay(day)) return row;
   for (int p = 0; p < kChartProbes; ++p) {
-    const auto field = LoadCampoView(line, pos, CampoMode::Lenient);
-    if (!field) break;  // the line ends early: the remaining probes are gaps
     bool inRange = false;
-    const std::int16_t v = LeadingInt16(*field, inRange);
+    const std::int16_t v = LeadingInt16(cut.probes[static_cast<std::size_t>(p)], inRange);
     if (!inRange || !IsValidTemperature(v)) continue;
     row.values[static_cast<std::size_t>(p)] = v;
     auto& top = probeMax[static_cast<std::size_t>(p)];
@@ -153,23 +130,17 @@ MonthChart BuildMonthChart(const MonthChartRequest& request) {
       }
       continue;
     }
-    LineReader& lines = reader.lines();
-    std::string_view line;
-    bool complete = lines.next(line);  // the header line, not used
-    for (int j = 0; complete && j < kDaySamples; ++j) {
-      if (!lines.next(line)) {
-        complete = false;
-        break;
-      }
+    const DayLinesRead read = ReadDaySamples(reader.lines(), [&](int j, std::string_view line) {
       if (sampled()) addRow(RowFromLine(line, xOf(d, j), day, probeMax));
-    }
-    if (lines.failed()) {
+      return true;
+    });
+    if (read.end == DayLinesEnd::ReadError) {
       chart.messages.push_back(ErrorMessage(DayFileReadFailed(chart.currentFile)));
       return chart;
     }
     // A file that ends early, is empty, or holds a line over the bound: an
     // incomplete day, and the month goes on.
-    if (!complete) {
+    if (read.end != DayLinesEnd::Complete) {
       chart.messages.push_back({MonthChartMessage::Kind::Incomplete, kIncompleteFileText});
       lacking = true;
     }

@@ -73,9 +73,9 @@ struct MonthChart {
 // missing day gives gap rows; a short file (or one with an over-long line) one
 // Incomplete message, the rest of its day skipped and the curves broken after
 // its last row. Row x = d + j / 720 (d the 0-based day, j the sample
-// line). Readings at or below -30, at or above 200 or beyond 16 bits, missing
-// fields, and samples stamped with another day are gaps; probeMax counts valid
-// readings only.
+// line). Readings at or below -30, at or above 200 or beyond 16 bits, and
+// lines without the day's stamp (CutSampleLine: another day's, or none) are
+// gaps; probeMax counts valid readings only.
 MonthChart BuildMonthChart(const MonthChartRequest& request);
 
 // The points of one probe (x, reading), a gap being an empty reading; a row

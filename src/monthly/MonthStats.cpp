@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "common/DayFileReader.h"
-#include "common/Fields.h"
 #include "common/HistoryFile.h"
 #include "common/Numbers.h"
 
@@ -35,27 +34,13 @@ MonthLoadError DayFileReadFailed(const std::filesystem::path& file) {
 }
 
 bool AddSampleLine(std::string_view line, int day, std::array<DayProbeStats*, kProbeCount> stats) {
-  // The five probe fields, cut the lenient way; at least one field more must
-  // follow, so the cutter still stands within the line.
-  std::array<std::int16_t, kProbeCount> values{};
-  std::array<bool, kProbeCount> inRange{};
-  int pos = 1;
+  // Another day's placeholder lines and lines without their day stamp are skipped.
+  const SampleLineFields cut = CutSampleLine(line);
+  if (!cut.isOfDay(day)) return false;
   for (std::size_t p = 0; p < kProbeCount; ++p) {
-    const auto field = LoadCampoView(line, pos, CampoMode::Lenient);
-    if (!field) return false;
-    values[p] = FieldValue(*field, inRange[p]);
-  }
-  if (pos > static_cast<int>(line.size()) + 1) return false;
-  // The day stamp after the last blank: another day's placeholder lines and
-  // damaged lines are skipped.
-  const std::size_t blank = line.rfind(' ');
-  int stamp = 0;
-  if (blank == std::string_view::npos || !ParseWholeNumber(line.substr(blank + 1), stamp) || stamp != day) {
-    return false;
-  }
-  for (std::size_t p = 0; p < kProbeCount; ++p) {
-    const int v = values[p];
-    if (!inRange[p] || !IsValidTemperature(v)) continue;
+    bool inRange = true;
+    const int v = FieldValue(cut.probes[p], inRange);
+    if (!inRange || !IsValidTemperature(v)) continue;
     DayProbeStats& s = *stats[p];
     if (s.count == 0) {
       s.min = v;
@@ -88,21 +73,16 @@ MonthLoad LoadMonthStats(const std::filesystem::path& folder, int address, int y
     } else if (opened == DayFileReader::Open::Ok) {
       std::array<DayProbeStats*, kProbeCount> stats{};
       for (int p = 0; p < kProbeCount; ++p) stats[static_cast<std::size_t>(p)] = &m.at(p, d);
-      LineReader& lines = reader.lines();
-      std::string_view line;
-      int samples = 0;
-      if (lines.next(line)) {  // the header, not used
-        while (samples < kDaySamples && lines.next(line)) {
-          ++samples;
-          AddSampleLine(line, d, stats);
-        }
-      }
-      if (lines.failed()) {
+      const DayLinesRead read = ReadDaySamples(reader.lines(), [&](int, std::string_view line) {
+        AddSampleLine(line, d, stats);
+        return true;
+      });
+      if (read.end == DayLinesEnd::ReadError) {
         load.error = DayFileReadFailed(entry.path);
         return load;
       }
       // An over-long line ends the day like the end of the file: an incomplete day.
-      entry.verdict = samples == kDaySamples ? FileVerdict::Ok : FileVerdict::Incomplete;
+      entry.verdict = read.end == DayLinesEnd::Complete ? FileVerdict::Ok : FileVerdict::Incomplete;
     }
     m.files.push_back(entry);
     if (onFile) onFile(m.files.back());

@@ -79,9 +79,8 @@ struct MonthLoad {
 };
 
 // Adds the probe values of one sample line of day `day` to `stats`. The line
-// counts only when it holds the five probe fields and at least one more, and
-// its last field (the day stamp) is the whole number `day`: another day's
-// placeholder lines and damaged lines are skipped. A probe value outside
+// counts only when its day stamp (CutSampleLine) is `day`: another day's
+// placeholder lines and lines without a stamp are skipped. A probe value outside
 // -30 < v < 200, or outside 16 bits, is an invalid sample of that probe.
 // True when the line counted.
 bool AddSampleLine(std::string_view line, int day, std::array<DayProbeStats*, kProbeCount> stats);

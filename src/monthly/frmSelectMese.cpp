@@ -10,19 +10,12 @@
 #include <QLocale>
 #include <QPushButton>
 #include <algorithm>
-#include <exception>
 #include <filesystem>
 #include <initializer_list>
-#include <new>
-#include <stdexcept>
+#include <optional>
 #include <vector>
 
-#include "common/NumberText.h"
-#include "common/Numbers.h"
-#include "monthly/HistoryFolder.h"
 #include "monthly/ReportFileBox.h"
-#include "monthly/RunTimeError.h"
-#include "monthly/StatsReport.h"
 #include "monthly/frmSpecialMsgBox.h"
 #include "platform/DocumentOpener.h"
 #include "platform/FileDialogs.h"
@@ -47,19 +40,6 @@ constexpr int kFirstYear = 2011;  // the first year of the year list
 constexpr std::int32_t kBlack = 0;
 constexpr std::int32_t kGreen = 65280;
 constexpr std::int32_t kRed = 255;
-
-
-// The cursor given back on every way out of a handler.
-class CursorReset {
- public:
-  explicit CursorReset(QWidget* w) : w_(w) {}
-  ~CursorReset() { w_->unsetCursor(); }
-  CursorReset(const CursorReset&) = delete;
-  CursorReset& operator=(const CursorReset&) = delete;
-
- private:
-  QWidget* w_;
-};
 
 // The dialog stays shown (Qt ends exec() of a hidden dialog) but its controls
 // take no input while a handler runs. The controls, not the dialog: a
@@ -103,8 +83,11 @@ frmSelectMese::frmSelectMese(Shared& shared, SettingsStore& settings, Messages& 
       messages_(messages),
       dialogs_(dialogs),
       opener_(opener),
-      fontsFolder_(ProgramFolder() / "Fonts"),
-      separator_(QLocale::system().decimalPoint().toStdString()) {
+      notifier_(std::make_unique<QtPdfNotifier>(messages)) {
+  run_.fontsFolder = ProgramFolder() / "Fonts";
+  run_.separator = QLocale::system().decimalPoint().toStdString();
+  run_.homeFolder = (QDir::homePath() + QLatin1Char('/')).toStdString();
+  connectRun();
   setObjectName(QStringLiteral("frmSelectMese"));
   setWindowTitle(QString::fromUtf8(kSelectMeseCaption));
   setModal(true);
@@ -167,15 +150,15 @@ void frmSelectMese::Form_Load() {
   if (yearIndex >= 0) cmbAnno_->setCurrentIndex(yearIndex);
   cmbAnno_->setEditText(year);
 
-  nameHotel_ = HotelName(reader);
-  thresholds_ = LoadThresholdTexts(reader);
+  run_.hotel = HotelName(reader);
+  run_.thresholds = LoadThresholdTexts(reader);
   for (int p = 0; p < kProbeCount; ++p) {
-    names_[static_cast<std::size_t>(p)] = ReportProbeName(get(ProbeNameKey(p)), p);
+    run_.probeNames[static_cast<std::size_t>(p)] = ReportProbeName(get(ProbeNameKey(p)), p);
   }
 
   for (const char* name : kMonthNames) cmbMese_->addItem(QString::fromUtf8(name));
   const int month = MonthSetting(reader, today.month());
-  selectedMonth_ = std::to_string(month);
+  run_.selectedMonth = std::to_string(month);
   cmbMese_->setCurrentIndex(month - 1);
 
   shared_.Info.ControllerNumber = ControllerNumberFromSettings(shared_.Info.ControllerNumber, reader);
@@ -192,46 +175,46 @@ void frmSelectMese::reject() {
   cmdCancel_Click();
 }
 
-std::filesystem::path frmSelectMese::OpenFolder() {
-  QString start = FromUtf8(get(kLogFolderInputKey));
-  if (start.isEmpty()) {
-    // Nothing chosen yet: the home folder for the next time; this time no preselection.
-    save(kLogFolderInputKey, (QDir::homePath() + QLatin1Char('/')).toStdString());
-  }
-  const std::optional<QString> chosen = dialogs_.chooseFolder(QString::fromUtf8(kLogFolderTitle), start);
-  if (!chosen || chosen->isEmpty()) return {};
-  std::string stored = TrimBlanks(chosen->toStdString());
-  while (stored.size() > 1 && stored.back() == '/') stored.pop_back();
-  save(kLogFolderInputKey, stored);
-  // The month is read from the folder remembered, the one the chart window reads.
-  return std::filesystem::path(stored);
+void frmSelectMese::connectRun() {
+  run_.get = [this](std::string_view key) { return get(key); };
+  run_.save = [this](std::string_view key, const std::string& value) { save(key, value); };
+  run_.chooseFolder = [this](const std::string& title, const std::string& start) -> std::optional<std::string> {
+    const std::optional<QString> chosen = dialogs_.chooseFolder(FromUtf8(title), FromUtf8(start));
+    if (!chosen) return std::nullopt;
+    return chosen->toStdString();
+  };
+  run_.showFilesRead = [this](const MonthStats& stats) { return showFilesRead(stats); };
+  run_.askSaveName = [this](const std::filesystem::path& proposal) {
+    return AskReportFile(dialogs_, messages_, proposal);
+  };
+  run_.showBox = [this](ReportBox kind, const std::string& text, const std::string& title) {
+    switch (kind) {
+      case ReportBox::Refusal: messages_.critical(FromUtf8(text)); break;
+      case ReportBox::LoadFailure: messages_.information(FromUtf8(text)); break;
+      case ReportBox::Incomplete:
+        messages_.show(MessageIcon::Warning, MessageButtons::Ok, FromUtf8(text), QString());
+        break;
+      case ReportBox::RunTimeError: messages_.criticalAbortRetryIgnore(FromUtf8(text), FromUtf8(title)); break;
+    }
+  };
+  run_.openDocument = [this](const std::filesystem::path& file) { OpenFinishedReport(opener_, messages_, file); };
+  run_.setCursor = [this](ReportCursor c) {
+    switch (c) {
+      case ReportCursor::Default: unsetCursor(); break;
+      case ReportCursor::UpArrow: setCursor(Qt::UpArrowCursor); break;
+      case ReportCursor::Wait: setCursor(Qt::WaitCursor); break;
+    }
+  };
+  run_.notifier = notifier_.get();
 }
 
-bool frmSelectMese::LoadMonthLogs(const std::filesystem::path& folder, int year, int month) {
-  // A folder that cannot be read is one failure, not a month of missing days.
-  if (const std::optional<MonthLoadError> problem = CheckHistoryFolder(folder)) {
-    messages_.information(FromUtf8(ErrorNumberText(problem->number, problem->description)));
-    return false;
-  }
-  setCursor(Qt::WaitCursor);
-  MonthLoad load = LoadMonthStats(folder, shared_.ControllerAddress, year, month, [this](const HistoryFileEntry& e) {
-    if (e.verdict == FileVerdict::Incomplete) {
-      messages_.show(MessageIcon::Warning, MessageButtons::Ok, QString::fromUtf8(kIncompleteFileText), QString());
-    }
-  });
-  unsetCursor();
-  if (load.error) {
-    messages_.information(FromUtf8(ErrorNumberText(load.error->number, load.error->description)));
-    return false;
-  }
-  stats_ = std::move(load.stats);
-
+bool frmSelectMese::showFilesRead(const MonthStats& stats) {
   frmSpecialMsgBox list(this);
   list.ClearMsg();
   list.setTitleMsg(QString::fromUtf8(kFilesReadTitle));
-  list.setSizeMsg(2 * stats_.days);
+  list.setSizeMsg(2 * stats.days);
   list.setIndexMsg(1);
-  for (const HistoryFileEntry& f : stats_.files) {
+  for (const HistoryFileEntry& f : stats.files) {
     list.AddMsg(FromUtf8(f.path.string()), kBlack, false);
     switch (f.verdict) {
       case FileVerdict::Ok: list.AddMsg(QStringLiteral("         OK\r\n"), kGreen, true); break;
@@ -241,95 +224,29 @@ bool frmSelectMese::LoadMonthLogs(const std::filesystem::path& folder, int year,
   }
   list.RefreshRich();
   list.exec();
-  if (list.ExitPush() == frmSpecialMsgBox::kCancel) {
-    fexit_ = false;
-    return false;
-  }
-  return true;
+  return list.ExitPush() != frmSpecialMsgBox::kCancel;
 }
 
 void frmSelectMese::cmdOK_Click() {
   if (busy_) return;
   Busy busy({cmbAnno_, cmbMese_, cmdOK_, cmdCancel_}, busy_);
-  CursorReset cursor(this);
-  try {
-    runReport();
-  } catch (const std::exception& ex) {
-    const RunTimeError error = RunTimeErrorOf(ex);
-    messages_.criticalAbortRetryIgnore(FromUtf8(error.text),
-                                       QStringLiteral("Error Number") + FromUtf8(vbStr(error.number)));
+  run_.address = shared_.ControllerAddress;
+  run_.controllerNumber = shared_.Info.ControllerNumber;
+  const MonthReportRun::End end =
+      run_.run({cmbAnno_->currentText().toStdString(), cmbMese_->currentIndex()});
+  switch (end) {
+    case MonthReportRun::End::ListCancelled:
+    case MonthReportRun::End::WriteFailed: fexit_ = false; break;
+    case MonthReportRun::End::SaveCancelled: done(QDialog::Rejected); break;  // fexit stays false
+    case MonthReportRun::End::Written:
+      fexit_ = true;
+      done(QDialog::Accepted);
+      break;
+    case MonthReportRun::End::Refused:
+    case MonthReportRun::End::FolderCancelled:
+    case MonthReportRun::End::LoadFailed:
+    case MonthReportRun::End::Failed: break;  // the dialog stays as it is
   }
-}
-
-void frmSelectMese::runReport() {
-  // The year may be typed; the month is the list's choice. Both are saved
-  // first, whatever is refused next: the year as typed, once it reads as one.
-  const QString yearText = cmbAnno_->currentText();
-  const std::optional<int> year = ParseYear(yearText.toStdString());
-  if (year) save(kYearKey, yearText.toStdString());
-  const int index = cmbMese_->currentIndex();
-  if (index >= 0 && index < 12) selectedMonth_ = std::to_string(index + 1);
-  save(kMonthKey, selectedMonth_);
-  if (!year) {
-    messages_.critical(QStringLiteral("Année non valide: \"%1\"").arg(yearText));
-    return;
-  }
-  const int month = std::stoi(selectedMonth_);
-
-  // Thresholds before anything is asked or written, whatever the locale.
-  std::string badKey, badText;
-  const std::optional<Thresholds> thresholds = ParseThresholds(thresholds_, &badKey, &badText);
-  if (!thresholds) {
-    messages_.critical(FromUtf8("Seuil non valide: " + badKey + " = \"" + badText + "\""));
-    return;
-  }
-
-  setCursor(Qt::UpArrowCursor);
-  const std::filesystem::path folder = OpenFolder();
-  unsetCursor();
-  if (folder.empty()) return;
-
-  if (!LoadMonthLogs(folder, *year, month)) return;
-
-  const std::string monthName = kMonthNames.at(static_cast<std::size_t>(month - 1));
-  const std::int32_t number = shared_.Info.ControllerNumber;
-  const std::string reportFolder = get(kLogFolderKey);
-  const std::string name = ProposedStatsReportName(number, monthName, *year, nameHotel_);
-  const std::filesystem::path proposal =
-      reportFolder.empty() ? std::filesystem::path(name) : std::filesystem::path(reportFolder) / name;
-  const std::optional<std::filesystem::path> chosen = AskReportFile(dialogs_, messages_, proposal);
-  if (!chosen) {
-    // The report is given up: the dialog ends, fexit stays false.
-    done(QDialog::Rejected);
-    return;
-  }
-  reportFile_ = *chosen;
-  std::string used = reportFile_.parent_path().string();
-  if (used.empty() || used.back() != '/') used += '/';
-  save(kLogFolderKey, used);
-
-  setCursor(Qt::WaitCursor);
-  StatsReportModel model;
-  model.stats = &stats_;
-  model.alarms = ComputeAlarms(stats_, *thresholds);
-  model.controllerNumber = number;
-  model.monthName = monthName;
-  model.year = *year;
-  model.hotel = nameHotel_;
-  model.probeNames = names_;
-  model.separator = separator_;
-  QtPdfNotifier notifier(messages_);
-  if (!WriteStatsReport(model, reportFile_, fontsFolder_, notifier, clock_)) {
-    // Reported by the writer; nothing is flagged or opened and the dialog stays.
-    fexit_ = false;
-    return;
-  }
-  for (int p = 0; p < kProbeCount; ++p) {
-    save(ProbeAlarmKey(p), AlarmFlagText(model.alarms.flag[static_cast<std::size_t>(p)]));
-  }
-  OpenFinishedReport(opener_, messages_, reportFile_);
-  fexit_ = true;
-  done(QDialog::Accepted);
 }
 
 }  // namespace tarn

@@ -1,18 +1,21 @@
 #pragma once
 // frmSelectMese: the month selection dialog of the monthly statistics report
-// ("CREATION"). "Valider" asks for the history folder, reads the month, lists
-// the files read, asks for the PDF name, writes the report, saves the month's
-// alarm flags and opens the report; fexit() then reads true.
+// ("CREATION"). "Valider" runs the report (MonthReportRun: the history folder,
+// the month read, the list of files read, the PDF name, the report, the
+// month's alarm flags, the report opened); the dialog answers its boxes and
+// lists, and fexit() reads true once the report was written.
 
 #include <QDialog>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "common/HistoryFile.h"  // kIncompleteFileText
 #include "link/Shared.h"
+#include "monthly/MonthReportRun.h"
 #include "monthly/MonthSettings.h"
 #include "monthly/MonthStats.h"
 #include "pdf/PdfNotifier.h"
@@ -29,7 +32,6 @@ class Messages;
 class SettingsStore;
 
 inline constexpr const char* kSelectMeseCaption = "Sélectionnez le mois et ANNÉE";
-inline constexpr const char* kLogFolderTitle = "Select Log Folder";
 inline constexpr const char* kFilesReadTitle = "Files traités:";
 
 class frmSelectMese : public QDialog {
@@ -45,18 +47,18 @@ class frmSelectMese : public QDialog {
   // Where the font metrics are read (the program folder's Fonts by default),
   // the decimal separator of the means (the system locale's by default) and
   // the clock of the PDF's creation date.
-  void setFontsFolder(std::filesystem::path folder) { fontsFolder_ = std::move(folder); }
-  void setDecimalSeparator(std::string separator) { separator_ = std::move(separator); }
-  void setPdfClock(PdfClock clock) { clock_ = std::move(clock); }
+  void setFontsFolder(std::filesystem::path folder) { run_.fontsFolder = std::move(folder); }
+  void setDecimalSeparator(std::string separator) { run_.separator = std::move(separator); }
+  void setPdfClock(PdfClock clock) { run_.clock = std::move(clock); }
 
   // The fields the report reads, as the load set them.
-  const std::string& SelectedMonth() const { return selectedMonth_; }
-  const std::string& NameHotel() const { return nameHotel_; }
-  const ThresholdTexts& thresholdTexts() const { return thresholds_; }
-  const std::array<std::string, kProbeCount>& probeNames() const { return names_; }
-  const std::filesystem::path& ReportFile() const { return reportFile_; }
+  const std::string& SelectedMonth() const { return run_.selectedMonth; }
+  const std::string& NameHotel() const { return run_.hotel; }
+  const ThresholdTexts& thresholdTexts() const { return run_.thresholds; }
+  const std::array<std::string, kProbeCount>& probeNames() const { return run_.probeNames; }
+  const std::filesystem::path& ReportFile() const { return run_.reportFile(); }
   // The month last read ("Valider"), kept after the dialog closed.
-  const MonthStats& dayStats() const { return stats_; }
+  const MonthStats& dayStats() const { return run_.stats(); }
 
   void cmdOK_Click();      // "Valider"
   void cmdCancel_Click();  // "Annuler"
@@ -66,12 +68,10 @@ class frmSelectMese : public QDialog {
 
  private:
   void Form_Load();
-  // The history folder, chosen in the folder box; empty when cancelled.
-  std::filesystem::path OpenFolder();
-  // Reads the month and shows the list of files read; false on Cancel or on
-  // an error (reported).
-  bool LoadMonthLogs(const std::filesystem::path& folder, int year, int month);
-  void runReport();
+  // The run's hooks: the dialog's boxes, lists and cursor.
+  void connectRun();
+  // The list of files read; true for "OK".
+  bool showFilesRead(const MonthStats& stats);
   std::string get(std::string_view key) const;
   void save(std::string_view key, const std::string& value);
 
@@ -80,9 +80,8 @@ class frmSelectMese : public QDialog {
   Messages& messages_;
   FileDialogs& dialogs_;
   DocumentOpener& opener_;
-  std::filesystem::path fontsFolder_;
-  std::string separator_;
-  PdfClock clock_ = localNow;
+  std::unique_ptr<PdfNotifier> notifier_;  // the writer's boxes
+  MonthReportRun run_;
 
   QLabel* labAnno_ = nullptr;
   QLabel* labMese_ = nullptr;
@@ -91,12 +90,6 @@ class frmSelectMese : public QDialog {
   QPushButton* cmdOK_ = nullptr;
   QPushButton* cmdCancel_ = nullptr;
 
-  std::string selectedMonth_;
-  std::string nameHotel_;
-  ThresholdTexts thresholds_;
-  std::array<std::string, kProbeCount> names_;
-  std::filesystem::path reportFile_;
-  MonthStats stats_;
   bool fexit_ = false;
   bool busy_ = false;
 };

@@ -295,18 +295,18 @@ TEST(BuildMonthChart, LinesStampedWithAnotherDayAreGapsNotZero) {
   EXPECT_EQ(chart.rows[first + 10].values[4], 59);                            // line 329
 }
 
-TEST(BuildMonthChart, ShortLinesAreReadLenientlyAndMissingFieldsAreGaps) {
+TEST(BuildMonthChart, LinesCutShortAreGapsAndTheNextWholeLinePlots) {
   TempFolder folder;
+  // Lines cut before their day stamp hold no sample of the day (an all-zero
+  // placeholder cut short would read as 0 degrees).
   WriteDayLines(folder.path(), kAddress, 2026, 11, 1, 720, [](int j) {
-    return j < 360 ? std::string(" 52  61 -3  45  47") : std::string(" 52  61");
+    if (j < 360) return std::string(j % 2 == 0 ? " 52  61 -3  45  47" : " 0  0  0  0  0");
+    return j < 690 ? std::string(" 52  61") : std::string(" 52  61 -3  45  47  12  345  0  0  1");
   });
   const MonthChart chart = BuildMonthChart(Request(folder, 2026, 11));
   ASSERT_TRUE(chart.loaded);
-  EXPECT_EQ(chart.rows[0].values,
-            (std::array<std::optional<std::int16_t>, 5>{52, 61, -3, 45, 47}));
-  EXPECT_EQ(chart.rows[23].values,
-            (std::array<std::optional<std::int16_t>, 5>{52, 61, std::nullopt, std::nullopt,
-                                                        std::nullopt}));
+  for (int r = 0; r < 23; ++r) EXPECT_TRUE(AllGaps(chart.rows[static_cast<std::size_t>(r)])) << r;
+  EXPECT_EQ(chart.rows[23].values, (std::array<std::optional<std::int16_t>, 5>{52, 61, -3, 45, 47}));
 }
 
 TEST(BuildMonthChart, ReadingsAtOrBelowZeroLeaveTheMaximaAtZero) {
