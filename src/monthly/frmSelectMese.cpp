@@ -19,6 +19,7 @@
 #include "monthly/frmSpecialMsgBox.h"
 #include "platform/DocumentOpener.h"
 #include "platform/FileDialogs.h"
+#include "platform/LocaleNumbers.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtPdfNotifier.h"
@@ -85,7 +86,7 @@ frmSelectMese::frmSelectMese(Shared& shared, SettingsStore& settings, Messages& 
       opener_(opener),
       notifier_(std::make_unique<QtPdfNotifier>(messages)) {
   run_.fontsFolder = ProgramFolder() / "Fonts";
-  run_.separator = QLocale::system().decimalPoint().toStdString();
+  run_.separator = std::string(1, DecimalSeparator(QLocale::system()));
   run_.homeFolder = (QDir::homePath() + QLatin1Char('/')).toStdString();
   connectRun();
   setObjectName(QStringLiteral("frmSelectMese"));

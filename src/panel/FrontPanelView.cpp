@@ -10,7 +10,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <iterator>
+#include <tuple>
 #include <utility>
 
 #include "panel/FrontPanelModel.h"
@@ -246,14 +250,26 @@ FrontPanelView::FrontPanelView(QWidget* parent) : QWidget(parent) {
   image2->setObjectName(QStringLiteral("Image2"));
   image2->setGeometry(TwipsRect(750, 240, 1065, 945));
 
-  shape2_ = lampAt(this, "Shape2", TwipsRect(720, 1560, 315, 165), kGreenOff);
-  shape3_ = lampAt(this, "Shape3", TwipsRect(1140, 1560, 315, 165), kOutputOff);
-  shpLedAllarme_ = lampAt(this, "shpLedAllarme", TwipsRect(1560, 1560, 315, 165), kAlarmOff);
-  shpTX_ = lampAt(this, "shpTX", TwipsRect(9690, 1680, 165, 135), kGreenOff);
-  shpCommErr_ = lampAt(this, "shpCommErr", TwipsRect(9870, 1680, 165, 135), kCommErrDesign);
+  struct LampDesign {
+    Lamp* FrontPanelView::*lamp;
+    const char* name;
+    QRect place;
+    std::uint32_t colour;  // BGR, the lamp's start colour
+  };
+  const LampDesign lamps[] = {
+      {&FrontPanelView::shape2_, "Shape2", TwipsRect(720, 1560, 315, 165), kGreenOff},
+      {&FrontPanelView::shape3_, "Shape3", TwipsRect(1140, 1560, 315, 165), kOutputOff},
+      {&FrontPanelView::shpLedAllarme_, "shpLedAllarme", TwipsRect(1560, 1560, 315, 165), kAlarmOff},
+      {&FrontPanelView::shpTX_, "shpTX", TwipsRect(9690, 1680, 165, 135), kGreenOff},
+      {&FrontPanelView::shpCommErr_, "shpCommErr", TwipsRect(9870, 1680, 165, 135), kCommErrDesign},
+  };
+  static_assert(std::size(lamps) == std::tuple_size_v<decltype(lampsOnPicture_)>);
   // The lamps on the picture draw the picture under them themselves: the send
   // lamp flashes for every frame, and its flash then repaints the lamp alone.
-  lampsOnPicture_ = {shape2_, shape3_, shpLedAllarme_, shpTX_, shpCommErr_};
+  for (std::size_t i = 0; i < std::size(lamps); ++i) {
+    this->*lamps[i].lamp = lampAt(this, lamps[i].name, lamps[i].place, lamps[i].colour);
+    lampsOnPicture_[i] = this->*lamps[i].lamp;
+  }
   giveLampsTheirBackdrop();
 
   auto* band = new OutputsBand(this);

@@ -44,19 +44,16 @@ QAction* frmPannello::add(QMenu* menu, const char* name, const QString& caption)
 
 void frmPannello::buildMenus() {
   QMenuBar* bar = menuBar();
-  auto topMenu = [&](const char* name, const QString& caption) {
-    QMenu* m = bar->addMenu(caption);
+  // A menu's entry is named `name`, the menu itself `name` + "Menu".
+  auto named = [&](QMenu* m, const char* name) {
     m->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
     m->menuAction()->setObjectName(QString::fromLatin1(name));
     items_[m->menuAction()->objectName()] = m->menuAction();
     return m;
   };
+  auto topMenu = [&](const char* name, const QString& caption) { return named(bar->addMenu(caption), name); };
   auto subMenu = [&](QMenu* parent, const char* name, const QString& caption) {
-    QMenu* m = parent->addMenu(caption);
-    m->setObjectName(QString::fromLatin1(name) + QStringLiteral("Menu"));
-    m->menuAction()->setObjectName(QString::fromLatin1(name));
-    items_[m->menuAction()->objectName()] = m->menuAction();
-    return m;
+    return named(parent->addMenu(caption), name);
   };
   auto barItem = [&](const char* name, const QString& caption) {
     QAction* a = bar->addAction(caption);

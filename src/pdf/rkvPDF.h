@@ -233,6 +233,16 @@ class rkvPDF {
   double widthPoints(std::string_view cp1252, const std::string& fontName, int size);
   void append(const std::string& line);
   void writeCellLine(std::string_view s, double x, double y, double w, double h, const std::string& link);
+  // The frame of a cell line, taken from the border setting (which is then cleared).
+  struct CellFrame {
+    const char* fill = nullptr;  // the background rectangle's operator; none without one
+    bool left = false, top = false, right = false, bottom = false;
+  };
+  CellFrame takeCellFrame();
+  // Points from the line's left to its text, by the alignment; a justified line sets the word spacing.
+  double cellTextOffset(std::string_view s, double w);
+  void writeCellFrame(const CellFrame& frame, double x, double y, double w, double h);
+  void writeCellText(std::string_view s, double xPoints, double baselinePoints);
   std::string underlineOperator(bool cell, std::string_view s, double x0, double y0);
   void rotateTextMatrix(double angle, double x, double y);
   void textOut(const std::string& cp1252, double& x, double& y);

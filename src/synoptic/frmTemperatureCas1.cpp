@@ -9,7 +9,6 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLayout>
-#include <QLocale>
 #include <QMenuBar>
 #include <QPlatformSurfaceEvent>
 #include <QTimer>
@@ -21,6 +20,7 @@
 #include "pdf/JpegHeader.h"
 #include "platform/ControllerDatabase.h"
 #include "platform/Lamp.h"
+#include "platform/LocaleNumbers.h"
 #include "platform/Messages.h"
 #include "platform/RequestWaiter.h"
 #include "synoptic/SynopticChoice.h"
@@ -28,13 +28,6 @@
 
 namespace tarn {
 namespace {
-
-// The user's decimal separator, or "." when it is not a single ASCII character.
-char LocaleSeparator() {
-  const QString point = QLocale().decimalPoint();
-  if (point.size() == 1 && point.at(0).unicode() < 0x80) return static_cast<char>(point.at(0).unicode());
-  return '.';
-}
 
 // Largest installation picture read; the placeholders are some 60 KB.
 constexpr std::size_t kMaxPictureBytes = std::size_t{64} << 20;
@@ -85,7 +78,7 @@ frmTemperatureCas1::frmTemperatureCas1(Shared& shared, RequestEvents& events, Me
       messages_(messages),
       programFolder_(std::move(programFolder)),
       databaseFile_(ControllerDatabase::fileIn(programFolder_)),
-      separator_(LocaleSeparator()) {
+      separator_(DecimalSeparator()) {
   setObjectName(QStringLiteral("frmTemperatureCas1"));
   setWindowTitle(QStringLiteral("Synoptique d'installation"));
   buildMenus();

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -27,33 +30,10 @@ using namespace tarn::sim;
 
 namespace {
 
-const char kUsage[] =
-    "usage: tarn-sim [options]\n"
-    "  --link PATH            also make PATH a symbolic link to the device\n"
-    "  --number N             the board's number, which is also its address (default 11111)\n"
-    "  --strict-address       answer only frames to the board's number (and 9999)\n"
-    "  --generation 1|2       controller generation (default 2)\n"
-    "  --family 1|2|4|8       installation family (default 1)\n"
-    "  --probes MASK          probe mask: bit 2 flow meter, bits 3..7 S1..S5 (default 0xFC)\n"
-    "  --history-end DATE     date YYYY-MM-DD of the newest history day (default today)\n"
-    "  --freeze               values keep their start values\n"
-    "  --verbose              log every character both ways on stderr\n"
-    "faults:\n"
-    "  --silent               never answer\n"
-    "  --bad-lrc N            every Nth reply has a wrong check byte\n"
-    "  --garbage              noise between frames\n"
-    "  --late MS              send every reply MS milliseconds late\n"
-    "  --wrong-function N     every Nth reply has a wrong function byte\n"
-    "  --hangup S             close the line after S seconds (a fraction too: 0.3)\n"
-    "modem:\n"
-    "  --modem                answer AT commands first; frames after CONNECT\n"
-    "  --modem-fail KIND      error, silent or busy\n"
-    "  --dial-delay MS        the dial is answered after MS milliseconds (default 1000)\n"
-    "  --help                 show this help and end\n"
-    "  --version              show the version and end\n";
+std::string Usage();
 
 [[noreturn]] void Fail(const std::string& message) {
-  std::fprintf(stderr, "tarn-sim: %s\n%s", message.c_str(), kUsage);
+  std::fprintf(stderr, "tarn-sim: %s\n%s", message.c_str(), Usage().c_str());
   std::exit(2);
 }
 
@@ -117,98 +97,149 @@ void MakeLink(const std::string& path, const std::string& target) {
   g_linkTarget = target;
 }
 
-void OnSignal(int) { RequestStop(); }
-
-}  // namespace
-
-int main(int argc, char** argv) {
+// What the command line asks for.
+struct Settings {
   BoardConfig board;
-  board.historyEnd = Today();
   ModemConfig modem;
   bool useModem = false;
   std::string link;
   long hangupMs = -1;
   bool verbose = false;
+  enum class End { No, Help, Version } end = End::No;  // an option that ends the run at once
+};
 
-  enum {
-    kLink = 1, kNumber, kStrict, kGeneration, kFamily, kProbes, kHistoryEnd, kFreeze, kVerbose, kSilent,
-    kBadLrc, kGarbage, kLate, kWrongFunction, kHangup, kModem, kModemFail, kDialDelay, kHelp, kVersion
-  };
-  static const option kOptions[] = {
-      {"link", required_argument, nullptr, kLink},
-      {"number", required_argument, nullptr, kNumber},
-      {"address", required_argument, nullptr, kNumber},
-      {"strict-address", no_argument, nullptr, kStrict},
-      {"generation", required_argument, nullptr, kGeneration},
-      {"family", required_argument, nullptr, kFamily},
-      {"probes", required_argument, nullptr, kProbes},
-      {"history-end", required_argument, nullptr, kHistoryEnd},
-      {"freeze", no_argument, nullptr, kFreeze},
-      {"verbose", no_argument, nullptr, kVerbose},
-      {"silent", no_argument, nullptr, kSilent},
-      {"bad-lrc", required_argument, nullptr, kBadLrc},
-      {"garbage", no_argument, nullptr, kGarbage},
-      {"late", required_argument, nullptr, kLate},
-      {"wrong-function", required_argument, nullptr, kWrongFunction},
-      {"hangup", required_argument, nullptr, kHangup},
-      {"modem", no_argument, nullptr, kModem},
-      {"modem-fail", required_argument, nullptr, kModemFail},
-      {"dial-delay", required_argument, nullptr, kDialDelay},
-      {"help", no_argument, nullptr, kHelp},
-      {"version", no_argument, nullptr, kVersion},
-      {nullptr, 0, nullptr, 0},
-  };
+struct OptionRow {
+  const char* heading;   // a line of the help shown before the option, or nullptr
+  const char* name;      // without the leading "--"
+  const char* argument;  // the argument's name in the help; nullptr: the option takes none
+  const char* help;      // nullptr: a second name, left out of the help
+  void (*apply)(Settings& s, const char* value);
+};
+
+void SetNumber(Settings& s, const char* v) { s.board.number = static_cast<std::int16_t>(Number("number", v, -32768, 32767)); }
+
+// The options in the order of the help.
+const OptionRow kOptionRows[] = {
+    {nullptr, "link", "PATH", "also make PATH a symbolic link to the device",
+     [](Settings& s, const char* v) { s.link = v; }},
+    {nullptr, "number", "N", "the board's number, which is also its address (default 11111)",
+     SetNumber},
+    {nullptr, "address", "N", nullptr,
+     SetNumber},
+    {nullptr, "strict-address", nullptr, "answer only frames to the board's number (and 9999)",
+     [](Settings& s, const char*) { s.board.strictAddress = true; }},
+    {nullptr, "generation", "1|2", "controller generation (default 2)",
+     [](Settings& s, const char* v) { s.board.generation = static_cast<int>(Number("generation", v, 1, 2)); }},
+    {nullptr, "family", "1|2|4|8", "installation family (default 1)",
+     [](Settings& s, const char* v) {
+       const long f = Number("family", v, 1, 8);
+       if (f != 1 && f != 2 && f != 4 && f != 8) Fail("--family: the family is 1, 2, 4 or 8");
+       s.board.family = static_cast<std::uint8_t>(f);
+     }},
+    {nullptr, "probes", "MASK", "probe mask: bit 2 flow meter, bits 3..7 S1..S5 (default 0xFC)",
+     [](Settings& s, const char* v) { s.board.probeMask = static_cast<std::uint8_t>(Number("probes", v, 0, 255)); }},
+    {nullptr, "history-end", "DATE", "date YYYY-MM-DD of the newest history day (default today)",
+     [](Settings& s, const char* v) {
+       const auto d = ParseDate(v);
+       if (!d) Fail(std::string("--history-end: ") + v + " is not a date YYYY-MM-DD");
+       s.board.historyEnd = *d;
+     }},
+    {nullptr, "freeze", nullptr, "values keep their start values",
+     [](Settings& s, const char*) { s.board.freeze = true; }},
+    {nullptr, "verbose", nullptr, "log every character both ways on stderr",
+     [](Settings& s, const char*) { s.verbose = true; }},
+    {"faults:", "silent", nullptr, "never answer", [](Settings& s, const char*) { s.board.silent = true; }},
+    {nullptr, "bad-lrc", "N", "every Nth reply has a wrong check byte",
+     [](Settings& s, const char* v) { s.board.badLrcEvery = static_cast<int>(Number("bad-lrc", v, 1, 1000000)); }},
+    {nullptr, "garbage", nullptr, "noise between frames", [](Settings& s, const char*) { s.board.garbage = true; }},
+    {nullptr, "late", "MS", "send every reply MS milliseconds late",
+     [](Settings& s, const char* v) { s.board.lateMs = static_cast<int>(Number("late", v, 0, 600000)); }},
+    {nullptr, "wrong-function", "N", "every Nth reply has a wrong function byte",
+     [](Settings& s, const char* v) {
+       s.board.wrongFunctionEvery = static_cast<int>(Number("wrong-function", v, 1, 1000000));
+     }},
+    {nullptr, "hangup", "S", "close the line after S seconds (a fraction too: 0.3)",
+     [](Settings& s, const char* v) { s.hangupMs = Milliseconds("hangup", v, 86400); }},
+    {"modem:", "modem", nullptr, "answer AT commands first; frames after CONNECT",
+     [](Settings& s, const char*) { s.useModem = true; }},
+    {nullptr, "modem-fail", "KIND", "error, silent or busy",
+     [](Settings& s, const char* v) {
+       const std::string kind = v;
+       if (kind == "error") s.modem.failure = ModemFailure::Error;
+       else if (kind == "silent") s.modem.failure = ModemFailure::Silent;
+       else if (kind == "busy") s.modem.failure = ModemFailure::Busy;
+       else Fail("--modem-fail: the kind is error, silent or busy");
+       s.useModem = true;
+     }},
+    {nullptr, "dial-delay", "MS", "the dial is answered after MS milliseconds (default 1000)",
+     [](Settings& s, const char* v) {
+       s.modem.dialDelayMs = static_cast<int>(Number("dial-delay", v, 0, 600000));
+       s.useModem = true;
+     }},
+    {nullptr, "help", nullptr, "show this help and end",
+     [](Settings& s, const char*) { s.end = Settings::End::Help; }},
+    {nullptr, "version", nullptr, "show the version and end",
+     [](Settings& s, const char*) { s.end = Settings::End::Version; }},
+};
+constexpr std::size_t kOptionCount = std::size(kOptionRows);
+
+std::string Usage() {
+  constexpr std::size_t kHelpColumn = 25;  // where an option's help starts
+  std::string text = "usage: tarn-sim [options]\n";
+  for (const OptionRow& row : kOptionRows) {
+    if (row.heading) text.append(row.heading).append("\n");
+    if (!row.help) continue;
+    std::string option = std::string("  --") + row.name;
+    if (row.argument) option.append(" ").append(row.argument);
+    option.resize(std::max(kHelpColumn, option.size() + 1), ' ');
+    text.append(option).append(row.help).append("\n");
+  }
+  return text;
+}
+
+// The command line read into settings; a wrong option ends the run with the help.
+Settings ReadCommandLine(int argc, char** argv) {
+  Settings settings;
+  settings.board.historyEnd = Today();
+  // getopt's table: an option's value is its row's index past kFirstValue, clear of getopt's own '?'.
+  constexpr int kFirstValue = 256;
+  std::array<option, kOptionCount + 1> options{};
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    options[i] = option{kOptionRows[i].name, kOptionRows[i].argument ? required_argument : no_argument, nullptr,
+                        kFirstValue + static_cast<int>(i)};
+  }
   opterr = 0;
   int c;
-  while ((c = getopt_long(argc, argv, "", kOptions, nullptr)) != -1) {
-    switch (c) {
-      case kLink: link = optarg; break;
-      case kNumber: board.number = static_cast<std::int16_t>(Number("number", optarg, -32768, 32767)); break;
-      case kStrict: board.strictAddress = true; break;
-      case kGeneration: board.generation = static_cast<int>(Number("generation", optarg, 1, 2)); break;
-      case kFamily: {
-        const long f = Number("family", optarg, 1, 8);
-        if (f != 1 && f != 2 && f != 4 && f != 8) Fail("--family: the family is 1, 2, 4 or 8");
-        board.family = static_cast<std::uint8_t>(f);
-        break;
-      }
-      case kProbes: board.probeMask = static_cast<std::uint8_t>(Number("probes", optarg, 0, 255)); break;
-      case kHistoryEnd: {
-        auto d = ParseDate(optarg);
-        if (!d) Fail(std::string("--history-end: ") + optarg + " is not a date YYYY-MM-DD");
-        board.historyEnd = *d;
-        break;
-      }
-      case kFreeze: board.freeze = true; break;
-      case kVerbose: verbose = true; break;
-      case kSilent: board.silent = true; break;
-      case kBadLrc: board.badLrcEvery = static_cast<int>(Number("bad-lrc", optarg, 1, 1000000)); break;
-      case kGarbage: board.garbage = true; break;
-      case kLate: board.lateMs = static_cast<int>(Number("late", optarg, 0, 600000)); break;
-      case kWrongFunction:
-        board.wrongFunctionEvery = static_cast<int>(Number("wrong-function", optarg, 1, 1000000));
-        break;
-      case kHangup: hangupMs = Milliseconds("hangup", optarg, 86400); break;
-      case kModem: useModem = true; break;
-      case kModemFail: {
-        const std::string kind = optarg;
-        if (kind == "error") modem.failure = ModemFailure::Error;
-        else if (kind == "silent") modem.failure = ModemFailure::Silent;
-        else if (kind == "busy") modem.failure = ModemFailure::Busy;
-        else Fail("--modem-fail: the kind is error, silent or busy");
-        useModem = true;
-        break;
-      }
-      case kDialDelay:
-        modem.dialDelayMs = static_cast<int>(Number("dial-delay", optarg, 0, 600000));
-        useModem = true;
-        break;
-      case kHelp: std::fputs(kUsage, stdout); return 0;
-      case kVersion: std::puts("tarn-sim " TARN_VERSION_TEXT); return 0;
-      default: Fail(std::string("unknown option ") + argv[optind - 1]);
-    }
+  while ((c = getopt_long(argc, argv, "", options.data(), nullptr)) != -1) {
+    const int row = c - kFirstValue;
+    if (row < 0 || static_cast<std::size_t>(row) >= kOptionCount) Fail(std::string("unknown option ") + argv[optind - 1]);
+    kOptionRows[row].apply(settings, optarg);
+    if (settings.end != Settings::End::No) return settings;
   }
   if (optind < argc) Fail(std::string("unexpected argument ") + argv[optind]);
+  return settings;
+}
+
+void OnSignal(int) { RequestStop(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Settings settings = ReadCommandLine(argc, argv);
+  if (settings.end == Settings::End::Help) {
+    std::fputs(Usage().c_str(), stdout);
+    return 0;
+  }
+  if (settings.end == Settings::End::Version) {
+    std::puts("tarn-sim " TARN_VERSION_TEXT);
+    return 0;
+  }
+  const BoardConfig& board = settings.board;
+  const ModemConfig& modem = settings.modem;
+  const bool useModem = settings.useModem;
+  const std::string& link = settings.link;
+  const long hangupMs = settings.hangupMs;
+  const bool verbose = settings.verbose;
 
   const auto origin = std::chrono::steady_clock::now();
   const Clock clock = [origin] {
