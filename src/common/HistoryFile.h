@@ -26,6 +26,11 @@ inline constexpr int kValidLow = -30;
 inline constexpr int kValidHigh = 200;
 inline bool IsValidTemperature(int v) { return v > kValidLow && v < kValidHigh; }
 
+// The board's history pages: a page carries ten samples, so a day is 72
+// pages, the last one starting 710 samples after the day's first.
+inline constexpr int kPageSamples = 10;
+inline constexpr int kLastPageOffset = kDaySamples - kPageSamples;
+
 // The board's day table: entries 0..39, each naming the slot of a stored day.
 inline constexpr int kDayTableEntries = 40;
 // A day's pages are asked for by a signed 16-bit sample number, so only slots

@@ -9,7 +9,6 @@
 namespace tarn {
 namespace {
 
-constexpr double kValueCeiling = 200;  // value axis maximum
 constexpr double kHourCeiling = 24;    // hour axis maximum
 constexpr int kDivisionByZero = 11;    // the failure number of a division by zero
 
@@ -74,7 +73,7 @@ ZoomResult ZoomIn(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& b
   if (!box.usable()) return out;
   ChartRanges n = r;
   n.Ymax = (std::abs(g.Height - box.Y1) / g.tppY * yPer + r.Ymin) * 1.7;
-  if (n.Ymax > kValueCeiling) n.Ymax = kValueCeiling;
+  if (n.Ymax > plot::kValueCeiling) n.Ymax = plot::kValueCeiling;
   n.Ymin = (std::abs(g.Height - box.Y2) / g.tppY * yPer + r.Ymin) * 0.5;
   if (n.Ymin < 0) n.Ymin = 0;
   n.Xmax = (std::abs(box.X2 - g.Left) / g.tppX * xPer + r.Xmin) * 1.3;
@@ -93,7 +92,7 @@ ZoomResult ZoomOut(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& 
   if (!PerPixel(g, r, yPer, xPer, out)) return out;
   if (!box.usable()) return out;
   ChartRanges n = r;
-  n.Ymax = std::min(r.Ymax * 1.5, kValueCeiling);
+  n.Ymax = std::min(r.Ymax * 1.5, plot::kValueCeiling);
   n.Ymin = std::max(r.Ymin * 0.5, 0.0);
   n.Xmax = std::min(r.Xmax * 1.5, kHourCeiling);
   n.Xmin = std::max(r.Xmin * 0.5, 0.0);
@@ -105,7 +104,7 @@ ZoomResult ZoomOut(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& 
 ChartRanges NoZoom(const ChartRanges& r) {
   ChartRanges n = r;
   n.Ymin = 0;
-  n.Ymax = kValueCeiling;
+  n.Ymax = plot::kValueCeiling;
   return n;
 }
 

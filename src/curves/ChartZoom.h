@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "curves/plot/PlotModel.h"  // kValueCeiling
+
 namespace tarn {
 
 // Twips per logical pixel on both axes (as the main window counts them).
@@ -22,7 +24,7 @@ struct ChartGeometry {
 
 // Ranges of the hour (X) and value (Y) axes.
 struct ChartRanges {
-  double Xmin = 0, Xmax = 24, Ymin = 0, Ymax = 200;
+  double Xmin = 0, Xmax = 24, Ymin = 0, Ymax = plot::kValueCeiling;
 };
 
 // The picked box, twips relative to the chart; -1 in all four means no box.

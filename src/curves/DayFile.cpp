@@ -3,19 +3,15 @@
 #include "common/DayFileReader.h"
 #include "common/Fields.h"
 #include "common/Numbers.h"
+#include "common/RunTimeErrors.h"
 
 namespace tarn {
 namespace {
 
-// Failure numbers and texts of the readers (the numbers the original platform
-// gave these failures).
-const DayFileError kBadArgument{5, "Invalid procedure call or argument"};
-const DayFileError kOverflow{6, "Overflow"};
-const DayFileError kNotFound{53, "File not found"};
-const DayFileError kFileAccess{75, "Path/File access error"};
-const DayFileError kIoError{57, "Device I/O error"};
-const DayFileError kPastEnd{62, "Input past end of file"};
-const DayFileError kLineTooLong{5, "Ligne trop longue (plus de 4096 caractères)"};
+// A failure of the readers by its run-time error number and standard text.
+DayFileError Standard(int number) { return {number, StandardErrorText(number)}; }
+// A line over kDayChartLineLimit: an invalid argument, with the reader's own text.
+const DayFileError kLineTooLong{kErrorInvalidCall, "Ligne trop longue (plus de 4096 caractères)"};
 
 int FieldCount(const std::string& line) {
   int n = 0;
@@ -62,13 +58,13 @@ DayFileResult ReadDayFileLines(LineReader& reader, int controllerVersion) {
     for (std::size_t k = 0; k < file.curveCount(); ++k) {
       const std::optional<std::string_view> field = LoadCampoView(text, pos, CampoMode::Strict);
       if (!field) {
-        refused = kBadArgument;
+        refused = Standard(kErrorInvalidCall);
         return false;
       }
       bool inRange = true;
       const std::int16_t v = LeadingInt16(*field, inRange);
       if (!inRange) {
-        refused = kOverflow;
+        refused = Standard(kErrorOverflow);
         return false;
       }
       if (k < kProbeCount) row[k] = IsValidTemperature(v) ? v : 0;
@@ -82,9 +78,9 @@ DayFileResult ReadDayFileLines(LineReader& reader, int controllerVersion) {
     case DayLinesEnd::Complete: break;
     case DayLinesEnd::Stopped: return Fail(*refused);
     case DayLinesEnd::TooLong: return Fail(kLineTooLong);
-    case DayLinesEnd::ReadError: return Fail(kIoError);
+    case DayLinesEnd::ReadError: return Fail(Standard(kErrorDeviceIo));
     case DayLinesEnd::Short:
-      if (!read.header) return Fail(kPastEnd);
+      if (!read.header) return Fail(Standard(kErrorPastEnd));
       file.incomplete = true;
       break;
   }
@@ -105,11 +101,12 @@ DayFileResult ReadDayFile(const std::filesystem::path& path, int controllerVersi
   DayFileReader reader(kDayChartLineLimit);
   switch (reader.open(path)) {
     case DayFileReader::Open::Ok: return ReadDayFileLines(reader.lines(), controllerVersion);
-    case DayFileReader::Open::Missing: return Fail(kNotFound);
+    case DayFileReader::Open::Missing: return Fail(Standard(kErrorFileNotFound));
     case DayFileReader::Open::NotRegular:
     case DayFileReader::Open::Unreadable: break;
   }
-  return Fail(kFileAccess);
+  // Something is there that is not read: which file, and why.
+  return Fail({kErrorFileAccess, FileErrorText(kErrorFileAccess, path, reader.reason())});
 }
 
 }  // namespace tarn

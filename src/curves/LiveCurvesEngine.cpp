@@ -33,8 +33,8 @@ LiveRow LiveCurvesEngine::liveRow() const {
 LiveRow LiveCurvesEngine::sampleRow(const LogSample& s, std::uint8_t day) const {
   LiveRow row{};
   if (s.Day != day) return row;
-  const std::int16_t temps[5] = {s.S1, s.SP, s.S3, s.S4, s.S5};
-  for (int k = 0; k < 5; ++k) row[k] = (temps[k] > kLiveTempAbove && temps[k] < kLiveTempBelow) ? temps[k] : 0;
+  const std::int16_t temps[kProbeCount] = {s.S1, s.SP, s.S3, s.S4, s.S5};
+  for (int k = 0; k < kProbeCount; ++k) row[k] = (temps[k] > kLiveTempAbove && temps[k] < kLiveTempBelow) ? temps[k] : 0;
   auto tenths = [](std::int16_t v) {
     double q = v / 10.0;
     return (q > kLiveFlowMax || q < 0) ? 0.0 : q;
@@ -83,9 +83,9 @@ LiveCurvesEngine::PreloadEnd LiveCurvesEngine::preload() {
   int c = 0;
   if (found_ >= 0) {
     const int first = *FirstSampleOfSlot(today.Slot);
-    const int last = first + 710;
+    const int last = first + kLastPageOffset;
     bool done = false;
-    for (int index = first; index <= last && !done; index += 10) {
+    for (int index = first; index <= last && !done; index += kPageSamples) {
       shared_.LogSampleIndex = static_cast<std::int16_t>(index);
       Outcome o = hooks_.ask(Request::LogPage);
       ++pagesAsked_;
@@ -98,7 +98,7 @@ LiveCurvesEngine::PreloadEnd LiveCurvesEngine::preload() {
         finish();
         return PreloadEnd::Closed;
       }
-      for (int j = 0; j < 10; ++j) {
+      for (int j = 0; j < kPageSamples; ++j) {
         ++c;
         if (c > LiveSamplesDue(hooks_.now())) {
           done = true;

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "common/HistoryFile.h"  // kDayTableEntries, FirstSampleOfSlot
+#include "common/HistoryFile.h"  // kDayTableEntries, kPageSamples, FirstSampleOfSlot
 #include "link/Shared.h"
 
 namespace tarn {

@@ -72,7 +72,7 @@ frmCourbes2::frmCourbes2(Shared& shared, Messages& messages, FileDialogs& dialog
   m.axis(plot::AxisId::Left).caption = "Temperatures";
   m.axis(plot::AxisId::Left).tickStep = 20;
   m.setRange(plot::AxisId::X, 0, 24);
-  m.setRange(plot::AxisId::Left, 0, 200);
+  m.setRange(plot::AxisId::Left, 0, plot::kValueCeiling);
   m.backgroundColour = 0xFFFFFF;
   for (const HistoryCurve& c : kHistoryCurves) {
     plot::Curve curve;
@@ -157,7 +157,7 @@ void frmCourbes2::applyDay(const DayFile& day) {
   // Hours 0..24 at the first load; later loads keep the zoomed hours.
   if (!loadedOnce_) m.setRange(plot::AxisId::X, 0, 24);
   loadedOnce_ = true;
-  m.setRange(plot::AxisId::Left, 0, 200);
+  m.setRange(plot::AxisId::Left, 0, plot::kValueCeiling);
   chart_->refresh();
 }
 

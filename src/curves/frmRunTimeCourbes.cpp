@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/HistoryFile.h"  // kProbeCount
 #include "common/NumberText.h"
 #include "curves/CurveWindows.h"
 #include "curves/GraphToolbar.h"
@@ -253,8 +254,8 @@ void frmRunTimeCourbes::Timer1_Timer() {
 
 void frmRunTimeCourbes::showValues() {
   const LiveSample& v = shared_.LiveValues;
-  const double temps[5] = {v.S1, v.SP, v.S3, v.S4, v.S5};
-  for (int k = 0; k < 5; ++k) {
+  const double temps[kProbeCount] = {v.S1, v.SP, v.S3, v.S4, v.S5};
+  for (int k = 0; k < kProbeCount; ++k) {
     const double t = temps[k];
     values_[static_cast<std::size_t>(k)]->setText((t >= 0 ? QStringLiteral(" ") : QString()) +
                                                   QString::number(t) + QStringLiteral("\u00B0C"));

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/HistoryFile.h"  // kDayTableEntries
+
 namespace tarn {
 
 // Request kinds, in the poll machine's serving order.
@@ -86,6 +88,12 @@ struct DayEntry {
   std::uint8_t Day = 0, Month = 0, Year = 0;  // Year minus 2000
   std::uint8_t Spare = 0;
 };
+
+// The day table as the windows keep it: entries 0..40, one more than the
+// board's 40. Entries 0..39 are read from the board and sorted; entry 40 is
+// never filled nor read, and is kept so that the table holds what it always
+// held (an entry past the last read one stays empty).
+using DayTableArray = std::array<DayEntry, kDayTableEntries + 1>;
 
 // The board's front panel as the display reply carries it: two lines of 16
 // Windows-1252 characters, the lamp byte and the cycle state.
@@ -206,7 +214,7 @@ struct Shared {
   // --- history download: the day table and the day being downloaded ------
   // Entries 0..39 are read from the board (entry 40 is never used); Day 99
   // marks an empty entry.
-  std::array<DayEntry, 41> DayTable{};
+  DayTableArray DayTable{};
   std::string LogHeaderText;       // "dd/mm/yyyy" of the day being downloaded
   std::int16_t LogDay = 0;         // its day of month
   std::int32_t LogStartSample = 0; // first sample of the one-day loader

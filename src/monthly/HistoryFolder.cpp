@@ -13,10 +13,8 @@ namespace tarn {
 namespace {
 
 MonthLoadError FolderError(const std::filesystem::path& folder, int reason) {
-  const bool missing = reason == ENOENT || reason == ENOTDIR;
-  const std::string what = missing ? "Path not found: " : "Path/File access error: ";
-  return MonthLoadError{folder, missing ? kErrorPathNotFound : kErrorFileAccess,
-                        what + "\"" + folder.string() + "\" (" + std::strerror(reason) + ")"};
+  const int number = reason == ENOENT || reason == ENOTDIR ? kErrorPathNotFound : kErrorFileAccess;
+  return MonthLoadError{folder, number, FileErrorText(number, folder, std::strerror(reason))};
 }
 
 }  // namespace

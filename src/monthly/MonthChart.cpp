@@ -6,6 +6,8 @@
 #include "common/DayFileReader.h"
 #include "common/HistoryFile.h"
 #include "common/Numbers.h"
+#include "common/RunTimeErrors.h"
+#include "curves/plot/PlotModel.h"  // kValueCeiling
 #include "monthly/HistoryFolder.h"
 #include "monthly/MonthStats.h"
 
@@ -13,13 +15,11 @@ namespace tarn {
 
 namespace {
 
-// Run-time error numbers and texts of the load's information box.
-constexpr int kSubscriptError = 9;       // a month without a name
-constexpr int kTypeMismatchError = 13;   // a year that is not a whole number
-
+// The load's information box: a run-time error number and its description.
 MonthChartMessage ErrorMessage(int number, const std::string& description) {
   return {MonthChartMessage::Kind::Error, ErrorNumberText(number, description)};
 }
+MonthChartMessage ErrorMessage(int number) { return ErrorMessage(number, StandardErrorText(number)); }
 MonthChartMessage ErrorMessage(const MonthLoadError& error) {
   return ErrorMessage(error.number, error.description);
 }
@@ -28,12 +28,12 @@ MonthChartMessage ErrorMessage(const MonthLoadError& error) {
 // valid readings. A line without the day's stamp (another day's placeholder,
 // a line cut short) holds no readings: a gap, as in the report.
 MonthChartRow RowFromLine(std::string_view line, double x, int day,
-                          std::array<double, kChartProbes>& probeMax) {
+                          std::array<double, kProbeCount>& probeMax) {
   MonthChartRow row;
   row.x = x;
   const SampleLineFields cut = CutSampleLine(line);
   if (!cut.isOfDay(day)) return row;
-  for (int p = 0; p < kChartProbes; ++p) {
+  for (int p = 0; p < kProbeCount; ++p) {
     bool inRange = false;
     const std::int16_t v = LeadingInt16(cut.probes[static_cast<std::size_t>(p)], inRange);
     if (!inRange || !IsValidTemperature(v)) continue;
@@ -46,31 +46,22 @@ MonthChartRow RowFromLine(std::string_view line, double x, int day,
 
 }  // namespace
 
-const std::array<std::string, 12>& ChartMonthNames() {
-  static const std::array<std::string, 12> kNames = [] {
-    std::array<std::string, 12> names;
-    for (std::size_t m = 0; m < names.size(); ++m) names[m] = kMonthNames[m];
-    return names;
-  }();
-  return kNames;
-}
-
 std::string MonthChartTitle(std::int32_t controllerNumber, int month) {
   if (month < 1 || month > 12) return {};
   return "VELMOR -  Tarn Control - " + std::to_string(controllerNumber) + " - " +
-         ChartMonthNames()[static_cast<std::size_t>(month - 1)];
+         kMonthNames[static_cast<std::size_t>(month - 1)];
 }
 
 MonthChart BuildMonthChart(const MonthChartRequest& request) {
   MonthChart chart;
   if (request.month < 1 || request.month > 12) {
-    chart.messages.push_back(ErrorMessage(kSubscriptError, "Subscript out of range"));
+    chart.messages.push_back(ErrorMessage(kErrorSubscript));  // a month without a name
     return chart;
   }
   chart.title = MonthChartTitle(request.controllerNumber, request.month);
   int year = 0;
   if (!ParseWholeNumber(request.year, year) || year < 1 || year > 9999) {
-    chart.messages.push_back(ErrorMessage(kTypeMismatchError, "Type mismatch"));
+    chart.messages.push_back(ErrorMessage(kErrorTypeMismatch));  // a year that is not a whole number
     return chart;
   }
   const int days = UltimoGiorno(year, request.month);
@@ -88,7 +79,7 @@ MonthChart BuildMonthChart(const MonthChartRequest& request) {
 
   std::vector<MonthChartRow> rows;
   rows.reserve(kChartMaxRows);
-  std::array<double, kChartProbes> probeMax{};
+  std::array<double, kProbeCount> probeMax{};
   int counter = 0;  // record positions since the last row, over the whole month
   // Counts one record position; true when it is the one to plot.
   auto sampled = [&] {
@@ -155,7 +146,7 @@ MonthChart BuildMonthChart(const MonthChartRequest& request) {
 
 std::vector<ChartPointValue> ProbePoints(const MonthChart& chart, int probe) {
   std::vector<ChartPointValue> points;
-  if (probe < 0 || probe >= kChartProbes) return points;
+  if (probe < 0 || probe >= kProbeCount) return points;
   points.reserve(chart.rows.size() + 31);
   for (const MonthChartRow& row : chart.rows) {
     if (row.breakBefore) points.push_back({row.x, std::nullopt});
@@ -167,22 +158,22 @@ std::vector<ChartPointValue> ProbePoints(const MonthChart& chart, int probe) {
   return points;
 }
 
-double LoadYMaximum(const std::array<double, kChartProbes>& probeMax, double& overallMax) {
+double LoadYMaximum(const std::array<double, kProbeCount>& probeMax, double& overallMax) {
   overallMax = 0;
   for (double v : probeMax) {
     if (v > overallMax) overallMax = v;
   }
-  if (overallMax == 0) return 200;
+  if (overallMax == 0) return plot::kValueCeiling;
   return (RoundHalfEven(overallMax / 10) + 1) * 10;
 }
 
-double FitYMaximum(const std::array<double, kChartProbes>& probeMax,
-                   const std::array<bool, kChartProbes>& shown, double& overallMax) {
+double FitYMaximum(const std::array<double, kProbeCount>& probeMax,
+                   const std::array<bool, kProbeCount>& shown, double& overallMax) {
   overallMax = 0;
   for (std::size_t p = 0; p < probeMax.size(); ++p) {
     if (shown[p] && probeMax[p] > overallMax) overallMax = probeMax[p];
   }
-  if (overallMax == 0) return 200;
+  if (overallMax == 0) return plot::kValueCeiling;
   return (std::floor(overallMax / 10) + 1) * 10;
 }
 

@@ -14,12 +14,8 @@
 
 namespace tarn {
 
-inline constexpr int kChartProbes = kProbeCount;  // S1, SP, S3, S4, S5
 inline constexpr int kChartSampleStep = 30;      // one sample in thirty is plotted: one an hour
 inline constexpr int kChartMaxRows = 744;        // 24 rows a day for 31 days
-
-// kMonthNames as texts, index = month - 1.
-const std::array<std::string, 12>& ChartMonthNames();
 
 // "VELMOR -  Tarn Control - " + number + " - " + month name.
 std::string MonthChartTitle(std::int32_t controllerNumber, int month);
@@ -28,7 +24,7 @@ std::string MonthChartTitle(std::int32_t controllerNumber, int month);
 // reading per probe; an empty reading is a gap that breaks that curve.
 struct MonthChartRow {
   double x = 0;
-  std::array<std::optional<std::int16_t>, kChartProbes> values;
+  std::array<std::optional<std::int16_t>, kProbeCount> values;
   // The samples before this row are lacking (an incomplete day before it):
   // every curve breaks here rather than bridge them.
   bool breakBefore = false;
@@ -62,7 +58,7 @@ struct MonthChart {
   std::string title;           // empty when the month has no name
   int days = 0;                // D, days of the month; the X axis runs 0..D + 1
   std::vector<MonthChartRow> rows;
-  std::array<double, kChartProbes> probeMax{};  // highest valid reading, 0 when none above 0
+  std::array<double, kProbeCount> probeMax{};  // highest valid reading, 0 when none above 0
   std::filesystem::path currentFile;            // the last day file name built
   std::vector<MonthChartMessage> messages;      // to show, in order
 };
@@ -89,13 +85,13 @@ std::vector<ChartPointValue> ProbePoints(const MonthChart& chart, int probe);
 // Top of the temperature axis after a load: all probes count, shown or not;
 // (CInt(highest / 10) + 1) × 10, CInt rounding halves to even; 200 when every
 // maximum is 0. overallMax receives the highest maximum (0 then).
-double LoadYMaximum(const std::array<double, kChartProbes>& probeMax, double& overallMax);
+double LoadYMaximum(const std::array<double, kProbeCount>& probeMax, double& overallMax);
 
 // Top of the temperature axis for the curves on display (toggles and zoom):
 // (Int(highest / 10) + 1) × 10 over the shown probes, 200 when none of them is
 // above 0. overallMax receives that highest value.
-double FitYMaximum(const std::array<double, kChartProbes>& probeMax,
-                   const std::array<bool, kChartProbes>& shown, double& overallMax);
+double FitYMaximum(const std::array<double, kProbeCount>& probeMax,
+                   const std::array<bool, kProbeCount>& shown, double& overallMax);
 
 // The step of the day labels: one a day while `width` pixels hold every label
 // of `labelWidth` pixels over `span` days, else 2, 5 or 10 days.

@@ -1,5 +1,6 @@
 #include "monthly/MonthChartPdf.h"
 
+#include "common/HistoryFile.h"  // kMonthNames
 #include "common/Numbers.h"
 #include "monthly/MonthChart.h"
 #include "monthly/MonthSettings.h"
@@ -11,7 +12,7 @@ namespace {
 
 std::string MonthName(int month) {
   if (month < 1 || month > 12) return {};
-  return ChartMonthNames()[static_cast<std::size_t>(month - 1)];
+  return kMonthNames[static_cast<std::size_t>(month - 1)];
 }
 
 }  // namespace

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "curves/plot/PlotModel.h"  // kValueCeiling
+
 namespace tarn::monthchart {
 
 namespace {
 
-constexpr double kValueCeiling = 200;  // degrees: the top of the temperature axis
 constexpr double kNarrowEnd = 0.1;     // days: an X minimum at or below it becomes 0
 constexpr double kNarrowStep = 1.3;    // the narrowing search's factor shrinks by this
 // The searches end by their own rules; these bound them against values that
@@ -66,7 +67,7 @@ ZoomResult ZoomIn(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& b
   const Scale s = ScaleOf(g, r);
   const double xEnd = days + 1;
   ChartRanges& n = out.ranges;
-  n.Ymax = std::min(ValueY(g, s, box.Y1, n.Ymin) * 1.5, kValueCeiling);
+  n.Ymax = std::min(ValueY(g, s, box.Y1, n.Ymin) * 1.5, plot::kValueCeiling);
   n.Ymin = std::max(ValueY(g, s, box.Y2, n.Ymin) * 0.5, 0.0);
   n.Xmax = std::min(ValueX(g, s, box.X2, n.Xmin) * 1.5, xEnd);
   n.Xmin = std::max(ValueX(g, s, box.X1, n.Xmin) * 0.5, 0.0);
@@ -117,7 +118,7 @@ ZoomResult ZoomOut(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& 
     factor /= kNarrowStep;
   }
 
-  n.Ymax = std::min(n.Ymax * 1.5, kValueCeiling);
+  n.Ymax = std::min(n.Ymax * 1.5, plot::kValueCeiling);
   n.Ymin = std::max(n.Ymin * 0.5, 0.0);
   n.Ymax = fitYMax;
   n = KeepReadable(r, n);

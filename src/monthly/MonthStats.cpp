@@ -10,8 +10,6 @@ namespace tarn {
 
 namespace {
 
-std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + "\""; }
-
 // A field read the lenient way: a whole number as it stands, anything else by
 // its leading number (halves to even); `inRange` false outside 16 bits.
 std::int16_t FieldValue(std::string_view field, bool& inRange) {
@@ -26,11 +24,11 @@ std::int16_t FieldValue(std::string_view field, bool& inRange) {
 }  // namespace
 
 MonthLoadError DayFileRefused(const std::filesystem::path& file, const std::string& reason) {
-  return MonthLoadError{file, kErrorFileAccess, "Path/File access error: " + Quoted(file) + " (" + reason + ")"};
+  return MonthLoadError{file, kErrorFileAccess, FileErrorText(kErrorFileAccess, file, reason)};
 }
 
 MonthLoadError DayFileReadFailed(const std::filesystem::path& file) {
-  return MonthLoadError{file, kErrorDeviceIo, "Device I/O error: " + Quoted(file)};
+  return MonthLoadError{file, kErrorDeviceIo, FileErrorText(kErrorDeviceIo, file, {})};
 }
 
 bool AddSampleLine(std::string_view line, int day, std::array<DayProbeStats*, kProbeCount> stats) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/HistoryFile.h"
+#include "common/RunTimeErrors.h"  // the numbers a month's load reports: 57, 75, 76
 #include "monthly/MonthSettings.h"
 
 namespace tarn {
@@ -53,11 +54,6 @@ struct MonthStats {
     return probes.at(static_cast<std::size_t>(probe)).at(static_cast<std::size_t>(day - 1));
   }
 };
-
-// The run-time error numbers a month's load reports.
-inline constexpr int kErrorDeviceIo = 57;      // "Device I/O error"
-inline constexpr int kErrorFileAccess = 75;    // "Path/File access error"
-inline constexpr int kErrorPathNotFound = 76;  // "Path not found"
 
 // A file that exists but could not be read: the month is not reported.
 struct MonthLoadError {

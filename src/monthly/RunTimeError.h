@@ -8,17 +8,14 @@
 #include <exception>
 #include <string>
 
+#include "common/RunTimeErrors.h"  // the numbers and StandardErrorText
+
 namespace tarn {
 
 struct RunTimeError {
   int number = 0;
   std::string text;  // the box's text
 };
-
-// The standard description of a run-time error number ("Type mismatch",
-// "Path/File access error", ...); "Application-defined or object-defined
-// error" for a number without one of its own.
-const char* StandardErrorText(int number);
 
 // The error number and the box's text of a failure that reached a handler.
 RunTimeError RunTimeErrorOf(const std::exception& ex);

@@ -47,11 +47,8 @@ namespace {
 
 constexpr int kJpegQuality = 98;
 constexpr double kCaptureHeight = 0.95;  // the capture keeps the window's top 95 %
-// Run-time error numbers of the error boxes.
-constexpr int kOverflowError = 6;
-constexpr int kFileAccessError = 75;
 
-const char* const kButtonNames[kChartProbes] = {"cmdS1", "cmdSP", "cmdS3", "cmdS4", "cmdS5"};
+const char* const kButtonNames[kProbeCount] = {"cmdS1", "cmdSP", "cmdS3", "cmdS4", "cmdS5"};
 
 int Px(int twips) { return TwipsToPixels(twips); }
 
@@ -171,14 +168,14 @@ void frmCourbesMensile::buildWindow() {
   plot::Axis& y = m.axis(plot::AxisId::Left);
   y.caption = "Température";
   y.decimals = 1;
-  for (int p = 0; p < kChartProbes; ++p) {
+  for (int p = 0; p < kProbeCount; ++p) {
     plot::Curve c;
     c.name = kProbeLabels[static_cast<std::size_t>(p)];
     c.colour = CurveColour(kMaskColours[static_cast<std::size_t>(p)]);
     m.addCurve(std::move(c));
   }
   m.setRange(plot::AxisId::X, 0, 1);
-  m.setRange(plot::AxisId::Left, 0, 200);
+  m.setRange(plot::AxisId::Left, 0, plot::kValueCeiling);
   connect(plot_, &plot::PlotWidget::pressed, this, [this](Qt::MouseButton button, QPointF pos) {
     const int vbButton = button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 2 : 4;
     SelectZoomArea(vbButton, pos.x() * kTwipsPerPixel, pos.y() * kTwipsPerPixel);
@@ -200,7 +197,7 @@ void frmCourbesMensile::buildWindow() {
   probes->addStretch(1);
   QFont labelFont(QStringLiteral("Arial"), 12);
   labelFont.setBold(true);
-  for (int p = 0; p < kChartProbes; ++p) {
+  for (int p = 0; p < kProbeCount; ++p) {
     const auto i = static_cast<std::size_t>(p);
     auto* b = new QPushButton(frame1_);
     b->setObjectName(QString::fromLatin1(kButtonNames[p]));
@@ -263,7 +260,7 @@ void frmCourbesMensile::buildWindow() {
 void frmCourbesMensile::Form_Load() {
   monthLoaded_ = false;
   box_.clear();
-  for (int p = 0; p < kChartProbes; ++p) {
+  for (int p = 0; p < kProbeCount; ++p) {
     const auto i = static_cast<std::size_t>(p);
     const std::string name = settings_.get(ProbeNameKey(p));
     const std::string trimmed = TrimBlanks(name);
@@ -327,7 +324,7 @@ void frmCourbesMensile::applyMonth() {
   probeMax_ = chart_.probeMax;
   plot::PlotModel& m = plot_->model();
   const bool marks = check1_->isChecked();
-  for (int p = 0; p < kChartProbes; ++p) {
+  for (int p = 0; p < kProbeCount; ++p) {
     const auto i = static_cast<std::size_t>(p);
     std::vector<plot::Point> points;
     points.reserve(chart_.rows.size());
@@ -397,7 +394,7 @@ void frmCourbesMensile::setButtonColour(int p, std::uint32_t colour) {
 }
 
 void frmCourbesMensile::ProbeToggle(int p) {
-  if (p < 0 || p >= kChartProbes || !hasMonth_) return;
+  if (p < 0 || p >= kProbeCount || !hasMonth_) return;
   const auto i = static_cast<std::size_t>(p);
   plot::Curve& c = plot_->model().curve(i);
   if (shown_[i]) {
@@ -418,7 +415,7 @@ void frmCourbesMensile::ProbeToggle(int p) {
 
 void frmCourbesMensile::Check1_Click() {
   const bool marks = check1_->isChecked();
-  for (int p = 0; p < kChartProbes; ++p) {
+  for (int p = 0; p < kProbeCount; ++p) {
     const auto i = static_cast<std::size_t>(p);
     if (shown_[i]) plot_->model().curve(i).markers = marks;
   }
@@ -447,7 +444,7 @@ void frmCourbesMensile::SelectZoomArea(int button, double X, double Y) {
   if (pick.action != monthchart::ZoomPick::Action::Picked) return;
   const PickSquare& s = pick.square;
   plot_->setOverlaySquare(QRect(QPoint(s.left, s.top), QPoint(s.right, s.bottom)));
-  if (pick.overflow) errorBox(kOverflowError, QStringLiteral("Overflow"));
+  if (pick.overflow) errorBox(kErrorOverflow, QString::fromUtf8(StandardErrorText(kErrorOverflow)));
 }
 
 void frmCourbesMensile::cmdzoomin_Click() {
@@ -512,9 +509,8 @@ bool frmCourbesMensile::writePdf(const QImage& window) {
   // The picture lives in a folder of its own, removed on every way out.
   QTemporaryDir folder;
   if (!folder.isValid()) {
-    errorBox(kFileAccessError, QString::fromUtf8(StandardErrorText(kFileAccessError)) + QStringLiteral(": \"") +
-                                   QDir::tempPath() + QStringLiteral("\" (") + folder.errorString() +
-                                   QLatin1Char(')'));
+    errorBox(kErrorFileAccess, QString::fromStdString(FileErrorText(kErrorFileAccess, QDir::tempPath().toStdString(),
+                                                                    folder.errorString().toStdString())));
     return false;
   }
   const std::filesystem::path jpeg = std::filesystem::path(folder.path().toStdString()) / "chart.jpg";

@@ -42,9 +42,9 @@ class frmCourbesMensile : public QDialog {
 
   // The colours of the probe buttons (0x00BBGGRR): the curve colour, and the
   // button colour at start.
-  static constexpr std::array<std::uint32_t, kChartProbes> kMaskColours = {
+  static constexpr std::array<std::uint32_t, kProbeCount> kMaskColours = {
       0xFFFF80, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF00FF};
-  static constexpr std::array<std::uint32_t, kChartProbes> kStartColours = {
+  static constexpr std::array<std::uint32_t, kProbeCount> kStartColours = {
       0xFFFF00, 0x0000FF, 0x00FF00, 0x00FFFF, 0xFF00FF};
 
   // The handlers, public for the tests that drive them like the user does.
@@ -64,7 +64,7 @@ class frmCourbesMensile : public QDialog {
   const ZoomBox& zoomBox() const { return box_; }
   const ChartRanges& ranges() const { return ranges_; }  // as computed (may be unsorted)
   double overallMax() const { return overallMax_; }
-  const std::array<double, kChartProbes>& probeMax() const { return probeMax_; }
+  const std::array<double, kProbeCount>& probeMax() const { return probeMax_; }
   bool curveShown(int p) const { return shown_.at(static_cast<std::size_t>(p)); }
   const std::filesystem::path& currentFile() const { return currentFile_; }
   const MonthChart& chart() const { return chart_; }
@@ -106,8 +106,8 @@ class frmCourbesMensile : public QDialog {
 
   plot::PlotWidget* plot_ = nullptr;
   QWidget* frame1_ = nullptr;
-  std::array<QPushButton*, kChartProbes> buttons_{};
-  std::array<QLabel*, kChartProbes> labels_{};
+  std::array<QPushButton*, kProbeCount> buttons_{};
+  std::array<QLabel*, kProbeCount> labels_{};
   QPushButton* cmdzoomin_ = nullptr;
   QPushButton* cmdzoomout_ = nullptr;
   QPushButton* cmdnozoom_ = nullptr;
@@ -125,9 +125,9 @@ class frmCourbesMensile : public QDialog {
   int chartMonth_ = 0;
   std::string chartLogFolder_;
   double overallMax_ = 0;
-  std::array<double, kChartProbes> probeMax_{};
-  std::array<bool, kChartProbes> shown_{true, true, true, true, true};
-  ChartRanges ranges_{0, 1, 0, 200};
+  std::array<double, kProbeCount> probeMax_{};
+  std::array<bool, kProbeCount> shown_{true, true, true, true, true};
+  ChartRanges ranges_{0, 1, 0, plot::kValueCeiling};
   MonthChart chart_;
 };
 

@@ -61,7 +61,7 @@ bool IsDayBefore(const DayEntry& a, const DayEntry& b) {
   return a.Day < b.Day;
 }
 
-void SortDayTable(std::array<DayEntry, 41>& table) {
+void SortDayTable(DayTableArray& table) {
   for (int pass = 0; pass < kDayTableEntries - 1; ++pass) {
     bool swapped = false;
     for (int j = 1; j < kDayTableEntries; ++j) {
@@ -78,7 +78,7 @@ std::string DayText(const DayEntry& e) {
   return PadZeros(e.Day, 2) + "/" + PadZeros(e.Month, 2) + "/" + PadZeros(e.Year + 2000, 4);
 }
 
-DateLists BuildDateLists(const std::array<DayEntry, 41>& table) {
+DateLists BuildDateLists(const DayTableArray& table) {
   DateLists lists;
   for (int i = 0; i < kDayTableEntries && IsStoredDay(table[i]); ++i) lists.items.push_back(DayText(table[i]));
   if (!lists.items.empty()) {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/HistoryFile.h"  // kDaySamples, kDayTableEntries, kHighestSlot, FirstSampleOfSlot
+#include "common/HistoryFile.h"  // kDaySamples, kPageSamples, kDayTableEntries, kHighestSlot, FirstSampleOfSlot
 #include "link/Shared.h"
 #include "records/DownloadClock.h"
 #include "records/DownloadTarget.h"  // the rule every download file follows
@@ -31,8 +31,6 @@ class LineWriter;
 // it is served and returns its outcome.
 using DownloadAsker = std::function<Outcome(Request)>;
 
-inline constexpr int kPageSamples = 10;        // samples of one history page
-inline constexpr int kLastPageOffset = 710;    // first sample of the 72nd page, from the day's first
 inline constexpr std::uint8_t kEmptyDay = 99;  // Day of an empty entry
 
 // Texts of the history download, as the user sees them (UTF-8).
@@ -52,7 +50,7 @@ bool IsStoredDay(const DayEntry& e);
 bool IsDayBefore(const DayEntry& a, const DayEntry& b);
 // Stable bubble sort of entries 0..39 (entry 40 stays where it is): oldest first,
 // equal dates keep their order, empty entries end up after the real dates.
-void SortDayTable(std::array<DayEntry, 41>& table);
+void SortDayTable(DayTableArray& table);
 // "dd/mm/yyyy" (Year + 2000).
 std::string DayText(const DayEntry& e);
 
@@ -62,7 +60,7 @@ struct DateLists {
   int fromIndex = -1;              // selection of cmbDal (-1: none)
   int toIndex = -1;                // selection of cmbAl: the last item
 };
-DateLists BuildDateLists(const std::array<DayEntry, 41>& table);
+DateLists BuildDateLists(const DayTableArray& table);
 
 // Reads entries 0..39 of the board's day table into Shared::DayTable, every
 // entry preset empty. `progress` gets the entry number before its request. Stops

@@ -48,8 +48,8 @@ frmEvenement::frmEvenement(Messages& messages, FileDialogs& dialogs, std::filesy
   txtOra_ = box("txtOra", 6);
   txtDefaut_ = box("txtDefaut", 25);
   txtDefaut_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  static const char* const kProbes[5] = {"txtS1", "txtSP", "txtS3", "txtS4", "txtS5"};
-  for (int i = 0; i < 5; ++i) txtS_[i] = box(kProbes[i], 5);
+  static const char* const kProbes[kProbeCount] = {"txtS1", "txtSP", "txtS3", "txtS4", "txtS5"};
+  for (int i = 0; i < kProbeCount; ++i) txtS_[i] = box(kProbes[i], 5);
   txtFase_ = box("txtFase", 4);
   txtConsom_ = box("txtConsom", 8);
   Text1_ = new QPlainTextEdit(this);
@@ -84,9 +84,8 @@ frmEvenement::frmEvenement(Messages& messages, FileDialogs& dialogs, std::filesy
   grid->addWidget(txtOra_, 1, 2);
   grid->addWidget(label(QStringLiteral("Defaut")), 0, 3, 1, 3);
   grid->addWidget(txtDefaut_, 1, 3, 1, 3);
-  static const char* const kProbeCaptions[5] = {"S1", "SP", "S3", "S4", "S5"};
-  for (int i = 0; i < 5; ++i) {
-    grid->addWidget(label(QString::fromLatin1(kProbeCaptions[i])), 2, i);
+  for (int i = 0; i < kProbeCount; ++i) {
+    grid->addWidget(label(QString::fromLatin1(kProbeLabels[i])), 2, i);
     grid->addWidget(txtS_[i], 3, i);
   }
   grid->addWidget(label(QStringLiteral("Phase")), 4, 0);
@@ -159,8 +158,8 @@ void frmEvenement::ShowEvent() {
   txtData_->setText(FromUtf8(v.txtData));
   txtOra_->setText(FromUtf8(v.txtOra));
   txtDefaut_->setText(FromUtf8(v.txtDefaut));
-  const std::string* probes[5] = {&v.txtS1, &v.txtSP, &v.txtS3, &v.txtS4, &v.txtS5};
-  for (int i = 0; i < 5; ++i) txtS_[i]->setText(FromUtf8(*probes[i]));
+  const std::string* probes[kProbeCount] = {&v.txtS1, &v.txtSP, &v.txtS3, &v.txtS4, &v.txtS5};
+  for (int i = 0; i < kProbeCount; ++i) txtS_[i]->setText(FromUtf8(*probes[i]));
   txtFase_->setText(FromUtf8(v.txtFase));
   txtConsom_->setText(FromUtf8(v.txtConsom));
   Text1_->setPlainText(PaneText(v.Text1));

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <filesystem>
 
+#include "common/HistoryFile.h"  // kProbeCount
 #include "records/EventView.h"
 #include "records/MessageTables.h"
 
@@ -67,7 +68,7 @@ class frmEvenement : public QDialog {
   QLineEdit* txtData_ = nullptr;
   QLineEdit* txtOra_ = nullptr;
   QLineEdit* txtDefaut_ = nullptr;
-  QLineEdit* txtS_[5] = {};
+  QLineEdit* txtS_[kProbeCount] = {};
   QLineEdit* txtFase_ = nullptr;
   QLineEdit* txtConsom_ = nullptr;
   QPlainTextEdit* Text1_ = nullptr;

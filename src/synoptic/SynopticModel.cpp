@@ -1,5 +1,6 @@
 #include "synoptic/SynopticModel.h"
 
+#include "common/HistoryFile.h"  // kProbeCount
 #include "common/NumberText.h"
 
 namespace tarn {
@@ -27,7 +28,7 @@ SynopticView SynopticModel::tick(Shared& shared, char separator, const std::func
 
   const MeasuredValues& m = shared.Measured;
   SynopticView view;
-  const std::array<std::int16_t, 5> temps = {m.TempS1, m.TempSP, m.TempS3, m.TempS4, m.TempS5};
+  const std::array<std::int16_t, kProbeCount> temps = {m.TempS1, m.TempSP, m.TempS3, m.TempS4, m.TempS5};
   for (std::size_t i = 0; i < temps.size(); ++i) view.Labels[i] = TemperatureText(temps[i]);
   view.Labels[5] = FlowText(m.Flow, separator);
   // A stopped or lost link serves nothing: the last good values are old too.

@@ -12,31 +12,31 @@
 #include <utility>
 #include <vector>
 
+#include "common/HistoryFile.h"  // kProbeCount, kProbeLabels
+
 namespace tarn {
 
-inline constexpr int kProbeRows = 5;
-
-// The settings keys of one probe row. The name of SP is stored under NomS2.
+// The settings keys of one probe row. The name of SP is stored under NomS2. A
+// missing name falls back to the probe's label (kProbeLabels).
 struct ProbeKeys {
   const char* Name;
   const char* Min;
   const char* Max;
   const char* Flag;
-  const char* FallbackName;
 };
-extern const std::array<ProbeKeys, kProbeRows> kProbeKeys;
+extern const std::array<ProbeKeys, kProbeCount> kProbeKeys;
 inline constexpr const char* kHotelKey = "NameHotel";
 inline constexpr const char* kHotelFallback = "HOTEL";
 inline constexpr const char* kThresholdFallback = "0";
 
 struct ThresholdsForm {
   std::string Hotel;
-  std::array<std::string, kProbeRows> Names;
-  std::array<std::string, kProbeRows> Min;
-  std::array<std::string, kProbeRows> Max;
+  std::array<std::string, kProbeCount> Names;
+  std::array<std::string, kProbeCount> Min;
+  std::array<std::string, kProbeCount> Max;
   // Red marks: the last monthly report found the low (high) threshold crossed.
-  std::array<bool, kProbeRows> MinRed{};
-  std::array<bool, kProbeRows> MaxRed{};
+  std::array<bool, kProbeCount> MinRed{};
+  std::array<bool, kProbeCount> MaxRed{};
 };
 
 // What the opening found: the form, and the flag keys that were empty and are

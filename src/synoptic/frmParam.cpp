@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "common/HistoryFile.h"  // kProbeLabels
 #include "platform/Messages.h"
 #include "platform/SettingsStore.h"
 #include "synoptic/SynopticChoice.h"
@@ -12,8 +13,7 @@
 namespace tarn {
 namespace {
 
-constexpr std::array<const char*, kProbeRows> kRowCaptions = {"S1", "SP", "S3", "S4", "S5"};
-constexpr std::array<const char*, kProbeRows> kRowLabelNames = {"LabS1", "LabSP", "LabS3", "LabS4", "LabS5"};
+constexpr std::array<const char*, kProbeCount> kRowLabelNames = {"LabS1", "LabSP", "LabS3", "LabS4", "LabS5"};
 
 QLabel* Caption(const char* name, const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -42,8 +42,8 @@ frmParam::frmParam(SettingsStore& settings, Messages& messages, QWidget* parent)
     edit->setObjectName(name);
     return edit;
   };
-  for (int i = 0; i < kProbeRows; ++i) {
-    grid->addWidget(Caption(kRowLabelNames[i], QString::fromLatin1(kRowCaptions[i]), this), 2 + i, 0);
+  for (int i = 0; i < kProbeCount; ++i) {
+    grid->addWidget(Caption(kRowLabelNames[i], QString::fromLatin1(kProbeLabels[i]), this), 2 + i, 0);
     names_[i] = box(QStringLiteral("txtSName%1").arg(i));
     min_[i] = box(QStringLiteral("txtSMin%1").arg(i));
     max_[i] = box(QStringLiteral("txtSMax%1").arg(i));
@@ -101,7 +101,7 @@ void frmParam::Form_Load() {
       OpenThresholds([this](std::string_view key) { return settings_.get(key); });
   const ThresholdsForm& f = opening.Form;
   hotel_->setText(QString::fromStdString(f.Hotel));
-  for (int i = 0; i < kProbeRows; ++i) {
+  for (int i = 0; i < kProbeCount; ++i) {
     min_[i]->setText(QString::fromStdString(f.Min[i]));
     max_[i]->setText(QString::fromStdString(f.Max[i]));
   }
@@ -112,7 +112,7 @@ void frmParam::Form_Load() {
     if (!settings_.set(key, "0")) refused = true;
   }
   if (refused) settingsRefused();
-  for (int i = 0; i < kProbeRows; ++i) {
+  for (int i = 0; i < kProbeCount; ++i) {
     if (f.MinRed[i]) mark(min_[i], true);
     if (f.MaxRed[i]) mark(max_[i], true);
     names_[i]->setText(QString::fromStdString(f.Names[i]));
@@ -122,7 +122,7 @@ void frmParam::Form_Load() {
 ThresholdsForm frmParam::form() const {
   ThresholdsForm f;
   f.Hotel = hotel_->text().toStdString();
-  for (int i = 0; i < kProbeRows; ++i) {
+  for (int i = 0; i < kProbeCount; ++i) {
     f.Names[i] = names_[i]->text().toStdString();
     f.Min[i] = min_[i]->text().toStdString();
     f.Max[i] = max_[i]->text().toStdString();

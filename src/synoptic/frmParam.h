@@ -39,9 +39,9 @@ class frmParam : public QDialog {
 
   SettingsStore& settings_;
   Messages& messages_;
-  std::array<QLineEdit*, kProbeRows> names_{};
-  std::array<QLineEdit*, kProbeRows> min_{};
-  std::array<QLineEdit*, kProbeRows> max_{};
+  std::array<QLineEdit*, kProbeCount> names_{};
+  std::array<QLineEdit*, kProbeCount> min_{};
+  std::array<QLineEdit*, kProbeCount> max_{};
   QLineEdit* hotel_ = nullptr;
   QPushButton* ok_ = nullptr;
 };

@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <xcb/xcb.h>
 
+#include "common/HistoryFile.h"  // kProbeCount
 #include "common/NumberText.h"
 #include "common/RegularFile.h"
 #include "pdf/JpegHeader.h"
@@ -276,7 +277,7 @@ QAction* frmTemperatureCas1::menuItem(const QString& name) const { return findCh
 void frmTemperatureCas1::Form_Load() {
   // 1. Probe labels from the identification; the placement decides when it runs.
   const std::uint8_t mask = shared_.Info.ProbeMask;
-  for (int i = 0; i < 5; ++i) labels_[i]->setVisible((mask >> (3 + i) & 1) != 0);
+  for (int i = 0; i < kProbeCount; ++i) labels_[i]->setVisible((mask >> (3 + i) & 1) != 0);
   labels_[5]->setVisible((mask >> 2 & 1) != 0);
   // 2. Caption with the address of this creation.
   setWindowTitle(QStringLiteral("Synoptique d'installation") + QStringLiteral("    TarnControl N\u00B0 ") +

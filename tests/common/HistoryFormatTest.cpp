@@ -17,7 +17,6 @@ namespace tarn {
 namespace {
 
 static_assert(kDaySamples == 720);
-static_assert(kChartProbes == kProbeCount);
 static_assert(kDayCurves == kProbeCount + 2);  // and flow, consumption
 
 TEST(HistoryFormat, SlotsAndRange) {
@@ -31,7 +30,6 @@ TEST(HistoryFormat, SlotsAndRange) {
   EXPECT_FALSE(IsValidTemperature(kValidLow));
   EXPECT_FALSE(IsValidTemperature(kValidHigh));
   EXPECT_STREQ(kMonthNames[1], "F\u00E9vrier");
-  EXPECT_EQ(ChartMonthNames()[11], kMonthNames[11]);
   EXPECT_STREQ(kProbeLabels[1], "SP");
 }
 

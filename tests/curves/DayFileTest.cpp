@@ -4,6 +4,10 @@
 
 #include <sstream>
 
+#include <sys/stat.h>
+
+#include "support/TempDir.h"
+
 namespace tarn {
 namespace {
 
@@ -104,6 +108,30 @@ TEST(DayFile, MissingFileAndFixture) {
   EXPECT_EQ(full.file->generation, 2);
   EXPECT_EQ(full.file->rows[719][0], 91);
   EXPECT_EQ(full.file->rows[719][6], 71.9);
+}
+
+// A path that is not read names its file and says why, as the monthly windows
+// do; a missing file is error 53 alone.
+TEST(DayFile, RefusedPathsSayWhy) {
+  testing::TempDir dir;
+  const std::filesystem::path fifo = dir.path() / "0012_20100513.log";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::filesystem::path path;
+    int number;
+    std::string text;
+  } cases[] = {
+      {dir.path() / "none.log", 53, "File not found"},
+      {dir.path(), 75, "Path/File access error: \"" + dir.path().string() + "\" (ce n'est pas un fichier ordinaire)"},
+      {fifo, 75, "Path/File access error: \"" + fifo.string() + "\" (ce n'est pas un fichier ordinaire)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    const DayFileResult r = ReadDayFile(c.path, 2);
+    EXPECT_FALSE(r.file);
+    EXPECT_EQ(r.error.number, c.number);
+    EXPECT_EQ(r.error.text, c.text);
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <fstream>
 
 #include "HistoryFixture.h"
+#include "common/HistoryFile.h"
 #include "curves/plot/PlotWidget.h"
 #include "link/Shared.h"
 #include "monthly/frmCourbesMensile.h"
@@ -188,8 +189,8 @@ TEST_F(ChartWindow, WithoutAFolderItSaysSoAndOuvrirReadsTheMonthLater) {
   auto w = Open();
   EXPECT_FALSE(w->monthLoaded());
   EXPECT_EQ(w->plot()->model().title,
-            "VELMOR -  Tarn Control - 0 - " +
-                ChartMonthNames()[static_cast<std::size_t>(QDate::currentDate().month() - 1)]);
+            std::string("VELMOR -  Tarn Control - 0 - ") +
+                kMonthNames[static_cast<std::size_t>(QDate::currentDate().month() - 1)]);
   ASSERT_EQ(messages_.boxes.size(), 1u);
   EXPECT_EQ(messages_.boxes[0].text, QString("No Select Folder; Press CREATION for LOAD DATA.."));
   EXPECT_EQ(messages_.boxes[0].icon, MessageIcon::None);

@@ -148,7 +148,7 @@ TEST(DayTableSortTest, OldestFirstStableAndEmptiesLast) {
       {"nothing stored", {}, {}, {}},
   };
   for (const auto& c : cases) {
-    std::array<DayEntry, 41> table;
+    DayTableArray table;
     table.fill(EmptyDayEntry());
     for (std::size_t i = 0; i < c.entries.size(); ++i) table[i] = c.entries[i];
     SortDayTable(table);
@@ -161,7 +161,7 @@ TEST(DayTableSortTest, OldestFirstStableAndEmptiesLast) {
 }
 
 TEST(DayTableSortTest, FortyDaysSelectTheLastItem) {
-  std::array<DayEntry, 41> table;
+  DayTableArray table;
   table.fill(EmptyDayEntry());
   for (int i = 0; i < 40; ++i) table[static_cast<std::size_t>(i)] = D(1 + (39 - i) % 28, 1 + (39 - i) / 28, 26, i);
   SortDayTable(table);

@@ -66,7 +66,7 @@ TEST(ThresholdsOpening, FallbacksFlagsAndNames) {
 TEST(ThresholdsSave, KeysInOrderTextsAsTyped) {
   ThresholdsForm f;
   f.Hotel = " Hôtel du Lac ";
-  for (int i = 0; i < kProbeRows; ++i) {
+  for (int i = 0; i < kProbeCount; ++i) {
     f.Min[i] = "-" + std::to_string(i);
     f.Max[i] = std::to_string(i) + " ";
     f.Names[i] = "n" + std::to_string(i);

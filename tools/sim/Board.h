@@ -50,6 +50,10 @@ struct LiveValues {
 
 // Temperature shown for a probe the board does not have.
 inline constexpr std::int16_t kNoProbe = 999;
+// The board's own history store: days kept and samples a day. Written here
+// apart from the program's format (common/HistoryFile.h) on purpose: the
+// simulator models the board, so a change to the program's side of the format
+// shows as a disagreement in the tests instead of moving both sides at once.
 inline constexpr int kHistoryDays = 40;
 inline constexpr int kSamplesPerDay = 720;
 inline constexpr int kEventSlots = 1000;

@@ -15,6 +15,13 @@
 
 namespace tarn::plot {
 
+// The top of the history charts' value axis (the day chart and the monthly
+// chart), degrees: where the axis starts, and the highest a zoom takes it. A
+// chart's top, not the valid range of a reading (kValidHigh, common/
+// HistoryFile.h), which ends below it: both are 200, but one may change
+// without the other.
+inline constexpr double kValueCeiling = 200;
+
 // A y value that marks a point not read (a gap): the line breaks there.
 inline constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 inline bool IsGap(double y) { return std::isnan(y); }
