@@ -6,6 +6,7 @@ const char* StandardErrorText(int number) {
   switch (number) {
     case kErrorInvalidCall: return "Invalid procedure call or argument";
     case kErrorOverflow: return "Overflow";
+    case kErrorDivisionByZero: return "Division by zero";
     case kErrorOutOfMemory: return "Out of memory";
     case kErrorSubscript: return "Subscript out of range";
     case kErrorTypeMismatch: return "Type mismatch";

@@ -13,6 +13,7 @@ inline constexpr int kErrorInvalidCall = 5;     // "Invalid procedure call or ar
 inline constexpr int kErrorOverflow = 6;        // "Overflow"
 inline constexpr int kErrorOutOfMemory = 7;     // "Out of memory"
 inline constexpr int kErrorSubscript = 9;       // "Subscript out of range"
+inline constexpr int kErrorDivisionByZero = 11; // "Division by zero"
 inline constexpr int kErrorTypeMismatch = 13;   // "Type mismatch"
 inline constexpr int kErrorFileNotFound = 53;   // "File not found"
 inline constexpr int kErrorDeviceIo = 57;       // "Device I/O error"

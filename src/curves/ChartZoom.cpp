@@ -4,13 +4,13 @@
 #include <limits>
 
 #include "common/Numbers.h"
+#include "common/RunTimeErrors.h"
 #include "curves/plot/PlotModel.h"
 
 namespace tarn {
 namespace {
 
 constexpr double kHourCeiling = 24;    // hour axis maximum
-constexpr int kDivisionByZero = 11;    // the failure number of a division by zero
 
 std::optional<std::int16_t> Round16(double v) {
   double r = RoundHalfEven(v);
@@ -25,8 +25,8 @@ bool PerPixel(const ChartGeometry& g, const ChartRanges& r, double& yPer, double
   double wPx = (g.Width - g.Left) / g.tppX;
   if (g.tppX == 0 || g.tppY == 0 || hPx == 0 || wPx == 0 || !std::isfinite(hPx) || !std::isfinite(wPx)) {
     out.status = ZoomResult::Status::Failed;
-    out.errorNumber = kDivisionByZero;
-    out.errorText = "Division by zero";
+    out.errorNumber = kErrorDivisionByZero;
+    out.errorText = StandardErrorText(kErrorDivisionByZero);
     return false;
   }
   yPer = (r.Ymax - r.Ymin) / hPx;
