@@ -56,4 +56,15 @@ void WriteMonth(const std::filesystem::path& folder, int address, int year, int 
   }
 }
 
+void WriteFebruary2012(const std::filesystem::path& folder) {
+  WriteMonth(
+      folder, 1234, 2012, 2,
+      [](int day, int) {
+        Sample s;
+        s.probes = {day == 3 ? 65 : 50, 40, 30, 20, 10};
+        return s;
+      },
+      {10});
+}
+
 }  // namespace tarn::monthlytest

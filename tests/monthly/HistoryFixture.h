@@ -40,6 +40,9 @@ std::filesystem::path WriteDayFile(const std::filesystem::path& folder, int addr
 // Every day of the month but `missingDays`, 720 samples each from sampleOf(day, k).
 void WriteMonth(const std::filesystem::path& folder, int address, int year, int month,
                 const std::function<Sample(int day, int k)>& sampleOf, const std::set<int>& missingDays = {});
+// The month the report tests run on: February 2012 of controller 1234, S1 at
+// 65 on day 3 (above a high threshold of 60) and 50 otherwise, day 10 missing.
+void WriteFebruary2012(const std::filesystem::path& folder);
 
 // A folder of its own under the system's temporary folder, removed with everything in it.
 class TempFolder : public testing::TempDir {

@@ -13,20 +13,14 @@
 #include "pdf/IntelJPEGLibrary.h"
 #include "pdf/PdfNotifier.h"
 #include "support/Ci.h"
+#include "support/RecordingNotifier.h"
 
 namespace tarn {
 namespace {
 
 using monthlytest::TempFolder;
 
-struct RecordingNotifier : PdfNotifier {
-  std::vector<PdfMessage> messages;
-  void showMessage(const PdfMessage& m) override { messages.push_back(m); }
-  bool askRetry(const PdfMessage& m) override {
-    messages.push_back(m);
-    return false;
-  }
-};
+using testing::RecordingNotifier;
 
 std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -15,6 +15,7 @@
 
 #include "HistoryFixture.h"
 #include "monthly/MonthReportRun.h"
+#include "support/RecordingNotifier.h"
 
 namespace tarn {
 namespace {
@@ -23,14 +24,7 @@ using monthlytest::Sample;
 using monthlytest::TempFolder;
 using End = MonthReportRun::End;
 
-struct Notes : PdfNotifier {
-  std::vector<PdfMessage> seen;
-  void showMessage(const PdfMessage& m) override { seen.push_back(m); }
-  bool askRetry(const PdfMessage& m) override {
-    seen.push_back(m);
-    return false;
-  }
-};
+using Notes = testing::RecordingNotifier;
 
 const char* BoxName(ReportBox kind) {
   switch (kind) {
@@ -58,14 +52,7 @@ class ReportRig {
   ReportRig() {
     std::filesystem::create_directory(logs);
     std::filesystem::create_directory(reports);
-    monthlytest::WriteMonth(
-        logs, 1234, 2012, 2,
-        [](int day, int) {
-          Sample s;
-          s.probes = {day == 3 ? 65 : 50, 40, 30, 20, 10};
-          return s;
-        },
-        {10});
+    monthlytest::WriteFebruary2012(logs);
     settings = {{"MaxS1", "60"}, {"LogFolder", reports.string() + "/"}, {"AllS1", "x"}};
     run.get = [this](std::string_view key) {
       const auto it = settings.find(std::string(key));

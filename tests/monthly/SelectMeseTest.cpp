@@ -66,14 +66,7 @@ class SelectMeseTest : public ::testing::Test {
   }
   // February 2012 in the log folder, with S1 above 60 on day 3 and day 10 missing.
   void writeFebruary() {
-    monthlytest::WriteMonth(
-        logs, 1234, 2012, 2,
-        [](int day, int) {
-          Sample s;
-          s.probes = {day == 3 ? 65 : 50, 40, 30, 20, 10};
-          return s;
-        },
-        {10});
+    monthlytest::WriteFebruary2012(logs);
   }
   // Settings as a user leaves them for a report of February 2012.
   void prepareFebruary() {

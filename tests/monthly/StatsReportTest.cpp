@@ -10,6 +10,7 @@
 #include "common/HistoryFile.h"
 #include "monthly/StatsReport.h"
 #include "pdf/rkvPDF.h"
+#include "support/RecordingNotifier.h"
 
 namespace tarn {
 namespace {
@@ -178,14 +179,7 @@ TEST(StatsReportNamesTest, TitleAndProposedName) {
 
 // --- through the real writer
 
-struct Notes : PdfNotifier {
-  std::vector<PdfMessage> seen;
-  void showMessage(const PdfMessage& m) override { seen.push_back(m); }
-  bool askRetry(const PdfMessage& m) override {
-    seen.push_back(m);
-    return false;
-  }
-};
+using Notes = testing::RecordingNotifier;
 
 PdfDateTime FixedTime() { return PdfDateTime{2024, 3, 7, 9, 5, 2}; }
 std::filesystem::path Fonts() { return std::filesystem::path(TARN_SOURCE_DIR) / "data" / "Fonts"; }
@@ -247,7 +241,7 @@ TEST(StatsReportPdfTest, TheWriterMakesASoundPageWithRedRunsNamesAndGeometry) {
   Notes notes;
   const auto file = dir / "report.pdf";
   ASSERT_TRUE(WriteStatsReport(m, file, Fonts(), notes, FixedTime));
-  EXPECT_TRUE(notes.seen.empty());
+  EXPECT_TRUE(notes.messages.empty());
   EXPECT_NE(Shell("qpdf --check '" + file.string() + "'").find("No syntax or stream encoding errors"),
             std::string::npos);
   const std::string text = Shell("pdftotext -layout '" + file.string() + "' -");
@@ -331,8 +325,8 @@ TEST(StatsReportPdfTest, AnUnwritableTargetIsReportedAndLeavesNothing) {
   Notes notes;
   // A folder that is not there (root may write anywhere, so no permission trick).
   EXPECT_FALSE(WriteStatsReport(Model(s, Limits(0, 0)), dir / "gone" / "r.pdf", Fonts(), notes, FixedTime));
-  ASSERT_FALSE(notes.seen.empty());
-  EXPECT_NE(notes.seen.back().text.find("PDF file not generated."), std::string::npos);
+  ASSERT_FALSE(notes.messages.empty());
+  EXPECT_NE(notes.messages.back().text.find("PDF file not generated."), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

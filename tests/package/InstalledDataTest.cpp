@@ -20,6 +20,7 @@
 #include "platform/ProgramFolder.h"
 #include "records/ConfigDisplay.h"
 #include "records/MessageTables.h"
+#include "support/RecordingNotifier.h"
 #include "support/TempDir.h"
 #include "synoptic/SynopticChoice.h"
 
@@ -28,14 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Recording : PdfNotifier {
-  std::vector<std::string> texts;
-  void showMessage(const PdfMessage& m) override { texts.push_back(m.text); }
-  bool askRetry(const PdfMessage& m) override {
-    texts.push_back(m.text);
-    return false;
-  }
-};
 
 class InstalledTree : public ::testing::Test {
  protected:
@@ -83,7 +76,7 @@ TEST_F(InstalledTree, FindsThePicturesAndTheLogo) {
 
 TEST_F(InstalledTree, WritesAPdfWithTheInstalledFonts) {
   const fs::path file = fs::path(dir_.path()) / "fonts.pdf";
-  Recording notifier;
+  testing::RecordingNotifier notifier;
   {
     rkvPDF pdf(notifier, {});
     pdf.PDFLoadAfm((folders_.data / "Fonts").string());
@@ -91,7 +84,7 @@ TEST_F(InstalledTree, WritesAPdfWithTheInstalledFonts) {
     pdf.PDFBeginDoc();
     pdf.PDFSetFont(0, 12, 2);
     pdf.PDFCell("Temp\xC3\xA9rature de production", 2, 2, 8, 0.7, "");
-    ASSERT_TRUE(pdf.PDFEndDoc()) << (notifier.texts.empty() ? "" : notifier.texts.front());
+    ASSERT_TRUE(pdf.PDFEndDoc()) << (notifier.messages.empty() ? std::string() : notifier.messages.front().text);
   }
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

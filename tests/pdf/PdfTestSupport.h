@@ -14,25 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "support/RecordingNotifier.h"
 #include "support/TempDir.h"
 
 namespace tarn::pdftest {
 
-struct RecordingNotifier : PdfNotifier {
-  std::vector<PdfMessage> messages;
-  int retryAnswers = 0;  // how many askRetry calls answer "retry"
-  std::function<void()> onRetry;
-  void showMessage(const PdfMessage& m) override { messages.push_back(m); }
-  bool askRetry(const PdfMessage& m) override {
-    messages.push_back(m);
-    if (onRetry) onRetry();
-    if (retryAnswers > 0) {
-      --retryAnswers;
-      return true;
-    }
-    return false;
-  }
-};
+using testing::RecordingNotifier;
 
 inline PdfDateTime fixedTime() { return PdfDateTime{2024, 3, 7, 9, 5, 2}; }
 

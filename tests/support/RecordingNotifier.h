@@ -1,0 +1,29 @@
+#pragma once
+// A PDF writer's notifier that records every message it is given, for the
+// tests of every folder that writes a PDF. `retryAnswers` says how many
+// askRetry calls answer "retry"; `onRetry` runs at each of them.
+
+#include <functional>
+#include <vector>
+
+#include "pdf/rkvPDF.h"
+
+namespace tarn::testing {
+
+struct RecordingNotifier : PdfNotifier {
+  std::vector<PdfMessage> messages;
+  int retryAnswers = 0;
+  std::function<void()> onRetry;
+  void showMessage(const PdfMessage& m) override { messages.push_back(m); }
+  bool askRetry(const PdfMessage& m) override {
+    messages.push_back(m);
+    if (onRetry) onRetry();
+    if (retryAnswers > 0) {
+      --retryAnswers;
+      return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace tarn::testing
