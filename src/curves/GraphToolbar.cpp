@@ -45,36 +45,55 @@ GraphToolbar::GraphToolbar(plot::PlotWidget& graph, PadRelease release, const st
                            int lampsLeft, QWidget* parent)
     : QFrame(parent), graph_(graph), release_(release), lampsLeft_(lampsLeft) {
   setObjectName(QStringLiteral("Frame1"));
-  static constexpr const char* kPadTexts[6] = {"P", "L", "\u2194", "\u2195", "", ""};
-  static constexpr const char* kPadTips[6] = {"Déplacer", "Loupe", "Zoom horizontal", "Zoom vertical", "", ""};
+  // The track-mode pad, three by two; the last two keys have no mode.
+  struct PadKey {
+    const char* text;
+    const char* tip;
+  };
+  static constexpr PadKey kPad[6] = {{"P", "Déplacer"}, {"L", "Loupe"}, {"\u2194", "Zoom horizontal"},
+                                     {"\u2195", "Zoom vertical"}, {"", ""}, {"", ""}};
   for (int n = 0; n < 6; ++n) {
-    auto* b = new QPushButton(QString::fromUtf8(kPadTexts[n]), this);
+    const PadKey& key = kPad[n];
+    auto* b = new QPushButton(QString::fromUtf8(key.text), this);
     b->setObjectName(QStringLiteral("CWBtnPadControl_%1").arg(n));
-    b->setToolTip(QString::fromUtf8(kPadTips[n]));
+    b->setToolTip(QString::fromUtf8(key.tip));
     b->setCheckable(true);
     b->setGeometry(2 + (n % 3) * 23, 3 + (n / 3) * 24, 22, 22);
     connect(b, &QPushButton::clicked, this, [this, n](bool on) { SelectTrackMode(n, on); });
     pad_[static_cast<std::size_t>(n)] = b;
   }
-  grid_ = new QPushButton(QStringLiteral("Griglia OFF"), this);
-  grid_->setObjectName(QStringLiteral("CWButton1"));
-  grid_->setCheckable(true);
-  grid_->setGeometry(74, 3, 72, 22);
-  connect(grid_, &QPushButton::clicked, this, [this](bool on) { ToggleGrid(on); });
-  auto* scaleY = new QPushButton(QStringLiteral("auto Y"), this);
-  scaleY->setObjectName(QStringLiteral("CWButton2"));
-  scaleY->setToolTip(QStringLiteral("Echelle automatique des valeurs"));
-  scaleY->setGeometry(74, 27, 35, 22);
-  connect(scaleY, &QPushButton::clicked, this, [this] { AutoScaleYAxes(); });
-  auto* scaleX = new QPushButton(QStringLiteral("auto X"), this);
-  scaleX->setObjectName(QStringLiteral("CWButton3"));
-  scaleX->setToolTip(QStringLiteral("Echelle automatique du temps"));
-  scaleX->setGeometry(111, 27, 35, 22);
-  connect(scaleX, &QPushButton::clicked, this, [this] { AutoScaleXAxis(); });
   QFont small = font();
   small.setPointSize(7);
-  scaleY->setFont(small);
-  scaleX->setFont(small);
+  // The grid switch above the two auto-scale buttons, right of the pad.
+  struct Command {
+    const char* name;
+    const char* text;
+    const char* tip;       // "" for none
+    int left, top, width;  // pixels; all 22 high
+    bool checkable;
+    bool small;  // in the 7-point font
+    void (*click)(GraphToolbar&, bool on);
+  };
+  static constexpr Command kCommands[3] = {
+      {"CWButton1", "Griglia OFF", "", 74, 3, 72, true, false, [](GraphToolbar& t, bool on) { t.ToggleGrid(on); }},
+      {"CWButton2", "auto Y", "Echelle automatique des valeurs", 74, 27, 35, false, true,
+       [](GraphToolbar& t, bool) { t.AutoScaleYAxes(); }},
+      {"CWButton3", "auto X", "Echelle automatique du temps", 111, 27, 35, false, true,
+       [](GraphToolbar& t, bool) { t.AutoScaleXAxis(); }},
+  };
+  std::array<QPushButton*, 3> commands{};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const Command& c = kCommands[k];
+    auto* b = new QPushButton(QString::fromUtf8(c.text), this);
+    b->setObjectName(QString::fromLatin1(c.name));
+    if (*c.tip != '\0') b->setToolTip(QString::fromUtf8(c.tip));
+    b->setCheckable(c.checkable);
+    b->setGeometry(c.left, c.top, c.width, 22);
+    if (c.small) b->setFont(small);
+    connect(b, &QPushButton::clicked, this, [this, click = c.click](bool on) { click(*this, on); });
+    commands[k] = b;
+  }
+  grid_ = commands[0];  // its text follows the switch
   for (int i = 0; i < 7; ++i) {
     auto* lamp = new ColourButton(this);
     lamp->setObjectName(QStringLiteral("CWButton4_%1").arg(i));

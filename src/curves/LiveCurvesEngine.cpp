@@ -59,17 +59,9 @@ LiveCurvesEngine::PreloadEnd LiveCurvesEngine::preload() {
   DayEntry today{};
   for (int i = 0; i < kDayTableEntries; ++i) {
     shared_.DayTableIndex = static_cast<std::int16_t>(i);
-    Outcome o = hooks_.ask(Request::DayTable);
-    if (o != Outcome::Ok && linkDown()) {
-      linkLost_ = true;
-      endPreload();
-      return PreloadEnd::LinkLost;
-    }
-    if (o == Outcome::Cancelled) {
-      finish();
-      return PreloadEnd::Closed;
-    }
-    if (o != Outcome::Ok) continue;  // a failed entry matches nothing
+    const Asked a = askInPreload(Request::DayTable);
+    if (a.stop) return *a.stop;
+    if (a.outcome != Outcome::Ok) continue;  // a failed entry matches nothing
     const DayEntry& e = shared_.DayTableReply;
     if (e.Day == day_.day && e.Month == day_.month && e.Year + 2000 == day_.year) {
       if (FirstSampleOfSlot(e.Slot)) {
@@ -87,17 +79,10 @@ LiveCurvesEngine::PreloadEnd LiveCurvesEngine::preload() {
     bool done = false;
     for (int index = first; index <= last && !done; index += kPageSamples) {
       shared_.LogSampleIndex = static_cast<std::int16_t>(index);
-      Outcome o = hooks_.ask(Request::LogPage);
+      const Asked a = askInPreload(Request::LogPage);
       ++pagesAsked_;
-      if (o != Outcome::Ok && linkDown()) {
-        linkLost_ = true;
-        endPreload();
-        return PreloadEnd::LinkLost;
-      }
-      if (o == Outcome::Cancelled) {
-        finish();
-        return PreloadEnd::Closed;
-      }
+      if (a.stop) return *a.stop;
+      const Outcome o = a.outcome;
       for (int j = 0; j < kPageSamples; ++j) {
         ++c;
         if (c > LiveSamplesDue(hooks_.now())) {
@@ -123,6 +108,22 @@ LiveCurvesEngine::PreloadEnd LiveCurvesEngine::preload() {
 
   endPreload();
   return PreloadEnd::Completed;
+}
+
+LiveCurvesEngine::Asked LiveCurvesEngine::askInPreload(Request r) {
+  const Outcome o = hooks_.ask(r);
+  // Only an ask that did not end well looks at the link: a lost link ends the
+  // preload with the points so far, before a cancel (the window closing) does.
+  if (o != Outcome::Ok && linkDown()) {
+    linkLost_ = true;
+    endPreload();
+    return {o, PreloadEnd::LinkLost};
+  }
+  if (o == Outcome::Cancelled) {
+    finish();
+    return {o, PreloadEnd::Closed};
+  }
+  return {o, std::nullopt};
 }
 
 void LiveCurvesEngine::endPreload() {

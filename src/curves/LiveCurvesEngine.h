@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "common/HistoryFile.h"  // kDayTableEntries, kPageSamples, FirstSampleOfSlot
@@ -85,6 +86,13 @@ class LiveCurvesEngine {
     double x;
     LiveRow values;
   };
+  // One request of the preload; `stop` is set when the preload ends there (the
+  // link stopped serving, or the wait was cancelled), already wound up.
+  struct Asked {
+    Outcome outcome;
+    std::optional<PreloadEnd> stop;
+  };
+  Asked askInPreload(Request r);
   LiveRow liveRow() const;
   LiveRow sampleRow(const LogSample& s, std::uint8_t day) const;
   void appendPoint(double x, const LiveRow& row);

@@ -138,16 +138,25 @@ void frmCourbesMensile::buildWindow() {
   bar->setObjectName(QStringLiteral("menuBar"));
   QMenu* file = bar->addMenu(QStringLiteral("&Fichier"));
   file->setObjectName(QStringLiteral("mnuFile"));
-  QAction* apri = file->addAction(QStringLiteral("&Ouvrir ..."));
-  apri->setObjectName(QStringLiteral("mnuApri"));
-  connect(apri, &QAction::triggered, this, [this] { mnuApri_Click(); });
-  file->addSeparator()->setObjectName(QStringLiteral("mnuNull1"));
-  // "&Imprimer ..." has no handler: choosing it does nothing.
-  file->addAction(QStringLiteral("&Imprimer ..."))->setObjectName(QStringLiteral("mnuStampa"));
-  file->addSeparator()->setObjectName(QStringLiteral("mnuNull2"));
-  QAction* uscita = file->addAction(QStringLiteral("&Quitter"));
-  uscita->setObjectName(QStringLiteral("mnuUscita"));
-  connect(uscita, &QAction::triggered, this, &QDialog::reject);
+  // A row without a text is a separator; "&Imprimer ..." has no handler:
+  // choosing it does nothing.
+  struct Item {
+    const char* name;
+    const char* text;
+    void (frmCourbesMensile::*click)();
+  };
+  const Item items[] = {
+      {"mnuApri", "&Ouvrir ...", &frmCourbesMensile::mnuApri_Click},
+      {"mnuNull1", nullptr, nullptr},
+      {"mnuStampa", "&Imprimer ...", nullptr},
+      {"mnuNull2", nullptr, nullptr},
+      {"mnuUscita", "&Quitter", &frmCourbesMensile::reject},
+  };
+  for (const Item& item : items) {
+    QAction* a = item.text ? file->addAction(QString::fromLatin1(item.text)) : file->addSeparator();
+    a->setObjectName(QString::fromLatin1(item.name));
+    if (item.click) connect(a, &QAction::triggered, this, [this, click = item.click] { (this->*click)(); });
+  }
   QAction* config = bar->addAction(QStringLiteral("&Configuration ..."));
   config->setObjectName(QStringLiteral("mnuConfigurazione"));
   config->setEnabled(false);
@@ -226,32 +235,36 @@ void frmCourbesMensile::buildWindow() {
   check1_->setObjectName(QStringLiteral("Check1"));
   check1_->setVisible(false);  // nothing in the window shows it
   connect(check1_, &QCheckBox::clicked, this, [this] { Check1_Click(); });
-  auto tool = [this](const char* name, const char* icon, const QString& tip) {
-    auto* b = new QPushButton(frame1_);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setFixedSize(Px(735), Px(735));
-    b->setIcon(ButtonIcon(QString::fromLatin1(icon)));
-    b->setIconSize(QSize(Px(735) - 10, Px(735) - 10));
-    b->setToolTip(tip);
-    return b;
+  // Left edges 4560, 5400, 6240 and 7080 twips, 735 square.
+  struct Tool {
+    const char* name;
+    const char* icon;  // see ButtonIcon
+    const char* tip;
+    QPushButton* frmCourbesMensile::*button;
+    void (frmCourbesMensile::*click)();
   };
-  cmdnozoom_ = tool("cmdnozoom", "none", QStringLiteral("Mois entier"));
-  cmdzoomin_ = tool("cmdzoomin", "in", QStringLiteral("Zoom +"));
-  cmdzoomout_ = tool("cmdzoomout", "out", QStringLiteral("Zoom -"));
-  cmdPDF_ = tool("CmdPDF", "pdf", QStringLiteral("PDF"));
-  connect(cmdnozoom_, &QPushButton::clicked, this, [this] { cmdnozoom_Click(); });
-  connect(cmdzoomin_, &QPushButton::clicked, this, [this] { cmdzoomin_Click(); });
-  connect(cmdzoomout_, &QPushButton::clicked, this, [this] { cmdzoomout_Click(); });
-  connect(cmdPDF_, &QPushButton::clicked, this, [this] { CmdPDF_Click(); });
-  // Until a month has been read there is no chart to write: a refused or
-  // unread month is never written as a PDF of an empty month.
-  cmdPDF_->setEnabled(false);
-  // Left edges 4560, 5400, 6240 and 7080 twips, 735 wide.
+  const Tool toolRow[] = {
+      {"cmdnozoom", "none", "Mois entier", &frmCourbesMensile::cmdnozoom_, &frmCourbesMensile::cmdnozoom_Click},
+      {"cmdzoomin", "in", "Zoom +", &frmCourbesMensile::cmdzoomin_, &frmCourbesMensile::cmdzoomin_Click},
+      {"cmdzoomout", "out", "Zoom -", &frmCourbesMensile::cmdzoomout_, &frmCourbesMensile::cmdzoomout_Click},
+      {"CmdPDF", "pdf", "PDF", &frmCourbesMensile::cmdPDF_, &frmCourbesMensile::CmdPDF_Click},
+  };
   tools->addSpacing(Px(4560));
-  for (QPushButton* b : {cmdnozoom_, cmdzoomin_, cmdzoomout_, cmdPDF_}) {
+  for (const Tool& t : toolRow) {
+    auto* b = new QPushButton(frame1_);
+    b->setObjectName(QString::fromLatin1(t.name));
+    b->setFixedSize(Px(735), Px(735));
+    b->setIcon(ButtonIcon(QString::fromLatin1(t.icon)));
+    b->setIconSize(QSize(Px(735) - 10, Px(735) - 10));
+    b->setToolTip(QString::fromLatin1(t.tip));
+    connect(b, &QPushButton::clicked, this, [this, click = t.click] { (this->*click)(); });
+    this->*t.button = b;
     tools->addWidget(b);
     tools->addSpacing(Px(840 - 735));
   }
+  // Until a month has been read there is no chart to write: a refused or
+  // unread month is never written as a PDF of an empty month.
+  cmdPDF_->setEnabled(false);
   tools->addStretch(1);
   strip->addLayout(tools);
   layout->addWidget(frame1_);
