@@ -96,12 +96,10 @@ function(tarn_test_settings target)
   # A test's own code (gtest's macros, the windows' fixtures) is what the build
   # spends most of its time on: -Og with line tables only (-g1) compiles it in
   # well under two thirds of the time of -O2 -g (a tenth less than -O1), and
-  # still gives a failure's stack its files and lines; under the sanitizers,
-  # whose checks make it twice as long to compile, -O0 takes a fifth off that.
-  # The code under test keeps the build's own flags.
-  if(TARN_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0 -g1)
-  else()
+  # still gives a failure's stack its files and lines. The code under test
+  # keeps the build's own flags; the sanitizer build compiles everything at
+  # -O0 (CMakeLists.txt).
+  if(NOT TARN_SANITIZE)
     target_compile_options(${target} PRIVATE -Og -g1)
   endif()
   target_compile_definitions(${target} PRIVATE
