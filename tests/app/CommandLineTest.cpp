@@ -3,6 +3,7 @@
 // (started without a display, so a window would fail them).
 
 #include "app/CommandLine.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ struct ProgramRun {
 // Runs a built program without a display: no DISPLAY, no WAYLAND_DISPLAY and
 // the X11 platform, so a program that opened a window would fail.
 ProgramRun RunProgram(const std::string& program, const std::string& arguments) {
-  const std::string errFile = ::testing::TempDir() + "tarn-cli-err.txt";
+  const std::string errFile = (::tarn::testing::ProgramTempDir() / "stderr.txt").string();
   const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " +
                               std::string(TARN_BIN_DIR) + "/" + program + " " + arguments + " 2>" + errFile;
   ProgramRun r;

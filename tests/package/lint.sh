@@ -37,4 +37,5 @@ desktop-file-validate "$scratch/root/usr/share/applications/tarnscope.desktop" |
 appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/"*.metainfo.xml || fail "appstreamcli validate"
 
 # Fails on an error tag and when lintian itself cannot run.
-lintian --tag-display-limit 0 --fail-on error "$deb" || fail "lintian reports errors"
+# lintian leaves a file of its own in the temporary folder: give it the scratch one.
+TMPDIR=$scratch lintian --tag-display-limit 0 --fail-on error "$deb" || fail "lintian reports errors"
