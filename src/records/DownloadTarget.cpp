@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/AtomicFile.h"
 #include "common/Fields.h"
 #include "common/RegularFile.h"
 
@@ -44,6 +45,17 @@ std::string TargetProblem(const std::filesystem::path& target) {
   const uid_t me = ::geteuid();
   if ((dir.st_mode & S_ISVTX) != 0 && me != 0 && old.st_uid != me && dir.st_uid != me) return SystemText(EPERM);
   return {};
+}
+
+std::string OpenDownloadTarget(AtomicFile& file) {
+  std::string problem = TargetProblem(file.target());
+  if (problem.empty() && !file.open()) problem = SystemText(file.errorNumber());
+  return problem;
+}
+
+std::string WriteFailureText(const AtomicFile& file) {
+  if (!file.error().empty()) return file.error();
+  return kCannotCreatePrefix + file.target().string();
 }
 
 std::string CannotCreateText(const std::filesystem::path& file, std::string_view reason) {

@@ -37,6 +37,16 @@ enum class DownloadEnd {
 // "ce n'est pas un fichier ordinaire".
 std::string TargetProblem(const std::filesystem::path& target);
 
+class AtomicFile;
+
+// Checks the target as TargetProblem does, then creates its temporary: the
+// reason when either fails, empty when the file is open for writing.
+std::string OpenDownloadTarget(AtomicFile& file);
+
+// The reason a file could not be written completely: the writer's own text,
+// else "Impossible de créer le fichier <path>".
+std::string WriteFailureText(const AtomicFile& file);
+
 // "Impossible de créer le fichier <path> : <reason>".
 std::string CannotCreateText(const std::filesystem::path& file, std::string_view reason);
 // The same with the system's text of `errorNumber` (EIO when 0).

@@ -1,7 +1,5 @@
 #include "records/EventDownload.h"
 
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "common/AtomicFile.h"
@@ -54,8 +52,7 @@ EventDownload::End EventDownload::run(const std::filesystem::path& path, const C
   details_ = path.string() + "\r\n";
   // Checked before the first event is asked for.
   AtomicFile file(path);
-  std::string problem = TargetProblem(path);
-  if (problem.empty() && !file.open()) problem = std::strerror(file.errorNumber() != 0 ? file.errorNumber() : EIO);
+  const std::string problem = OpenDownloadTarget(file);
   if (!problem.empty()) {
     const std::string why = CannotCreateText(path, problem);
     line(why);
@@ -98,7 +95,7 @@ EventDownload::End EventDownload::run(const std::filesystem::path& path, const C
   }
   if (!ok) {
     file.abandon();
-    const std::string why = file.error().empty() ? kCannotCreatePrefix + path.string() : file.error();
+    const std::string why = WriteFailureText(file);
     line("\u00E9chec \u00E9criture : " + why);
     if (onFailure) onFailure(why);
     return End::FileFailed;
@@ -111,7 +108,7 @@ EventDownload::End EventDownload::run(const std::filesystem::path& path, const C
   if (!keep.replace) {
     file.abandon();
   } else if (!file.commit()) {
-    const std::string why = file.error().empty() ? kCannotCreatePrefix + path.string() : file.error();
+    const std::string why = WriteFailureText(file);
     line("\u00E9chec \u00E9criture : " + why);
     if (onFailure) onFailure(why);
     return End::FileFailed;

@@ -1,8 +1,6 @@
 #include "records/HistoryDownload.h"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -22,12 +20,6 @@ constexpr const char* kFieldWriteFailed = "  \u00E9chec \u00E9criture";
 constexpr const char* kFieldExists = "  existe d\u00E9j\u00E0";
 
 std::string PathText(const std::filesystem::path& p) { return p.string(); }
-
-// The reason a file could not be written completely.
-std::string WriteFailure(const AtomicFile& file) {
-  if (!file.error().empty()) return file.error();
-  return kCannotCreatePrefix + PathText(file.target());
-}
 
 // How the rule of DownloadTarget sees the end of a day.
 DownloadEnd EndOfDay(HistoryDownload::DayEnd day) {
@@ -200,8 +192,7 @@ std::optional<HistoryDownload::End> HistoryDownload::downloadDay(const DayEntry&
   // Checked before the first page is asked for: a day that cannot be written
   // is not fetched.
   AtomicFile file(path);
-  std::string problem = TargetProblem(path);
-  if (problem.empty() && !file.open()) problem = std::strerror(file.errorNumber() != 0 ? file.errorNumber() : EIO);
+  const std::string problem = OpenDownloadTarget(file);
   if (!problem.empty()) {
     reportCannotCreate(CannotCreateText(path, problem), problem);
     return std::nullopt;
@@ -228,7 +219,7 @@ std::optional<HistoryDownload::End> HistoryDownload::finishDay(AtomicFile& file,
   const std::string path = PathText(file.target());
   auto writeFailed = [&] {
     file.abandon();  // an older file of that name stays as it was
-    const std::string why = WriteFailure(file);
+    const std::string why = WriteFailureText(file);
     replaceField(kFieldWriteFailed);
     details_ += std::string(kCrLf) + "  " + why + kCrLf;
     show();
@@ -321,8 +312,7 @@ OneDayLoader::End OneDayLoader::run(const std::filesystem::path& path) {
   }
   // Checked before the first page is asked for.
   AtomicFile file(path);
-  std::string problem = TargetProblem(path);
-  if (problem.empty() && !file.open()) problem = std::strerror(file.errorNumber() != 0 ? file.errorNumber() : EIO);
+  const std::string problem = OpenDownloadTarget(file);
   if (!problem.empty()) {
     if (onFailure) onFailure(CannotCreateText(path, problem));
     return End::FileFailed;
@@ -362,7 +352,7 @@ OneDayLoader::End OneDayLoader::run(const std::filesystem::path& path) {
     file.abandon();
   } else if (!ok || !file.commit()) {
     file.abandon();
-    if (onFailure) onFailure(WriteFailure(file));
+    if (onFailure) onFailure(WriteFailureText(file));
     return End::FileFailed;
   }
   if (end == End::CommFailed && onFailure) {

@@ -147,26 +147,26 @@ struct FakeCups {
 TEST(CupsPrint, TheLibrarysErrorIsTheReasonOfARefusal) {
   const CupsCalls calls = FakeCups::Calls();
   // Refused: no job id, the library's text.
-  CupsSubmission s = SubmitToCups(QStringLiteral("Refus/brouillon"), QStringLiteral("/tmp/job.pdf"),
+  CupsSubmission s = SubmitToCups(QStringLiteral("Refus/brouillon"), QStringLiteral("/srv/tarn/job.pdf"),
                                   QStringLiteral("Courbes"), calls);
   EXPECT_EQ(s.jobId, 0);
   EXPECT_EQ(s.reason, QStringLiteral("Destination \"Refus\" is not accepting jobs."));
   EXPECT_EQ(FakeCups::instance, "brouillon");
   EXPECT_EQ(FakeCups::name, "Refus");
-  EXPECT_EQ(FakeCups::file, "/tmp/job.pdf");
+  EXPECT_EQ(FakeCups::file, "/srv/tarn/job.pdf");
   EXPECT_EQ(FakeCups::title, "Courbes");
   EXPECT_EQ(FakeCups::optionCount, 1);  // the destination's own options
   EXPECT_EQ(FakeCups::frees, 1);
   // Taken: the job id, no reason.
   FakeCups::jobId = 17;
-  s = SubmitToCups(QStringLiteral("Refus"), QStringLiteral("/tmp/job.pdf"), QStringLiteral("Courbes"), calls);
+  s = SubmitToCups(QStringLiteral("Refus"), QStringLiteral("/srv/tarn/job.pdf"), QStringLiteral("Courbes"), calls);
   EXPECT_EQ(s.jobId, 17);
   EXPECT_TRUE(s.reason.isEmpty());
   EXPECT_EQ(FakeCups::instance, "");
   // No such destination: nothing printed, the library's text.
   FakeCups::haveDest = false;
   const int prints = FakeCups::prints;
-  s = SubmitToCups(QStringLiteral("Absente"), QStringLiteral("/tmp/job.pdf"), QStringLiteral("Courbes"), calls);
+  s = SubmitToCups(QStringLiteral("Absente"), QStringLiteral("/srv/tarn/job.pdf"), QStringLiteral("Courbes"), calls);
   EXPECT_EQ(s.jobId, 0);
   EXPECT_EQ(s.reason, QStringLiteral("The printer or class does not exist."));
   EXPECT_EQ(FakeCups::prints, prints);

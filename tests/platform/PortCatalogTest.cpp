@@ -49,8 +49,8 @@ class PortCatalogFixture : public ::testing::Test {
 TEST_F(PortCatalogFixture, SettingOverridesTheDefault) {
   settings_.set("PortDevice5", "");
   EXPECT_EQ(catalog_.device(5), "/dev/ttyUSB0");
-  settings_.set("PortDevice5", "/tmp/ttyTARN");
-  EXPECT_EQ(catalog_.device(5), "/tmp/ttyTARN");
+  settings_.set("PortDevice5", "/dev/serial/by-id/usb-Tarn-test");
+  EXPECT_EQ(catalog_.device(5), "/dev/serial/by-id/usb-Tarn-test");
   settings_.set("PortDevice0", "/dev/ttyS7");
   EXPECT_EQ(catalog_.device(0), "/dev/ttyS7");
   EXPECT_EQ(catalog_.device(33), "");
