@@ -4,18 +4,18 @@ namespace tarn {
 
 const char* StandardErrorText(int number) {
   switch (number) {
-    case kErrorInvalidCall: return "Invalid procedure call or argument";
-    case kErrorOverflow: return "Overflow";
-    case kErrorDivisionByZero: return "Division by zero";
-    case kErrorOutOfMemory: return "Out of memory";
-    case kErrorSubscript: return "Subscript out of range";
-    case kErrorTypeMismatch: return "Type mismatch";
-    case kErrorFileNotFound: return "File not found";
-    case kErrorDeviceIo: return "Device I/O error";
-    case kErrorPastEnd: return "Input past end of file";
-    case kErrorFileAccess: return "Path/File access error";
-    case kErrorPathNotFound: return "Path not found";
-    default: return "Application-defined or object-defined error";
+    case kErrorInvalidCall: return "Argument ou appel de proc\u00E9dure incorrect";
+    case kErrorOverflow: return "D\u00E9passement de capacit\u00E9";
+    case kErrorDivisionByZero: return "Division par z\u00E9ro";
+    case kErrorOutOfMemory: return "M\u00E9moire insuffisante";
+    case kErrorSubscript: return "L'indice n'appartient pas \u00E0 la s\u00E9lection";
+    case kErrorTypeMismatch: return "Type incompatible";
+    case kErrorFileNotFound: return "Fichier introuvable";
+    case kErrorDeviceIo: return "Erreur d'entr\u00E9e/sortie de p\u00E9riph\u00E9rique";
+    case kErrorPastEnd: return "Entr\u00E9e au-del\u00E0 de la fin du fichier";
+    case kErrorFileAccess: return "Erreur d'acc\u00E8s au chemin/fichier";
+    case kErrorPathNotFound: return "Chemin d'acc\u00E8s introuvable";
+    default: return "Erreur d\u00E9finie par l'application ou par l'objet";
   }
 }
 

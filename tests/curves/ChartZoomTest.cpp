@@ -69,7 +69,7 @@ TEST(ChartZoom, HeightEqualToTopFailsWithoutNaN) {
     ZoomResult r = f(flat, kFull, box);
     EXPECT_EQ(r.status, ZoomResult::Status::Failed);
     EXPECT_EQ(r.errorNumber, 11);
-    EXPECT_EQ(r.errorText, "Division by zero");
+    EXPECT_EQ(r.errorText, "Division par z\u00E9ro");
     EXPECT_EQ(r.ranges.Ymax, 200);
     EXPECT_FALSE(std::isnan(r.ranges.Ymin));
   }

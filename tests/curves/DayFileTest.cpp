@@ -121,9 +121,9 @@ TEST(DayFile, RefusedPathsSayWhy) {
     int number;
     std::string text;
   } cases[] = {
-      {dir.path() / "none.log", 53, "File not found"},
-      {dir.path(), 75, "Path/File access error: \"" + dir.path().string() + "\" (ce n'est pas un fichier ordinaire)"},
-      {fifo, 75, "Path/File access error: \"" + fifo.string() + "\" (ce n'est pas un fichier ordinaire)"},
+      {dir.path() / "none.log", 53, "Fichier introuvable"},
+      {dir.path(), 75, "Erreur d'acc\u00E8s au chemin/fichier: \"" + dir.path().string() + "\" (ce n'est pas un fichier ordinaire)"},
+      {fifo, 75, "Erreur d'acc\u00E8s au chemin/fichier: \"" + fifo.string() + "\" (ce n'est pas un fichier ordinaire)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path.string());

@@ -67,7 +67,7 @@ TEST(frmCourbes, GenerationOneAndFailures) {
   g.w->findChild<QAction*>(QStringLiteral("mnuApri"))->trigger();
   ASSERT_EQ(g.messages.boxes.size(), 2u);
   EXPECT_EQ(g.messages.boxes[1].icon, MessageIcon::Information);
-  EXPECT_EQ(g.messages.boxes[1].text, QStringLiteral("Error Number: 53; Description: File not found"));
+  EXPECT_EQ(g.messages.boxes[1].text, QStringLiteral("Error Number: 53; Description: Fichier introuvable"));
   EXPECT_EQ(g.model().title, title);
   EXPECT_EQ(g.model().curve(0).points.size(), 100u);
   EXPECT_FALSE(g.w->historyLoaded());

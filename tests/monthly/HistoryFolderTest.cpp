@@ -47,9 +47,9 @@ TEST(HistoryFolderTest, AFolderThatIsNotThereOrIsAFileIsRefusedByName) {
   } cases[] = {
       {dir.path(), ""},
       {dir.path().string() + "/", ""},
-      {dir / "gone", Expected(76, "Path not found: ", dir / "gone", ENOENT)},
-      {file, Expected(76, "Path not found: ", file, ENOTDIR)},
-      {file.string() + "/", Expected(76, "Path not found: ", file.string() + "/", ENOTDIR)},
+      {dir / "gone", Expected(76, "Chemin d'acc\u00E8s introuvable: ", dir / "gone", ENOENT)},
+      {file, Expected(76, "Chemin d'acc\u00E8s introuvable: ", file, ENOTDIR)},
+      {file.string() + "/", Expected(76, "Chemin d'acc\u00E8s introuvable: ", file.string() + "/", ENOTDIR)},
   };
   for (const Case& c : cases) EXPECT_EQ(Verdict(c.folder), c.verdict) << c.folder;
   const auto error = CheckHistoryFolder(file);
@@ -113,8 +113,8 @@ TEST(HistoryFolderTest, AFolderWithoutReadOrSearchPermissionIsRefused) {
   if (verdicts.empty()) TARN_MISSING("no unprivileged user to run the check as");
   ASSERT_EQ(verdicts.size(), 3u);
   EXPECT_EQ(verdicts[0], "");
-  EXPECT_EQ(verdicts[1], Expected(75, "Path/File access error: ", locked, EACCES));
-  EXPECT_EQ(verdicts[2], Expected(75, "Path/File access error: ", listOnly, EACCES));
+  EXPECT_EQ(verdicts[1], Expected(75, "Erreur d'acc\u00E8s au chemin/fichier: ", locked, EACCES));
+  EXPECT_EQ(verdicts[2], Expected(75, "Erreur d'acc\u00E8s au chemin/fichier: ", listOnly, EACCES));
 }
 
 }  // namespace

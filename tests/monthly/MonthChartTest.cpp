@@ -201,7 +201,7 @@ TEST(DayFileRule, SomethingThatIsNotARegularFileStopsTheReportAndTheChartAlike) 
     const fs::path day2 = HistoryFileName(folder.path(), kAddress, 2026, 12, 2);
     c.make(day2);
     WriteDay(folder.path(), kAddress, 2026, 12, 3);
-    const std::string expected = "Error Number: 75; Description: Path/File access error: \"" +
+    const std::string expected = "Error Number: 75; Description: Erreur d'acc\u00E8s au chemin/fichier: \"" +
                                  day2.string() + "\" (ce n'est pas un fichier ordinaire)";
 
     const MonthLoad report = LoadMonthStats(folder.path(), kAddress, 2026, 12);
@@ -236,9 +236,9 @@ TEST(BuildMonthChart, AFolderThatCannotBeReadIsOneErrorNotAnEmptyMonth) {
     int reason;
   };
   const Case cases[] = {
-      {locked, 75, "Path/File access error: ", EACCES},
-      {root / "gone", 76, "Path not found: ", ENOENT},
-      {file, 76, "Path not found: ", ENOTDIR},
+      {locked, 75, "Erreur d'acc\u00E8s au chemin/fichier: ", EACCES},
+      {root / "gone", 76, "Chemin d'acc\u00E8s introuvable: ", ENOENT},
+      {file, 76, "Chemin d'acc\u00E8s introuvable: ", ENOTDIR},
   };
   for (const Case& c : cases) {
     MonthChartRequest request = Request(root, 2026, 12);
@@ -336,8 +336,8 @@ TEST(BuildMonthChart, RefusalsReadNothing) {
        "No Select Folder; Press CREATION for LOAD DATA.."},
       {"", "2026", 12, MonthChartMessage::Kind::NoFolder,
        "No Select Folder; Press CREATION for LOAD DATA.."},
-      {f, "2026", 13, MonthChartMessage::Kind::Error, "Error Number: 9; Description: Subscript out of range"},
-      {f, "20x6", 12, MonthChartMessage::Kind::Error, "Error Number: 13; Description: Type mismatch"},
+      {f, "2026", 13, MonthChartMessage::Kind::Error, "Error Number: 9; Description: L'indice n'appartient pas \u00E0 la s\u00E9lection"},
+      {f, "20x6", 12, MonthChartMessage::Kind::Error, "Error Number: 13; Description: Type incompatible"},
   };
   for (const Case& c : cases) {
     MonthChartRequest r;
@@ -373,7 +373,7 @@ TEST(BuildMonthChart, UnreadableDayFileStopsWithTheErrorBoxNamingIt) {
   EXPECT_FALSE(chart.loaded);
   ASSERT_EQ(chart.messages.size(), 1u);
   EXPECT_EQ(chart.messages[0].kind, MonthChartMessage::Kind::Error);
-  EXPECT_EQ(chart.messages[0].text, "Error Number: 75; Description: Path/File access error: \"" + locked.string() +
+  EXPECT_EQ(chart.messages[0].text, "Error Number: 75; Description: Erreur d'acc\u00E8s au chemin/fichier: \"" + locked.string() +
                                         "\" (" + std::strerror(EACCES) + ")");
 }
 

@@ -158,7 +158,7 @@ TEST(MonthReportRunTest, EachWayOutTakesItsStepsInOrder) {
          return std::vector<std::string>{
              "save Anno=2012", "save Mese=2", "cursor arrow", "folder Select Log Folder [/old]",
              "save LogFolderInput=" + file, "cursor default",
-             "box load Error Number: 76; Description: Path not found: \"" + file + "\" (" +
+             "box load Error Number: 76; Description: Chemin d'acc\u00E8s introuvable: \"" + file + "\" (" +
                  std::strerror(ENOTDIR) + ")",
              "cursor default"};
        }},

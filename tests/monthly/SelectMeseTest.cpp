@@ -324,7 +324,7 @@ TEST_F(SelectMeseTest, AnUnreadableFolderIsOneBoxAndNothingIsListedWrittenOrFlag
   QApplication::processEvents();
   ASSERT_EQ(messages.boxes.size(), 1u) << messages.texts().join(QStringLiteral(" | ")).toStdString();
   EXPECT_EQ(messages.boxes[0].icon, MessageIcon::Information);
-  EXPECT_EQ(messages.boxes[0].text, QStringLiteral("Error Number: 76; Description: Path not found: \"%1\" (%2)")
+  EXPECT_EQ(messages.boxes[0].text, QStringLiteral("Error Number: 76; Description: Chemin d'acc\u00E8s introuvable: \"%1\" (%2)")
                                         .arg(Q(notAFolder), QString::fromLocal8Bit(std::strerror(ENOTDIR))));
   EXPECT_FALSE(listed);
   EXPECT_EQ(dialogs.calls.size(), 1u);  // no save box

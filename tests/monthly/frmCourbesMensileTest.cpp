@@ -226,8 +226,8 @@ TEST_F(ChartWindow, ARefusedFolderShowsTheErrorBoxDrawsNothingAndWritesNoPdf) {
     int reason;
   };
   const Case cases[] = {
-      {logs_.path(), true, 75, "Path/File access error: ", EACCES},
-      {file, false, 76, "Path not found: ", ENOTDIR},
+      {logs_.path(), true, 75, "Erreur d'acc\u00E8s au chemin/fichier: ", EACCES},
+      {file, false, 76, "Chemin d'acc\u00E8s introuvable: ", ENOTDIR},
   };
   for (const Case& c : cases) {
     messages_.boxes.clear();
