@@ -13,15 +13,10 @@
 #include <QTest>
 #include <QTimer>
 #include <set>
+#include <string>
 
-#include "app/Openers.h"
-#include "link/Shared.h"
-#include "panel/frmPannello.h"
-#include "platform/SettingsStore.h"
+#include "MenuWindows.h"
 #include "platform/WindowRules.h"
-#include "platform/testing/FakeFileDialogs.h"
-#include "platform/testing/FakeMessages.h"
-#include "support/TempDir.h"
 
 namespace tarn {
 namespace {
@@ -85,64 +80,22 @@ Seen Inspect(QWidget* window) {
 
 TEST(WindowRules, EveryWindowOfTheMenuOpensSafelyAndTabReachesWhatActs) {
   ASSERT_TRUE(WindowRulesApply());
-  struct Case {
-    const char* item;
-    const char* window;
-    const char* first;  // expected first focus, "" for none, nullptr: any field
-  };
-  const Case cases[] = {
-      {"mnuNTarn", "frmNTarnControl", "cmbNTarnControl"},
-      {"mnuParameter", "frmParam", nullptr},
-      {"mnuAbout", "frmAbout", nullptr},
-      {"mnuEdition", "frmCourbesMensile", nullptr},
-  };
-  testing::TempDir dir("tarn-rules");
-  Shared shared;
-  shared.SuperUserLevel = kFactoryLevel;  // the registry shows "write n. Tarn Control"
-  SettingsStore settings(dir / "settings.ini");
-  FakeMessages messages;
-  FakeFileDialogs dialogs;
-  frmPannello window(shared, settings, messages, dialogs);
-  window.setQuitAction([] {});
-  OpenerOptions options;
-  options.databaseFile = dir / "TarnControl.db";
-  InstallWindowOpeners(window, options);
-  window.show();
-
-  for (const Case& c : cases) {
+  testing::MenuWindowsRig rig;
+  for (const testing::MenuWindow& w : testing::kMenuWindows) {
     Seen seen;
-    QTimer poll;
-    int tries = 0;
-    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
-      auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (++tries > 150) {
-        poll.stop();
-        if (modal) modal->reject();
-        return;
-      }
-      if (modal == nullptr || !modal->isActiveWindow()) return;
-      if (modal->objectName() != QString::fromLatin1(c.window)) {
-        modal->reject();  // a box or a file box on the way: it goes
-        return;
-      }
-      poll.stop();
-      seen = Inspect(modal);
-      modal->reject();
-    });
-    poll.start(20);
-    QAction* item = window.menuItem(QString::fromLatin1(c.item));
-    ASSERT_NE(item, nullptr) << c.item;
-    item->setEnabled(true);
-    item->trigger();
-    poll.stop();
-    ASSERT_TRUE(seen.found) << c.window << " did not open";
-    EXPECT_FALSE(seen.firstActs) << c.window << ": first focus on " << seen.first.toStdString();
-    EXPECT_TRUE(seen.firstShown) << c.window << ": the first focus does not show";
-    if (c.first != nullptr) {
-      EXPECT_EQ(seen.first.toStdString(), c.first) << c.window;
+    EXPECT_TRUE(rig.open(w, [&seen](QDialog& dialog) { seen = Inspect(&dialog); })) << w.window << " did not open";
+    if (!seen.found) continue;
+    EXPECT_FALSE(seen.firstActs) << w.window << ": first focus on " << seen.first.toStdString();
+    EXPECT_TRUE(seen.firstShown) << w.window << ": the first focus does not show";
+    EXPECT_TRUE(seen.missed.isEmpty()) << w.window << ": Tab never reaches " << seen.missed.join(' ').toStdString();
+    EXPECT_TRUE(seen.unringed.isEmpty()) << w.window << ": no ring on " << seen.unringed.join(' ').toStdString();
+    // Where the windows with a plain first choice open.
+    if (std::string(w.window) == "frmNTarnControl") {
+      EXPECT_EQ(seen.first.toStdString(), "cmbNTarnControl") << "the number's field, never the write button";
     }
-    EXPECT_TRUE(seen.missed.isEmpty()) << c.window << ": Tab never reaches " << seen.missed.join(' ').toStdString();
-    EXPECT_TRUE(seen.unringed.isEmpty()) << c.window << ": no ring on " << seen.unringed.join(' ').toStdString();
+    if (std::string(w.window) == "frmAbout") {
+      EXPECT_EQ(seen.first.toStdString(), "txtAbout") << "its text, not its button";
+    }
   }
 }
 
