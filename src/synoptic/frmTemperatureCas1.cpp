@@ -212,8 +212,10 @@ void frmTemperatureCas1::buildControls() {
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName(QStringLiteral("pictureScroll"));
   scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(false);
-  scroll_->setFocusPolicy(Qt::NoFocus);
+  scroll_->setWidgetResizable(false);  // the picture keeps its size: its controls keep their places
+  // The window's one field: the arrows and Page Up/Down scroll the picture
+  // where the screen is too small for it.
+  scroll_->setFocusPolicy(Qt::StrongFocus);
   area_ = new QWidget;
   area_->setObjectName(QStringLiteral("picture"));
   scroll_->setWidget(area_);

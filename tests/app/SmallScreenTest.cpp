@@ -16,6 +16,7 @@
 
 #include "MenuWindows.h"
 #include "app/SynopticOpeners.h"
+#include "link/PollMachine.h"  // LinkPort
 #include "platform/ProgramFolder.h"
 #include "platform/WindowRules.h"
 #include "synoptic/SynopticChoice.h"
@@ -82,7 +83,10 @@ TEST(SmallScreen, TheSynopticFitsAndItsPictureScrolls) {
   QWidget* lamp = synoptic->findChild<QWidget*>(QStringLiteral("imgLedOUT1"));
   ASSERT_NE(lamp, nullptr);
   EXPECT_EQ(lamp->pos(), QPoint(TwipsToPixels(3696), TwipsToPixels(7182)));
-  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  // The keyboard scrolls it: the picture area is the window's first focus.
+  EXPECT_EQ(QApplication::focusWidget(), scroll);
+  for (int i = 0; i < 10; ++i) QTest::keyClick(scroll, Qt::Key_PageDown);
+  EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
   const QPoint inView = lamp->mapTo(scroll->viewport(), QPoint(0, 0));
   EXPECT_TRUE(scroll->viewport()->rect().contains(QRect(inView, lamp->size()))) << inView.y();
   synoptic->close();
