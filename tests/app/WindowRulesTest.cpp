@@ -12,10 +12,18 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "MenuWindows.h"
+#include "curves/frmPrinter.h"
+#include "monthly/frmSpecialMsgBox.h"
+#include "panel/frmSuperUserChange.h"
+#include "platform/ProgramFolder.h"
+#include "platform/testing/FakePrinterService.h"
+#include "synoptic/frmSelSinottico.h"
 #include "platform/WindowRules.h"
 
 namespace tarn {
@@ -97,6 +105,48 @@ TEST(WindowRules, EveryWindowOfTheMenuOpensSafelyAndTabReachesWhatActs) {
       EXPECT_EQ(seen.first.toStdString(), "txtAbout") << "its text, not its button";
     }
   }
+}
+
+// The windows that other windows open (the installation chooser, the printer
+// choice, the super-user level, the report's list of files read), shown as
+// their openers show them.
+TEST(WindowRules, TheWindowsOtherWindowsOpenFollowTheRulesToo) {
+  testing::TempDir dir("tarn-rules");
+  Shared shared;
+  shared.Info.InstallationFamily = 1;
+  SettingsStore settings(dir / "settings.ini");
+  FakeMessages messages;
+  FakePrinterService printers({QStringLiteral("Bureau"), QStringLiteral("Atelier")},
+                              QString::fromStdString(dir.path().string()));
+  frmSpecialMsgBox files;
+  files.setSizeMsg(2);
+  files.setIndexMsg(1);
+  files.AddMsg(QStringLiteral("11111_20120201.log"), 0, false);
+  std::vector<std::unique_ptr<QDialog>> windows;
+  windows.push_back(std::make_unique<frmSelSinottico>(shared, messages, ProgramFolder()));
+  windows.push_back(std::make_unique<frmPrinter>(shared, printers));
+  windows.push_back(std::make_unique<frmSuperUserChange>(shared, settings, messages));
+  for (const auto& w : windows) {
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get())) << w->objectName().toStdString();
+    const Seen seen = Inspect(w.get());
+    const std::string name = w->objectName().toStdString();
+    EXPECT_FALSE(seen.firstActs) << name << ": first focus on " << seen.first.toStdString();
+    EXPECT_FALSE(seen.first.isEmpty()) << name << ": each has a field to open on";
+    EXPECT_TRUE(seen.firstShown) << name << ": the first focus does not show";
+    EXPECT_TRUE(seen.missed.isEmpty()) << name << ": Tab never reaches " << seen.missed.join(' ').toStdString();
+    EXPECT_TRUE(seen.unringed.isEmpty()) << name << ": no ring on " << seen.unringed.join(' ').toStdString();
+    w->reject();
+  }
+  files.show();
+  files.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&files));
+  const Seen seen = Inspect(&files);
+  EXPECT_FALSE(seen.firstActs) << "frmSpecialMsgBox: first focus on " << seen.first.toStdString();
+  EXPECT_TRUE(seen.missed.isEmpty()) << "frmSpecialMsgBox: " << seen.missed.join(' ').toStdString();
+  EXPECT_TRUE(seen.unringed.isEmpty()) << "frmSpecialMsgBox: " << seen.unringed.join(' ').toStdString();
+  files.hide();
 }
 
 }  // namespace
