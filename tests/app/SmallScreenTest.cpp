@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -44,6 +45,26 @@ TEST(SmallScreen, EveryWindowOfTheMenuFits) {
       fits = Fits(dialog);
     })) << w.window << " did not open";
     EXPECT_TRUE(fits) << w.window << " is " << size.width() << "x" << size.height();
+  }
+}
+
+// A window larger than the screen, whatever it is, is made to fit it when
+// first shown; one that fits keeps its size.
+TEST(SmallScreen, AWindowLargerThanTheScreenIsMadeToFitIt) {
+  struct Case {
+    QSize asked, shown;
+  };
+  const Case cases[] = {
+      {{1400, 900}, kSmallScreen},
+      {{700, 900}, {700, 600}},
+      {{500, 300}, {500, 300}},
+  };
+  for (const Case& c : cases) {
+    QDialog window;
+    window.resize(c.asked);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.size(), c.shown) << c.asked.width() << "x" << c.asked.height();
   }
 }
 
