@@ -26,6 +26,7 @@
 #include "curves/DayFile.h"
 #include "curves/LiveCurvesEngine.h"
 #include "curves/plot/PlotWidget.h"
+#include "platform/WindowRules.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ BENCHMARK(BM_LiveMemory72hVs48h)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  tarn::PanelApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

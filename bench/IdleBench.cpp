@@ -40,6 +40,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "platform/WindowRules.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ int RunChild(const char* which, int seconds, int out) {
   int argc = 1;
   char name[] = "bench_idle";
   char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
+  tarn::PanelApplication app(argc, argv);
   std::string error;
   tarn::sim::SimProcess sim;
   tarn::Shared shared;

@@ -23,6 +23,7 @@
 #include "pdf/IntelJPEGLibrary.h"
 #include "pdf/PdfNotifier.h"
 #include "platform/DibQt.h"
+#include "platform/WindowRules.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ BENCHMARK(BM_ChartPdf)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  tarn::PanelApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -14,6 +14,7 @@
 #include "platform/QtMessages.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemQuit.h"
+#include "platform/WindowRules.h"
 
 int main(int argc, char** argv) {
   // The command line is read before Qt opens the display: --help, --version
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     return line.exitCode;
   }
 
-  QApplication app(argc, argv);
+  tarn::PanelApplication app(argc, argv);
   // Message boxes without a title of their own show the application's name.
   // No display name is set: Qt would append it to every window caption.
   QApplication::setApplicationName(QStringLiteral("TarnScope"));

@@ -211,7 +211,7 @@ void frmCourbesMensile::buildWindow() {
     auto* b = new QPushButton(frame1_);
     b->setObjectName(QString::fromLatin1(kButtonNames[p]));
     b->setFixedSize(Px(255), Px(315));
-    b->setFocusPolicy(Qt::NoFocus);
+    b->setFocusPolicy(Qt::TabFocus);  // Tab reaches it, Space toggles its curve, as in the other charts
     connect(b, &QPushButton::clicked, this, [this, p] { ProbeToggle(p); });
     buttons_[i] = b;
     setButtonColour(p, kStartColours[i]);

@@ -1,5 +1,6 @@
 #include "panel/FrontPanelView.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -22,6 +23,7 @@
 #include "platform/Lamp.h"
 #include "platform/Twips.h"
 #include "platform/TwipsRect.h"
+#include "platform/WindowRules.h"
 
 namespace tarn {
 namespace {
@@ -232,15 +234,31 @@ FrontPanelView::FrontPanelView(QWidget* parent) : QWidget(parent) {
     keys_[i] = key;
   }
 
-  // The logo area: Shift + click while idle opens the super-user path.
+  // The logo area: Shift + click while idle opens the super-user path; from
+  // the keyboard, Tab reaches the logo and Shift+Return (or Shift+Space) is
+  // its Shift + click, Return or Space its plain click.
   class ClickArea : public QWidget {
    public:
     ClickArea(QWidget* parent, std::function<void(Qt::KeyboardModifiers)> onClick)
-        : QWidget(parent), onClick_(std::move(onClick)) {}
+        : QWidget(parent), onClick_(std::move(onClick)) {
+      setFocusPolicy(Qt::StrongFocus);
+      setAccessibleName(QStringLiteral("Tarn Control"));
+      MarkActing(this);
+    }
 
    protected:
     void mouseReleaseEvent(QMouseEvent* e) override {
       if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) onClick_(e->modifiers());
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+      const int key = e->key();
+      const Qt::KeyboardModifiers others = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+      if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && others == Qt::NoModifier) {
+        if (!e->isAutoRepeat()) onClick_(e->modifiers() & Qt::ShiftModifier);
+        e->accept();
+        return;
+      }
+      QWidget::keyPressEvent(e);
     }
 
    private:

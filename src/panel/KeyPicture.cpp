@@ -1,7 +1,10 @@
 #include "panel/KeyPicture.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include "platform/WindowRules.h"
 
 namespace tarn {
 
@@ -11,6 +14,9 @@ KeyPicture::KeyPicture(int index, const QString& tooltip, const QString& legend,
   setToolTip(tooltip);
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_TranslucentBackground);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(tooltip);
+  MarkActing(this);  // a key sends a request: never a window's first focus
 }
 
 void KeyPicture::showPressed(bool pressed) {
@@ -50,6 +56,32 @@ void KeyPicture::mousePressEvent(QMouseEvent* e) {
 
 void KeyPicture::mouseReleaseEvent(QMouseEvent* e) {
   emit keyUp(index_);
+  e->accept();
+}
+
+namespace {
+bool PressesKey(const QKeyEvent* e) {
+  return (e->key() == Qt::Key_Space || e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+         (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+}  // namespace
+
+void KeyPicture::keyPressEvent(QKeyEvent* e) {
+  if (!PressesKey(e)) {
+    QWidget::keyPressEvent(e);
+    return;
+  }
+  // A held key repeats its press: one press, as a held mouse button gives.
+  if (!e->isAutoRepeat()) emit keyDown(index_, mapToGlobal(rect().center()));
+  e->accept();
+}
+
+void KeyPicture::keyReleaseEvent(QKeyEvent* e) {
+  if (!PressesKey(e)) {
+    QWidget::keyReleaseEvent(e);
+    return;
+  }
+  if (!e->isAutoRepeat()) emit keyUp(index_);
   e->accept();
 }
 

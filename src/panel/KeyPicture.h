@@ -1,7 +1,9 @@
 #pragma once
 // One key of the mirrored keypad (ImgTasto(i)): a picture with a released and
 // a pressed look. It reports presses and releases with the key's index; what a
-// press does is the main window's business.
+// press does is the main window's business. The keyboard presses it too: Tab
+// reaches it, Space or Return press it (at its middle, where a function key's
+// menu then opens) and their release releases it.
 
 #include <QWidget>
 
@@ -25,6 +27,8 @@ class KeyPicture : public QWidget {
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
 
  private:
   int index_;

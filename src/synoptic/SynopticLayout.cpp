@@ -1,5 +1,8 @@
 #include "synoptic/SynopticLayout.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace tarn {
 
 const std::array<const char*, kSynopticPlacements> kSynopticControlNames = {
@@ -91,6 +94,43 @@ std::array<SynopticPlacement, kSynopticPlacements> PlaceSynopticControls(int fam
   follow(kPlaceDefaut, 0);
   follow(kPlaceChoc, 6);
   return out;
+}
+
+TextRoom TextRoomOf(const std::array<SynopticPlacement, kSynopticPlacements>& placed, int placement) {
+  const SynopticPlacement& at = placed[static_cast<std::size_t>(placement)];
+  const PixelSize size = SynopticControlSize(placement);
+  TextRoom room{at.x, at.x + size.Width, at.y, size.Height};
+  // The row's visible lamps, left to right.
+  std::vector<const SynopticPlacement*> lamps;
+  for (int k = 0; k < kSynopticLamps; ++k) {
+    const SynopticPlacement& lamp = placed[static_cast<std::size_t>(LampSlot(k))];
+    if (lamp.Visible) lamps.push_back(&lamp);
+  }
+  std::sort(lamps.begin(), lamps.end(), [](const auto* a, const auto* b) { return a->x < b->x; });
+  for (const SynopticPlacement* lamp : lamps) {
+    const int left = lamp->x, right = lamp->x + kLampSize.Width;
+    const bool beside = lamp->y < room.Top + room.Height && room.Top < lamp->y + kLampSize.Height;
+    if (!beside || right <= room.Left - kTextGapToLamp || left >= room.Right + kTextGapToLamp) continue;
+    if (left <= room.Left + room.Width() / 2) {
+      const int shift = right + kTextGapToLamp - room.Left;  // past the lamp, the width kept
+      room.Left += shift;
+      room.Right += shift;
+    } else {
+      const int shift = room.Right - (left - kTextGapToLamp);  // before the lamp, the width kept
+      room.Left -= shift;
+      room.Right -= shift;
+    }
+  }
+  return room;
+}
+
+std::array<TextRoom, kSynopticPlacements> TextRooms(int family, int number) {
+  const auto placed = PlaceSynopticControls(family, number);
+  std::array<TextRoom, kSynopticPlacements> rooms{};
+  for (int i = 0; i < kSynopticPlacements; ++i) {
+    if (IsTextPlacement(i)) rooms[static_cast<std::size_t>(i)] = TextRoomOf(placed, i);
+  }
+  return rooms;
 }
 
 }  // namespace tarn

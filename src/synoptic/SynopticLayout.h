@@ -85,6 +85,31 @@ struct SynopticPlacement {
 // their lamps even when hidden.
 std::array<SynopticPlacement, kSynopticPlacements> PlaceSynopticControls(int family, int number);
 
+// Whether a placement writes text over the picture: the five probe labels, the
+// flow label and the captions beside lamps 0 and 6.
+constexpr bool IsTextPlacement(int placement) { return placement < kSynopticLabels || placement >= kSynopticControls; }
+
+// Where a text of a placement is written, in picture pixels: [Left, Right) by
+// [Top, Top + Height). A lamp of the row may lie over a text's box (4.2 puts
+// lamp 5 over the left end of S5): no glyph may then lie on the lamp, or a
+// minus drawn on a dark lamp reads as no minus at all. The room moves right
+// past a lamp over the left half of the box, and left before a lamp over its
+// right half, keeping the box's width either way, so that the widest value
+// still fits. Without lamps it is the control's box.
+struct TextRoom {
+  int Left = 0;
+  int Right = 0;
+  int Top = 0;
+  int Height = 0;
+  int Width() const { return Right - Left; }
+};
+// The gap kept between a lamp and a text, pixels.
+inline constexpr int kTextGapToLamp = 2;
+TextRoom TextRoomOf(const std::array<SynopticPlacement, kSynopticPlacements>& placed, int placement);
+// The room of every text placement of a row (family, number); the other
+// placements get an empty room.
+std::array<TextRoom, kSynopticPlacements> TextRooms(int family, int number);
+
 // Before the first placement the labels stand at the positions of row 8.4.
 const SynopticRow& SynopticDesignRow();
 

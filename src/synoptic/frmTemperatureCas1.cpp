@@ -11,9 +11,15 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPlatformSurfaceEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QWindow>
 #include <xcb/xcb.h>
+
+#include <algorithm>
 
 #include "common/HistoryFile.h"  // kProbeCount
 #include "common/NumberText.h"
@@ -44,6 +50,9 @@ QImage BuiltInPicture() {
 // light picture: plainly greyed beside the live black, and still some 4:1
 // against the placeholders' background.
 const QColor kStaleValueText(112, 112, 112);
+// Pixels a window manager's frame may take, each side (the title bar four
+// times that), before the window is shown and its frame is known.
+constexpr int kFrameAllowance = 8;
 
 // The names and captions of the hidden output labels nothing ever shows.
 constexpr std::array<const char*, kSynopticLamps> kOutputNames = {
@@ -200,9 +209,17 @@ void frmTemperatureCas1::buildMenus() {
 }
 
 void frmTemperatureCas1::buildControls() {
-  area_ = new QWidget(this);
+  scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(QStringLiteral("pictureScroll"));
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(false);  // the picture keeps its size: its controls keep their places
+  // The window's one field: the arrows and Page Up/Down scroll the picture
+  // where the screen is too small for it.
+  scroll_->setFocusPolicy(Qt::StrongFocus);
+  area_ = new QWidget;
   area_->setObjectName(QStringLiteral("picture"));
-  setCentralWidget(area_);
+  scroll_->setWidget(area_);
+  setCentralWidget(scroll_);
   imgImpianto_ = new QLabel(area_);
   imgImpianto_->setObjectName(QStringLiteral("imgImpianto"));
   imgImpianto_->move(0, 0);
@@ -255,6 +272,10 @@ void frmTemperatureCas1::buildControls() {
   const TwipPoint lamp0 = design.Places[LampSlot(0)], lamp6 = design.Places[LampSlot(6)];
   placeAt(kPlaceDefaut, {lamp0.Left + kCaptionOffsetLeft, lamp0.Top + kCaptionOffsetTop});
   placeAt(kPlaceChoc, {lamp6.Left + kCaptionOffsetLeft, lamp6.Top + kCaptionOffsetTop});
+  const auto rooms = TextRooms(design.Family, design.Number);
+  for (int i = 0; i < kSynopticPlacements; ++i) {
+    if (IsTextPlacement(i)) giveRoom(i, rooms[static_cast<std::size_t>(i)]);
+  }
   showPicture(BuiltInPicture());
 }
 
@@ -262,12 +283,37 @@ void frmTemperatureCas1::placeAt(int placement, TwipPoint twips) {
   controls_[placement]->move(TwipsToPixels(twips.Left), TwipsToPixels(twips.Top));
 }
 
+void frmTemperatureCas1::giveRoom(int placement, const TextRoom& room) {
+  // The label keeps its place; a room to its left moves it there (a label
+  // placed at a table's position is asked for by its Left and Top).
+  QWidget* control = controls_[static_cast<std::size_t>(placement)];
+  const int x = std::min(control->x(), room.Left);
+  if (x != control->x()) control->move(x, control->y());
+  control->setFixedSize(room.Right - x, room.Height);
+  control->setContentsMargins(room.Left - x, 0, 0, 0);
+}
+
 void frmTemperatureCas1::showPicture(const QImage& image) {
   imgImpianto_->setPixmap(QPixmap::fromImage(image));
   imgImpianto_->setFixedSize(image.size());
   imgImpianto_->lower();
-  // The area below the menu bar is exactly the picture.
   area_->setFixedSize(image.size());
+  // The area below the menu bar is the picture, as far as the screen allows;
+  // beyond, the picture scrolls (a scroll bar takes room of its own).
+  const int menu = menuBar()->sizeHint().height();
+  QSize room(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  if (const QScreen* s = screen()) {
+    // What a window manager's frame takes, until the frame is known.
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(kFrameAllowance, kFrameAllowance * 4);
+    room = s->availableGeometry().size() - frame - QSize(0, menu);
+  }
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+  QSize client = image.size();
+  const bool tall = client.height() > room.height(), wide = client.width() > room.width();
+  if (tall) client.rwidth() += bar;
+  if (wide) client.rheight() += bar;
+  client = client.boundedTo(room);
+  scroll_->setFixedSize(client);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   adjustSize();
 }
@@ -351,6 +397,7 @@ bool frmTemperatureCas1::loadSynoptic(bool afterChoice) {
   for (int i = 0; i < kSynopticPlacements; ++i) {
     controls_[i]->move(places[i].x, places[i].y);
     controls_[i]->setVisible(places[i].Visible);
+    if (IsTextPlacement(i)) giveRoom(i, TextRoomOf(places, i));
   }
   return true;
 }

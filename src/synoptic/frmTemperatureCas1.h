@@ -22,6 +22,8 @@ class QLabel;
 class QTimer;
 class QWindow;
 
+class QScrollArea;
+
 namespace tarn {
 
 class Lamp;
@@ -77,8 +79,11 @@ class frmTemperatureCas1 : public QMainWindow {
   bool nativeWindowGone() const;
 
   QAction* menuItem(const QString& name) const;
-  // The picture area below the menu bar.
+  // The picture area below the menu bar, and the scroll area that holds it:
+  // on a screen smaller than the picture the window takes what the screen
+  // leaves and the picture scrolls, every control at its place on it.
   QWidget* pictureArea() const { return area_; }
+  QScrollArea* pictureScroll() const { return scroll_; }
 
  signals:
   // The window accepted its close: it is gone for the user (deleted later).
@@ -98,6 +103,9 @@ class frmTemperatureCas1 : public QMainWindow {
   void buildMenus();
   void buildControls();
   void placeAt(int placement, TwipPoint twips);
+  // A text's label spans its room: it keeps its place, its text starts past a
+  // lamp that lies over its box.
+  void giveRoom(int placement, const TextRoom& room);
   void showPicture(const QImage& image);
   // The chooser, then the load when the choice was confirmed.
   void chooseInstallation();
@@ -129,6 +137,7 @@ class frmTemperatureCas1 : public QMainWindow {
   std::function<void()> liveCurves_;
   std::function<void()> chooser_;
 
+  QScrollArea* scroll_ = nullptr;
   QWidget* area_ = nullptr;
   QLabel* imgImpianto_ = nullptr;
   std::array<QWidget*, kSynopticPlacements> controls_{};  // in placement order

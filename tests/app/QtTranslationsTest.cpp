@@ -12,6 +12,7 @@
 
 #include "app/QtTranslations.h"
 #include "platform/QtFileDialogs.h"
+#include "platform/WindowRules.h"
 
 namespace tarn {
 namespace {
@@ -65,6 +66,6 @@ int main(int argc, char** argv) {
   qputenv("LANG", "fr_FR.UTF-8");
   qunsetenv("LANGUAGE");
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  tarn::PanelApplication app(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -24,6 +24,7 @@
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
 #include "platform/testing/FakePrinterService.h"
+#include "platform/WindowRules.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ bool ShootLiveCurves(Stage& s, const QDir& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  tarn::PanelApplication app(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: curves-shot <folder>\n");
     return 2;

@@ -18,13 +18,14 @@
 #include "platform/testing/FakeDocumentOpener.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "platform/WindowRules.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: monthly-shot OUT.png\n");
     return 2;
   }
-  QApplication app(argc, argv);
+  tarn::PanelApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("TarnScope"));
   const QString out = QString::fromLocal8Bit(argv[1]);
 

@@ -19,13 +19,14 @@
 #include "platform/testing/FakeDocumentOpener.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "platform/WindowRules.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: monthchart-shot OUT.png [--zoom] [--names]\n");
     return 2;
   }
-  QApplication app(argc, argv);
+  tarn::PanelApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("TarnScope"));
   bool zoom = false, names = false;
   QString pdf;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
 #include <fstream>
 #include <iterator>
 
@@ -12,6 +14,7 @@
 #include "platform/testing/FakeDocumentOpener.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "support/TempDir.h"
 
 namespace tarn {
 namespace {
@@ -93,6 +96,54 @@ TEST(OpenFinishedReportTest, OpensOnceAndAFailureNamesTheFile) {
   EXPECT_EQ(opener.opened.size(), 2u);
   ASSERT_EQ(messages.boxes.size(), 1u);
   EXPECT_TRUE(messages.boxes[0].text.contains(QStringLiteral("/tmp/r.pdf")));
+}
+
+// The desktop's opener as the program runs it: a stand-in xdg-open on the
+// PATH writes what it was given and ends with the code of the case; the report
+// is opened only on 0, otherwise the box says that no viewer could.
+TEST(OpenFinishedReportTest, TheDesktopOpenersAnswerDecides) {
+  struct Case {
+    int exitCode;
+    bool opened;
+  };
+  const Case cases[] = {
+      {0, true},   // a viewer has the file
+      {3, false},  // no viewer for PDF files
+      {4, false},  // the viewer failed
+      {2, false},  // the file is not there for it
+  };
+  const QByteArray path = qgetenv("PATH");
+  for (const Case& c : cases) {
+    tarn::testing::TempDir dir("tarn-opener");
+    const std::filesystem::path args = dir / "args.txt";
+    {
+      std::ofstream script(dir / "xdg-open");
+      script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << args.string() << "'\nexit "
+             << c.exitCode << "\n";
+    }
+    std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+    qputenv("PATH", QByteArray::fromStdString(dir.path().string()) + ":" + path);
+    const std::filesystem::path report = dir / "Rapport -Janvier 2012.pdf";
+    std::ofstream(report) << "%PDF-1.3\n";
+
+    QtDocumentOpener opener;
+    FakeMessages messages;
+    const bool opened = OpenFinishedReport(opener, messages, report);
+    qputenv("PATH", path);
+
+    EXPECT_EQ(opened, c.opened) << "exit " << c.exitCode;
+    std::ifstream given(args);
+    const std::string all((std::istreambuf_iterator<char>(given)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all, report.string() + "\n") << "one argument, the absolute path, blanks and all";
+    if (c.opened) {
+      EXPECT_TRUE(messages.boxes.empty());
+    } else {
+      ASSERT_EQ(messages.boxes.size(), 1u) << "exit " << c.exitCode;
+      EXPECT_EQ(messages.boxes[0].text,
+                QStringLiteral("Le fichier %1 est écrit, mais aucun lecteur PDF n'a pu l'ouvrir.")
+                    .arg(QString::fromStdString(report.string())));
+    }
+  }
 }
 
 TEST(QtPdfNotifierTest, MessagesBecomeBoxesAndRetryIsAsked) {

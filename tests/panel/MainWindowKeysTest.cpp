@@ -3,6 +3,11 @@
 
 #include "panel/MainWindowFixture.h"
 
+#include <QApplication>
+#include <utility>
+
+#include "platform/WindowRules.h"
+
 namespace tarn {
 namespace {
 
@@ -254,6 +259,89 @@ TEST_F(MainWindow, TheSolarPumpLampBlinksForFamilyEight) {
   EXPECT_EQ(pump->colour(), first);
   shared.Display.PanelLeds = 0;
   ASSERT_TRUE(QTest::qWaitFor([&] { return pump->colour() == kGreenOff; }, 1500));
+}
+
+}  // namespace
+}  // namespace tarn
+
+namespace tarn {
+namespace {
+
+// The keyboard reaches what the mouse does on the front panel: Tab walks the
+// logo and the six keys, each drawn with the focus ring; Space or Return
+// presses a key (and its release releases it), opens the CHOC and RELANCE
+// menus, and Shift+Return on the logo is its Shift + click. The window opens
+// with the focus on none of them.
+TEST_F(MainWindow, TheKeyboardReachesAndPressesEveryKeyAndTheLogo) {
+  start();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QWidget* first = QApplication::focusWidget();
+  EXPECT_TRUE(first == nullptr || first == window.get() || !IsActingControl(first))
+      << first->objectName().toStdString();
+
+  QStringList walked;
+  for (int i = 0; i < 12; ++i) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Tab);
+    QWidget* now = QApplication::focusWidget();
+    ASSERT_NE(now, nullptr);
+    if (walked.contains(now->objectName())) break;
+    walked << now->objectName();
+    QWidget* ring = FocusRingOf(window.get());
+    ASSERT_NE(ring, nullptr) << now->objectName().toStdString();
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_TRUE(ring->geometry().intersects(now->geometry()) &&
+                ring->geometry().united(now->geometry()) == ring->geometry())
+        << now->objectName().toStdString() << ": the ring goes round it";
+  }
+  for (const char* name : {"Image2", "ImgTasto0", "ImgTasto1", "ImgTasto2", "ImgTasto3", "ImgTasto4", "ImgTasto5"}) {
+    EXPECT_TRUE(walked.contains(QString::fromLatin1(name))) << name << " in " << walked.join(' ').toStdString();
+  }
+
+  shared.Connected = 1;
+  window->SetConnectionOK();
+  struct Press {
+    const char* key;
+    Qt::Key with;
+  };
+  for (const Press p : {Press{"ImgTasto0", Qt::Key_Space}, Press{"ImgTasto3", Qt::Key_Return}}) {
+    shared.KeyRequest = kIdle;
+    auto* key = child<KeyPicture>(p.key);
+    key->setFocus();
+    QTest::keyPress(key, p.with);
+    EXPECT_EQ(shared.KeyRequest, kPending) << p.key;
+    EXPECT_EQ(shared.KeyIndex, key->index()) << p.key;
+    EXPECT_TRUE(key->showsPressed()) << p.key;
+    QTest::keyRelease(key, p.with);
+    EXPECT_FALSE(key->showsPressed()) << p.key;
+  }
+  shared.KeyRequest = kIdle;
+  for (const auto& [name, menu] : {std::pair{"ImgTasto4", "mnuPopUpChoc"}, std::pair{"ImgTasto5", "mnuPopUpRelance"}}) {
+    auto* key = child<KeyPicture>(name);
+    key->setFocus();
+    QTest::keyClick(key, Qt::Key_Return);
+    QMenu* popup = window->popupMenu(menu);
+    EXPECT_TRUE(popup->isVisible()) << name;
+    popup->hide();
+  }
+  EXPECT_EQ(shared.KeyRequest, kIdle);
+
+  shared.Connected = 0;
+  window->SetNoConnection();
+  int prompts = 0;
+  window->setPasswordPrompt([&] {
+    ++prompts;
+    shared.PasswordText = "wrong";
+  });
+  auto* logo = child<QWidget>("Image2");
+  logo->setFocus();
+  QTest::keyClick(logo, Qt::Key_Return);
+  EXPECT_EQ(prompts, 0) << "a plain Return is a plain click";
+  QTest::keyClick(logo, Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(prompts, 1) << "Shift+Return is Shift + click";
+  QTest::keyClick(logo, Qt::Key_Space, Qt::ShiftModifier);
+  EXPECT_EQ(prompts, 2);
 }
 
 }  // namespace

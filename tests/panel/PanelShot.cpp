@@ -8,6 +8,9 @@
 //                                           display replies
 //   ... --address N                         the board's number (default 11111)
 //   ... --outputs                           with the outputs band uncovered
+//   panel-shot OUT.png --registry           the controller registry at the
+//                                           factory level, disconnected, over
+//                                           one stored controller, as it opens
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -26,6 +29,9 @@
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
 #include "support/Shots.h"
+#include "platform/WindowRules.h"
+#include "panel/frmNTarnControl.h"
+#include "platform/ControllerDatabase.h"
 
 namespace {
 
@@ -36,16 +42,17 @@ using tarn::testing::withCaption;
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  tarn::PanelApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("TarnScope"));
   if (argc < 2) {
-    std::fprintf(stderr, "usage: panel-shot OUT.png [--device PATH] [--address N] [--outputs]\n");
+    std::fprintf(stderr, "usage: panel-shot OUT.png [--device PATH] [--address N] [--outputs] | panel-shot OUT.png --registry\n");
     return 2;
   }
   const QString out = QString::fromLocal8Bit(argv[1]);
   QString device;
   int address = 11111;
   bool outputs = false;
+  bool registry = false;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
       device = QString::fromLocal8Bit(argv[++i]);
@@ -53,6 +60,8 @@ int main(int argc, char** argv) {
       address = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--outputs") == 0) {
       outputs = true;
+    } else if (std::strcmp(argv[i], "--registry") == 0) {
+      registry = true;
     } else {
       std::fprintf(stderr, "panel-shot: unknown argument %s\n", argv[i]);
       return 2;
@@ -68,6 +77,35 @@ int main(int argc, char** argv) {
   window.setQuitAction([] {});
   window.show();
   runFor(300);
+
+  if (registry) {
+    const std::filesystem::path database = std::filesystem::path(dir.path().toStdString()) / "TarnControl.db";
+    {
+      tarn::ControllerDatabase db;
+      tarn::ControllerRow row;
+      row.NTARN = 1234;
+      row.COM = "COM 1";
+      row.TELEFONO = "";
+      row.VERSIONE = 2;
+      if (!db.open(database) || !db.add(row)) {
+        std::fprintf(stderr, "panel-shot: no controller database\n");
+        return 1;
+      }
+    }
+    settings.set("LastMatricola", "1234");
+    shared.SuperUserLevel = tarn::kFactoryLevel;
+    auto probe = [](int n) { return n == 1 ? tarn::PortState::Free : tarn::PortState::Absent; };
+    tarn::frmNTarnControl dialog(shared, settings, messages, window.session(), window.requestEvents(), probe,
+                                 database, &window);
+    dialog.show();
+    dialog.activateWindow();
+    runFor(500);
+    if (!withCaption(dialog).save(out, "PNG")) {
+      std::fprintf(stderr, "panel-shot: cannot write %s\n", argv[1]);
+      return 1;
+    }
+    return 0;
+  }
 
   if (!device.isEmpty()) {
     // What "C&onnecter" does for a direct line.

@@ -20,6 +20,7 @@
 #include <map>
 
 #include "platform/WaitLoop.h"
+#include "platform/WindowRules.h"
 #include "panel/frmNTarnControl.h"
 #include "panel/frmWaitModemConnection.h"
 #include "platform/RequestWaiter.h"
@@ -246,6 +247,36 @@ TEST_F(RegistryDialogTest, TabFollowsTheReadingOrder) {
     walked << focused();
   }
   EXPECT_EQ(walked.join(' ').toStdString(), reading.join(' ').toStdString());
+}
+
+// At the factory level, disconnected, the dialog opens with a visible focus
+// in the number's field: a Space typed at once writes nothing to a board, and
+// the digits typed go into the number.
+TEST_F(RegistryDialogTest, OpensWithTheFocusShownInTheNumberNeverOnAWrite) {
+  shared_.SuperUserLevel = kFactoryLevel;
+  addRow(1234, false, "COM 1");
+  settings_->set("LastMatricola", "1234");
+  auto dlg = open();
+  dlg->show();
+  dlg->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  auto* number = child<QComboBox>(dlg.get(), "cmbNTarnControl");
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(focus == number || focus == number->lineEdit()) << focus->objectName().toStdString();
+  EXPECT_FALSE(IsActingControl(focus));
+  QWidget* ring = FocusRingOf(dlg.get());
+  ASSERT_NE(ring, nullptr) << "the focus shows";
+  EXPECT_TRUE(ring->geometry().contains(number->geometry())) << "the ring goes round the number";
+
+  QTest::keyClick(focus, Qt::Key_Space);
+  QTest::qWait(50);
+  EXPECT_EQ(shared_.AddressRequest, kIdle);
+  EXPECT_TRUE(link_.calls.empty());
+  EXPECT_TRUE(messages_.boxes.empty());
+  number->lineEdit()->clear();
+  QTest::keyClicks(QApplication::focusWidget(), "4321");
+  EXPECT_EQ(number->currentText(), QStringLiteral("4321"));
 }
 
 TEST_F(RegistryDialogTest, CreateReloadAndSelectTheLastNumberUsed) {

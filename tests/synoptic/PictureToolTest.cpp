@@ -27,7 +27,14 @@ constexpr int kBleed = 2;    // what the JPEG smears beyond a band, pixels
 
 // The rectangle a control's outline covers: a label's band runs outside its
 // box, a lamp's inside (under the lamp).
+// A label's box is the room the window writes its value in (off a lamp that
+// lies over the table's box).
+const SynopticRow* g_row = nullptr;
 QRect OutlineArea(int control, TwipPoint at) {
+  if (control < kSynopticLabels && g_row != nullptr) {
+    const TextRoom r = TextRooms(g_row->Family, g_row->Number)[static_cast<std::size_t>(control)];
+    return QRect(r.Left, r.Top, r.Width(), r.Height).adjusted(-kOutline, -kOutline, kOutline, kOutline);
+  }
   const QRect box(TwipsToPixels(at.Left), TwipsToPixels(at.Top), SynopticControlSize(control).Width,
                   SynopticControlSize(control).Height);
   return control < kSynopticLabels ? box.adjusted(-kOutline, -kOutline, kOutline, kOutline) : box;
@@ -55,20 +62,21 @@ bool IsBackground(QRgb c) {
 // Where the window writes text over a picture: the boxes of the labels the row
 // uses and of the captions that follow lamps 0 and 6 (keyed by the label, or
 // by the lamp the caption follows).
+// The rooms the window writes its texts in (past a lamp over a label's box).
 std::vector<std::pair<int, QRect>> TextBoxes(const SynopticRow& row) {
   std::vector<std::pair<int, QRect>> boxes;
+  const auto rooms = TextRooms(row.Family, row.Number);
+  auto room = [&rooms](int placement) {
+    const TextRoom& r = rooms[static_cast<std::size_t>(placement)];
+    return QRect(r.Left, r.Top, r.Width(), r.Height);
+  };
   for (int i = 0; i < kSynopticLabels; ++i) {
-    const TwipPoint at = row.Places[i];
-    if (at == TwipPoint{}) continue;
-    boxes.emplace_back(i, QRect(TwipsToPixels(at.Left), TwipsToPixels(at.Top), SynopticControlSize(i).Width,
-                                SynopticControlSize(i).Height));
+    if (row.Places[i] == TwipPoint{}) continue;
+    boxes.emplace_back(i, room(i));
   }
   for (int lamp : {0, 6}) {
-    const TwipPoint at = row.Places[LampSlot(lamp)];
-    if (at == TwipPoint{}) continue;
-    boxes.emplace_back(LampSlot(lamp), QRect(TwipsToPixels(at.Left + kCaptionOffsetLeft),
-                                             TwipsToPixels(at.Top + kCaptionOffsetTop), kCaptionSize.Width,
-                                             kCaptionSize.Height));
+    if (row.Places[LampSlot(lamp)] == TwipPoint{}) continue;
+    boxes.emplace_back(LampSlot(lamp), room(lamp == 0 ? kPlaceDefaut : kPlaceChoc));
   }
   return boxes;
 }
@@ -128,6 +136,7 @@ TEST_F(PictureTool, BoxesStandAtEveryUsedPositionAndNowhereElse) {
 
   for (const SynopticRow& row : SynopticLayout) {
     const std::string id = std::to_string(row.Family) + "." + std::to_string(row.Number);
+    g_row = &row;
     const QImage picture = Read(folder / PictureName(row.Family, row.Number));
     ASSERT_EQ(picture.size(), QSize(kPlaceholderPictureSize.Width, kPlaceholderPictureSize.Height)) << id;
     for (int i = 0; i < kSynopticControls; ++i) {
@@ -154,7 +163,9 @@ TEST_F(PictureTool, BoxesStandAtEveryUsedPositionAndNowhereElse) {
       for (int i = 0; i < kSynopticControls; ++i) {
         const TwipPoint at = other.Places[i];
         if (at == TwipPoint{}) continue;
+        g_row = &other;
         const QPoint band = LeftBand(i, at);
+        g_row = &row;
         const int x = band.x(), y = band.y();
         const bool covered = InAnotherBox(row, -1, x, y);
         if (!covered) {

@@ -138,3 +138,58 @@ TEST(PlaceSynopticControls, TheRowNotTheProbeMaskDecidesTheLabels) {
 
 }  // namespace
 }  // namespace tarn
+
+namespace tarn {
+namespace {
+
+bool Meets(const TextRoom& room, const SynopticPlacement& lamp) {
+  return lamp.x < room.Right + kTextGapToLamp && room.Left - kTextGapToLamp < lamp.x + kLampSize.Width &&
+         lamp.y < room.Top + room.Height && room.Top < lamp.y + kLampSize.Height;
+}
+
+// No text of any row is written on a lamp: every room keeps clear of every
+// visible lamp of its row, and a room moved off a lamp keeps its box's width.
+TEST(TextRooms, NoTextOfAnyRowLiesOnALamp) {
+  for (const SynopticRow& row : SynopticLayout) {
+    const std::string id = std::to_string(row.Family) + "." + std::to_string(row.Number);
+    const auto placed = PlaceSynopticControls(row.Family, row.Number);
+    const auto rooms = TextRooms(row.Family, row.Number);
+    for (int i = 0; i < kSynopticPlacements; ++i) {
+      if (!IsTextPlacement(i) || !placed[i].Visible) continue;
+      const TextRoom& room = rooms[i];
+      EXPECT_EQ(room.Top, placed[i].y) << id << " " << kSynopticControlNames[i];
+      EXPECT_EQ(room.Width(), SynopticControlSize(i).Width) << id << " " << kSynopticControlNames[i];
+      for (int k = 0; k < kSynopticLamps; ++k) {
+        const SynopticPlacement& lamp = placed[LampSlot(k)];
+        if (!lamp.Visible) continue;
+        EXPECT_FALSE(Meets(room, lamp)) << id << " " << kSynopticControlNames[i] << " lamp " << k;
+      }
+    }
+  }
+}
+
+// The two rows that put a lamp over a value's box, and one that does not.
+TEST(TextRooms, ALampOverABoxMovesOrEndsTheText) {
+  struct Case {
+    int family, number, placement;
+    TextRoom room;
+  };
+  const Case cases[] = {
+      // 4.2: lamp 5 (78..94) over the left end of S5 (82..142): past it, 60 wide.
+      {4, 2, 4, {96, 156, 304, 16}},
+      // 2.2: lamp 1 (230..246) over the right end of S4 (184..244): before it, 60 wide.
+      {2, 2, 3, {168, 228, 130, 16}},
+      // 8.4: S1 has no lamp near: its own box.
+      {8, 4, 0, {374, 434, 206, 16}},
+  };
+  for (const Case& c : cases) {
+    const TextRoom room = TextRooms(c.family, c.number)[c.placement];
+    EXPECT_EQ(room.Left, c.room.Left) << c.family << "." << c.number;
+    EXPECT_EQ(room.Right, c.room.Right) << c.family << "." << c.number;
+    EXPECT_EQ(room.Top, c.room.Top) << c.family << "." << c.number;
+    EXPECT_EQ(room.Height, c.room.Height) << c.family << "." << c.number;
+  }
+}
+
+}  // namespace
+}  // namespace tarn

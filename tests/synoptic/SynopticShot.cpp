@@ -4,11 +4,15 @@
 //   synoptic-shot OUT.png --device PATH --family F --number K
 //       the synoptic of type K of family F over the board on PATH (a simulator
 //       whose family is F), opened from "&Supervision", on a tick with lit lamps
+//   ... --dark K                        with lamp K dark whatever the board says and
+//                                       the probes at -45 °C (4.2's lamp 5 lies
+//                                       under the box of S5: its minus stands clear)
 //   synoptic-shot OUT.png --chooser --family F      the installation chooser
 //   synoptic-shot OUT.png --thresholds              the thresholds, SP's high one marked
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPainter>
@@ -33,6 +37,7 @@
 #include "synoptic/frmParam.h"
 #include "synoptic/frmSelSinottico.h"
 #include "synoptic/frmTemperatureCas1.h"
+#include "platform/WindowRules.h"
 
 namespace {
 
@@ -51,16 +56,17 @@ int save(QWidget& w, const char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  tarn::PanelApplication app(argc, argv);
   QApplication::setApplicationDisplayName(QStringLiteral("TarnScope"));
   if (argc < 3) {
-    std::fprintf(stderr, "usage: synoptic-shot OUT.png (--device PATH --family F --number K | --chooser --family F | --thresholds)\n");
+    std::fprintf(stderr, "usage: synoptic-shot OUT.png (--device PATH --family F --number K [--dark K] | --chooser --family F | --thresholds)\n");
     return 2;
   }
   const char* out = argv[1];
   QString device;
   int family = 1, number = 1;
   bool chooser = false, thresholds = false;
+  int dark = -1;
   for (int i = 2; i < argc; ++i) {
     if (std::strcmp(argv[i], "--device") == 0 && i + 1 < argc) {
       device = QString::fromLocal8Bit(argv[++i]);
@@ -72,6 +78,8 @@ int main(int argc, char** argv) {
       chooser = true;
     } else if (std::strcmp(argv[i], "--thresholds") == 0) {
       thresholds = true;
+    } else if (std::strcmp(argv[i], "--dark") == 0 && i + 1 < argc) {
+      dark = std::atoi(argv[++i]);
     } else {
       std::fprintf(stderr, "synoptic-shot: unknown argument %s\n", argv[i]);
       return 2;
@@ -137,5 +145,15 @@ int main(int argc, char** argv) {
     return false;
   };
   if (!runUntil(lit, 5000)) std::fprintf(stderr, "synoptic-shot: no lit lamp, shot taken as it is\n");
+  if (dark >= 0) {
+    if (auto* lamp = synoptic->findChild<tarn::Lamp*>(QStringLiteral("imgLedOUT%1").arg(dark))) {
+      lamp->setColour(tarn::kSynopticLampDark);
+    }
+    for (const char* name : {"lblS1", "lblSP", "lblS3", "lblS4", "lblS5"}) {
+      if (auto* label = synoptic->findChild<QLabel*>(QString::fromLatin1(name))) {
+        label->setText(QString::fromStdString(tarn::TemperatureText(-45)));
+      }
+    }
+  }
   return save(*synoptic, out);
 }

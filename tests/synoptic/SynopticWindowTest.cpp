@@ -12,6 +12,9 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -21,6 +24,7 @@
 
 #include "platform/ControllerDatabase.h"
 #include "platform/Lamp.h"
+#include "platform/ProgramFolder.h"
 #include "platform/RequestWaiter.h"
 #include "platform/testing/FakeMessages.h"
 #include "synoptic/SynopticChoice.h"
@@ -454,6 +458,106 @@ TEST_F(SynopticWindow, AClosingBeforeTheFirstTickEndsRightAfterIt) {
   window->show();
   window->close();
   EXPECT_FALSE(window->isVisible());
+}
+
+
+// WCAG's contrast ratio of two colours, 1 to 21.
+double Contrast(QColor a, QColor b) {
+  auto luminance = [](QColor c) {
+    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every value of every picture, live and greyed, with every lamp lit and then
+// dark: each value is written whole, and every pixel its glyphs change stands
+// at least 3:1 from what lies under it (4.2 puts lamp 5 under the minus of S5).
+TEST_F(SynopticWindow, NoValueOfAnyPictureLosesItsSignOnALamp) {
+  const QString widest = QString::fromUtf8(TemperatureText(-999).c_str());
+  for (const SynopticRow& r : SynopticLayout) {
+    const std::string id = std::to_string(r.Family) + "." + std::to_string(r.Number);
+    const fs::path file = folder / kSinotticoFolder / PictureName(r.Family, r.Number);
+    fs::copy_file(ProgramFolder() / kSinotticoFolder / PictureName(r.Family, r.Number), file,
+                  fs::copy_options::overwrite_existing);
+    shared.Info.InstallationFamily = r.Family;
+    row(file.string(), r.Number);
+    open();
+    ASSERT_TRUE(messages.boxes.empty()) << id << messages.texts().join('|').toStdString();
+    std::vector<QLabel*> texts;
+    for (int i = 0; i < kSynopticPlacements; ++i) {
+      if (!IsTextPlacement(i)) continue;
+      QLabel* text = label(kSynopticControlNames[i]);
+      if (text->isVisibleTo(window.get())) texts.push_back(text);
+    }
+    for (const bool enabled : {true, false}) {
+      for (const std::uint32_t colour : {kSynopticLampLit, kSynopticLampDark}) {
+        for (Lamp* lamp : window->findChildren<Lamp*>()) lamp->setColour(colour);
+        for (QLabel* text : texts) {
+          // Values grey when stale; the captions beside lamps 0 and 6 never do.
+          const bool caption = text->objectName() == QStringLiteral("lblDefaut") ||
+                               text->objectName() == QStringLiteral("lblChoc");
+          text->setEnabled(enabled || caption);
+          text->setText(QString());
+        }
+        const QImage under = window->pictureArea()->grab().toImage();
+        for (QLabel* text : texts) {
+          const bool value = text->objectName().startsWith(QStringLiteral("lblS"));
+          if (value) {
+            text->setText(widest);
+          } else if (text->objectName() == QStringLiteral("lblDebit")) {
+            text->setText(QString::fromUtf8(FlowText(-999, ',').c_str()));
+          } else {
+            text->setText(text->objectName() == QStringLiteral("lblDefaut") ? QStringLiteral("d\u00E9faut")
+                                                                            : QStringLiteral("choc thermique"));
+          }
+          EXPECT_GE(text->contentsRect().width(), text->fontMetrics().horizontalAdvance(text->text()))
+              << id << " " << text->objectName().toStdString() << ": written whole";
+        }
+        const QImage drawn = window->pictureArea()->grab().toImage();
+        ASSERT_EQ(drawn.size(), under.size());
+        for (QLabel* text : texts) {
+          const QColor ink = text->palette().color(text->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                                   QPalette::WindowText);
+          const QRect box = text->geometry().intersected(drawn.rect());
+          int glyphPixels = 0;
+          double worst = 21;
+          for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+              if (drawn.pixel(x, y) == under.pixel(x, y)) continue;
+              ++glyphPixels;
+              worst = std::min(worst, Contrast(ink, QColor(under.pixel(x, y))));
+            }
+          }
+          EXPECT_GT(glyphPixels, 0) << id << " " << text->objectName().toStdString();
+          EXPECT_GE(worst, 3.0) << id << " " << text->objectName().toStdString()
+                                << (colour == kSynopticLampLit ? " lamps lit" : " lamps dark")
+                                << (enabled ? "" : " greyed");
+        }
+      }
+    }
+    window.reset();
+  }
+}
+
+// On a screen smaller than the picture the window fits the screen and the
+// picture scrolls to its last row of pixels, every control at its place on it.
+TEST_F(SynopticWindow, APictureTallerThanTheScreenScrolls) {
+  const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+  const std::string file = picture("1Cas 1_Alvero.jpg", screen.width() / 2, screen.height() + 300);
+  row(file, 1);
+  open();
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_LE(window->frameGeometry().height(), screen.height());
+  EXPECT_LE(window->frameGeometry().width(), screen.width());
+  EXPECT_EQ(window->pictureArea()->size(), QSize(screen.width() / 2, screen.height() + 300));
+  QScrollArea* scroll = window->pictureScroll();
+  QScrollBar* bar = scroll->verticalScrollBar();
+  EXPECT_GE(bar->maximum() + scroll->viewport()->height(), screen.height() + 300);
+  EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << "no sideways scroll for a narrow picture";
+  EXPECT_EQ(at("lblS1"), QPoint(TwipsToPixels(540), TwipsToPixels(2940)));
 }
 
 }  // namespace

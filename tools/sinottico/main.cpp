@@ -5,8 +5,8 @@
 // with the control's name beside it; there is no plant drawing. A label's
 // outline runs outside its box, so that the value the window writes there is
 // never cut; a lamp's runs inside, under the lamp. Nothing is drawn inside the
-// box of a label or of the captions beside lamps 0 and 6, where the window
-// writes text: the parts of other outlines that fall there are left out (a few
+// room of a label or of the captions beside lamps 0 and 6, where the window
+// writes text (past a lamp that lies over a label's box): the parts of other outlines that fall there are left out (a few
 // rows put two controls over each other), and a name that would fall there
 // stands on the other side of its box, or is left out. The real drawings
 // replace these files under the same names.
@@ -57,17 +57,17 @@ QRect Box(TwipPoint at, PixelSize size) {
   return {TwipsToPixels(at.Left), TwipsToPixels(at.Top), size.Width, size.Height};
 }
 
-// Where the window writes text over the picture: the boxes of the labels the
-// row uses and of the captions that follow lamps 0 and 6.
+// Where the window writes text over the picture: the rooms of the labels the
+// row uses and of the captions that follow lamps 0 and 6 (past a lamp that
+// lies over a label's box, as the window writes them).
 std::vector<QRect> TextBoxes(const SynopticRow& row) {
   std::vector<QRect> boxes;
-  for (int i = 0; i < kSynopticLabels; ++i) {
-    if (row.Places[i] != TwipPoint{}) boxes.push_back(Box(row.Places[i], SynopticControlSize(i)));
-  }
-  for (int lamp : {0, 6}) {
-    const TwipPoint at = row.Places[LampSlot(lamp)];
-    if (at == TwipPoint{}) continue;
-    boxes.push_back(Box({at.Left + kCaptionOffsetLeft, at.Top + kCaptionOffsetTop}, kCaptionSize));
+  const auto placed = PlaceSynopticControls(row.Family, row.Number);
+  const auto rooms = TextRooms(row.Family, row.Number);
+  for (int i = 0; i < kSynopticPlacements; ++i) {
+    if (!IsTextPlacement(i) || !placed[static_cast<std::size_t>(i)].Visible) continue;
+    const TextRoom& room = rooms[static_cast<std::size_t>(i)];
+    boxes.emplace_back(room.Left, room.Top, room.Width(), room.Height);
   }
   return boxes;
 }
@@ -94,11 +94,14 @@ QImage Picture(const SynopticRow& row) {
   // band runs outside its box, so only other controls' parts are left out.
   QRegion drawable(image.rect());
   for (const QRect& b : texts) drawable -= QRegion(b);
+  const auto rooms = TextRooms(row.Family, row.Number);
   for (int i = 0; i < kSynopticControls; ++i) {
     const TwipPoint at = row.Places[i];
     if (at == TwipPoint{}) continue;
-    const QRect box = Box(at, SynopticControlSize(i));
     const bool label = i < kSynopticLabels;
+    // A label's box is the room its value is written in.
+    const TextRoom& room = rooms[static_cast<std::size_t>(i)];
+    const QRect box = label ? QRect(room.Left, room.Top, room.Width(), room.Height) : Box(at, SynopticControlSize(i));
     const QRect outline = label ? box.adjusted(-kOutline, -kOutline, kOutline, kOutline) : box;
     p.save();
     p.setClipRegion(drawable);

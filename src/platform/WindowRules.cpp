@@ -1,0 +1,255 @@
+#include "platform/WindowRules.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegion>
+#include <QScreen>
+#include <QWidget>
+
+namespace tarn {
+
+namespace {
+
+// Dynamic properties the rules read and write on widgets.
+constexpr char kActing[] = "tarnActing";
+constexpr char kSafe[] = "tarnSafeButton";
+constexpr char kFirstShown[] = "tarnFirstShown";
+constexpr char kRingName[] = "focusRing";
+
+// Width of the ring, pixels: a light line outside a dark one, so that it
+// shows over light and dark surfaces alike.
+constexpr int kRingWidth = 3;
+const QColor kRingDark(0, 64, 160);
+const QColor kRingLight(255, 255, 255);
+
+bool g_rulesApply = false;
+
+// Qt's own boxes keep their own focus (their default button).
+bool IsQtOwnDialog(const QWidget* window) {
+  for (const char* name : {"QMessageBox", "QFileDialog", "QAbstractPrintDialog", "QPageSetupDialog",
+                           "QProgressDialog", "QInputDialog", "QColorDialog", "QFontDialog", "QErrorMessage"}) {
+    if (window->inherits(name)) return true;
+  }
+  return false;
+}
+
+bool IsPopupLike(const QWidget* window) {
+  switch (window->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TakesTab(const QWidget* w, const QWidget* window) {
+  return w != window && w->window() == window && (w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled() &&
+         w->isVisibleTo(window);
+}
+
+// What carries the ring for a focused widget: a combo box or a spin box for
+// its own text field.
+QWidget* RingTarget(QWidget* focused) {
+  QWidget* parent = focused->parentWidget();
+  if (parent != nullptr && !focused->isWindow() &&
+      (qobject_cast<QComboBox*>(parent) != nullptr || qobject_cast<QAbstractSpinBox*>(parent) != nullptr)) {
+    return parent;
+  }
+  return focused;
+}
+
+// The ring around the focused control: a widget beside it (same parent),
+// above it, that lets the mouse through and follows it as it moves, resizes,
+// hides or goes. Where the parent leaves no room outside, the ring lies just
+// inside the control's edge.
+class FocusRing : public QWidget {
+ public:
+  explicit FocusRing(QWidget* parent) : QWidget(parent) {
+    setObjectName(QString::fromLatin1(kRingName));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+  }
+
+  QWidget* target() const { return target_; }
+
+  void follow(QWidget* target) {
+    if (target_ == target) {
+      place();
+      return;
+    }
+    if (target_) target_->removeEventFilter(this);
+    target_ = target;
+    if (target_ == nullptr || target_->parentWidget() == nullptr) {
+      target_ = nullptr;
+      hide();
+      return;
+    }
+    if (parentWidget() != target_->parentWidget()) setParent(target_->parentWidget());
+    target_->installEventFilter(this);
+    place();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == target_) {
+      switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ZOrderChange:
+          place();
+          break;
+        case QEvent::ParentChange:
+          follow(nullptr);
+          break;
+        default:
+          break;
+      }
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), kRingLight);
+    p.fillRect(rect().adjusted(1, 1, -1, -1), kRingDark);
+  }
+
+ private:
+  void place() {
+    if (!target_ || !target_->isVisible()) {
+      hide();
+      return;
+    }
+    const QRect around = target_->geometry().adjusted(-kRingWidth, -kRingWidth, kRingWidth, kRingWidth);
+    const QRect ring = around.intersected(parentWidget()->rect());
+    setGeometry(ring);
+    const QRect local = rect();
+    setMask(QRegion(local) - QRegion(local.adjusted(kRingWidth, kRingWidth, -kRingWidth, -kRingWidth)));
+    show();
+    raise();
+    update();
+  }
+
+  QPointer<QWidget> target_;
+};
+
+FocusRing* RingOf(QWidget* window, bool create) {
+  if (window == nullptr) return nullptr;
+  const QList<FocusRing*> rings = window->findChildren<FocusRing*>(QString::fromLatin1(kRingName));
+  for (FocusRing* ring : rings) {
+    if (ring->window() == window) return ring;
+  }
+  return create ? new FocusRing(window) : nullptr;
+}
+
+void GiveFirstFocus(QWidget* window) {
+  if (QWidget* first = FirstFocusOf(window)) {
+    first->setFocus(Qt::OtherFocusReason);
+  } else {
+    // Nothing to open on: the window keeps the focus itself, so that the
+    // activation does not hand it to the first button.
+    window->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+void FitScreen(QWidget* window) {
+  QScreen* screen = window->screen();
+  if (screen == nullptr) return;
+  // The window's own area against the screen's free area (a window that
+  // sized itself to the screen keeps that size; its frame is the window
+  // manager's).
+  const QRect free = screen->availableGeometry();
+  const QSize room = free.size();
+  if (window->width() > room.width() || window->height() > room.height()) {
+    window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
+  }
+  // Where it stands is its own placement's business (centred, beside the
+  // main window, over its parent), made for the size it now has.
+}
+
+class WindowRulesFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      auto* window = static_cast<QWidget*>(watched);
+      if (window->isWindow() && !IsPopupLike(window) && !window->property(kFirstShown).toBool()) {
+        window->setProperty(kFirstShown, true);
+        if (!IsQtOwnDialog(window)) GiveFirstFocus(window);
+        FitScreen(window);
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// The focus moved to `now` (the widget it left may be in its destructor: it is
+// not touched). A window the focus left keeps its ring on the control that
+// takes the focus again when the window comes back.
+void FollowFocus(QWidget*, QWidget* now) {
+  if (now == nullptr || IsPopupLike(now->window())) return;
+  FocusRing* ring = RingOf(now->window(), true);
+  ring->follow(now->isWindow() ? nullptr : RingTarget(now));
+}
+
+}  // namespace
+
+PanelApplication::PanelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  installEventFilter(new WindowRulesFilter(this));
+  connect(this, &QApplication::focusChanged, this, &FollowFocus);
+  g_rulesApply = true;
+}
+
+PanelApplication::~PanelApplication() { g_rulesApply = false; }
+
+bool WindowRulesApply() { return g_rulesApply; }
+
+void MarkActing(QWidget* control) { control->setProperty(kActing, true); }
+
+void MarkSafeButton(QAbstractButton* button) { button->setProperty(kSafe, true); }
+
+bool IsActingControl(const QWidget* control) {
+  if (control->property(kSafe).toBool()) return false;
+  if (control->property(kActing).toBool()) return true;
+  const auto* button = qobject_cast<const QAbstractButton*>(control);
+  if (button == nullptr) return false;
+  // A tick, a choice among options, a toggle: it changes what is shown or
+  // chosen, nothing more.
+  if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button)) return false;
+  return !button->isCheckable();
+}
+
+QWidget* FirstFocusOf(QWidget* window) {
+  QWidget* safe = nullptr;
+  for (QWidget* w = window->nextInFocusChain(); w != nullptr && w != window; w = w->nextInFocusChain()) {
+    if (!TakesTab(w, window)) continue;
+    if (w->property(kSafe).toBool()) {
+      if (safe == nullptr) safe = w;
+      continue;
+    }
+    if (!IsActingControl(w)) return w;
+  }
+  return safe;
+}
+
+QWidget* FocusRingOf(QWidget* window) {
+  FocusRing* ring = RingOf(window, false);
+  return ring != nullptr && ring->target() != nullptr && ring->isVisible() ? ring : nullptr;
+}
+
+}  // namespace tarn
