@@ -36,6 +36,20 @@ dpkg-deb -x "$deb" "$scratch/root"
 desktop-file-validate "$scratch/root/usr/share/applications/tarnscope.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/"*.metainfo.xml || fail "appstreamcli validate"
 
-# Fails on an error tag and when lintian itself cannot run.
+# Fails on an error tag and when lintian itself cannot run, and on any
+# hardening tag, the informational ones (-I) included: the programs carry
+# Debian's hardening (fortify, stack protector, full RELRO, bindnow, PIE).
 # lintian leaves a file of its own in the temporary folder: give it the scratch one.
-TMPDIR=$scratch lintian --tag-display-limit 0 --fail-on error "$deb" || fail "lintian reports errors"
+TMPDIR=$scratch lintian -I --tag-display-limit 0 --fail-on error "$deb" >"$scratch/lintian.txt" 2>&1 ||
+  { cat "$scratch/lintian.txt" >&2; fail "lintian reports errors"; }
+cat "$scratch/lintian.txt"
+if grep -E '^[EWIP]: [^ ]+: hardening-' "$scratch/lintian.txt" >&2; then
+  fail "lintian reports missing hardening"
+fi
+# The check itself: the panel's binary has what the tags stand for.
+dynamic=$(LC_ALL=C readelf -d "$scratch/root/usr/bin/tarnscope")
+grep -q 'BIND_NOW' <<<"$dynamic" || fail "tarnscope is not linked with bindnow"
+grep -q 'Flags:.*PIE' <<<"$dynamic" || fail "tarnscope is no position-independent executable"
+LC_ALL=C readelf -lW "$scratch/root/usr/bin/tarnscope" | grep -q GNU_RELRO || fail "tarnscope has no RELRO"
+LC_ALL=C readelf -sW "$scratch/root/usr/bin/tarnscope" | grep -q '__stack_chk_fail' ||
+  fail "tarnscope has no stack protector"
