@@ -46,10 +46,16 @@ cat "$scratch/lintian.txt"
 if grep -E '^[EWIP]: [^ ]+: hardening-' "$scratch/lintian.txt" >&2; then
   fail "lintian reports missing hardening"
 fi
-# The check itself: the panel's binary has what the tags stand for.
-dynamic=$(LC_ALL=C readelf -d "$scratch/root/usr/bin/tarnscope")
+# The check itself: the panel's binary has what the tags stand for. (The
+# output is read whole: grep -q on a pipe would end readelf early, which
+# pipefail counts as a failure.)
+elf=$scratch/root/usr/bin/tarnscope
+dynamic=$(LC_ALL=C readelf -dW "$elf")
+segments=$(LC_ALL=C readelf -lW "$elf")
+symbols=$(LC_ALL=C readelf --dyn-syms -W "$elf")
 grep -q 'BIND_NOW' <<<"$dynamic" || fail "tarnscope is not linked with bindnow"
 grep -q 'Flags:.*PIE' <<<"$dynamic" || fail "tarnscope is no position-independent executable"
-LC_ALL=C readelf -lW "$scratch/root/usr/bin/tarnscope" | grep -q GNU_RELRO || fail "tarnscope has no RELRO"
-LC_ALL=C readelf -sW "$scratch/root/usr/bin/tarnscope" | grep -q '__stack_chk_fail' ||
-  fail "tarnscope has no stack protector"
+grep -q 'GNU_RELRO' <<<"$segments" || fail "tarnscope has no RELRO"
+grep -q ' __stack_chk_fail' <<<"$symbols" || fail "tarnscope has no stack protector"
+grep -Eq ' __(fprintf|snprintf|printf|memcpy|memmove|memset|strcpy|read)_chk' <<<"$symbols" ||
+  fail "tarnscope calls no fortified function"
