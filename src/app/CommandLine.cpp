@@ -40,7 +40,10 @@ const char kHelp[] =
     "  TARN_SETTINGS=FILE     settings file instead of ~/.config/TarnScope/TarnScope.ini\n"
     "  TARN_PROGRAM_DIR=DIR   program folder (data and TarnControl.db) instead of the\n"
     "                         installed data and ~/.local/share/TarnScope\n"
-    "See tarnscope(1).\n";
+    "\n"
+    "Exit status: 0 when the panel ends, 2 for a refused command line, 3 without a\n"
+    "display to open the window on.\n"
+    "See tarnscope(1); tarn-demo tries the panel on a simulated board.\n";
 
 QtMessageHandler previousHandler = nullptr;
 

@@ -40,6 +40,8 @@ const ParseCase kParseCases[] = {
     {"QtFlagsGoToQt", {"-reverse", "-widgetcount", "-sync", "--connect"}, CommandLine::Action::Run, true, 0, ""},
     {"QtOptionWithoutItsValue", {"-geometry"}, CommandLine::Action::Refuse, false, 2, "Missing value after '-geometry'"},
     {"HelpListsQtsOptions", {"--help"}, CommandLine::Action::Help, false, 0, "-geometry WxH+X+Y (-qwindowgeometry)"},
+    {"HelpNamesTheExitStatuses", {"--help"}, CommandLine::Action::Help, false, 0,
+     "2 for a refused command line, 3 without a\ndisplay"},
     {"UnknownOption", {"--conect"}, CommandLine::Action::Refuse, false, 2, "tarnscope: Unknown option 'conect'."},
     {"UnknownShortOption", {"-x"}, CommandLine::Action::Refuse, false, 2, "Try 'tarnscope --help'."},
     {"StrayArgument", {"1234"}, CommandLine::Action::Refuse, false, 2, "unexpected argument '1234'"},
