@@ -36,6 +36,22 @@ dpkg-deb -x "$deb" "$scratch/root"
 desktop-file-validate "$scratch/root/usr/share/applications/tarnscope.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/"*.metainfo.xml || fail "appstreamcli validate"
 
+# Every program has its manual page, with EXAMPLES, and its SEE ALSO names
+# every other program of the package.
+man=$scratch/root/usr/share/man/man1
+programs=()
+for f in "$scratch"/root/usr/bin/*; do programs+=("$(basename "$f")"); done
+for p in "${programs[@]}"; do
+  [ -f "$man/$p.1.gz" ] || fail "no manual page for $p"
+  page=$(zcat "$man/$p.1.gz")
+  grep -q '^\.SH EXAMPLES' <<<"$page" || fail "$p(1) has no EXAMPLES"
+  see=$(sed -n '/^\.SH SEE ALSO/,/^\.SH/p' <<<"$page" | sed 's/\\-/-/g')
+  for other in "${programs[@]}"; do
+    [ "$other" = "$p" ] && continue
+    grep -q "^\.BR $other (1)" <<<"$see" || fail "the SEE ALSO of $p(1) leaves out $other(1)"
+  done
+done
+
 # Fails on an error tag and when lintian itself cannot run, and on any
 # hardening tag, the informational ones (-I) included: the programs carry
 # Debian's hardening (fortify, stack protector, full RELRO, bindnow, PIE).
