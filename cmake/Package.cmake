@@ -1,6 +1,7 @@
 # The installed layout and the Debian package (scripts/package).
 #
-#   bin/                     tarnscope, tarn-sim, tarn-demo-setup
+#   bin/                     the programs of TARN_PROGRAMS (tarnscope, tarn-sim,
+#                            tarn-demo-setup) and the script tarn-demo
 #   share/tarnscope/         the read-only data of data/ (Fonts/, the message
 #                            tables, Parlist.txt, Sinottico/, Logo.png), found by
 #                            ProgramFolder() as ../share/tarnscope from bin/
@@ -18,13 +19,18 @@ include(GNUInstallDirs)
 set(TARN_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(TARN_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 set(TARN_APPSTREAM_ID org.tarnscope.TarnScope)
-set(TARN_ICON_SIZES 16 22 24 32 48 64 128 256)
 
 # The changelog's date, in the form Debian's changelog wants.
 execute_process(COMMAND date -u -R -d "${TARN_RELEASE_DATE} 12:00"
   OUTPUT_VARIABLE TARN_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE)
 
-foreach(file tarnscope.1 tarn-sim.1 tarn-demo-setup.1 changelog copyright)
+# One manual page per installed program.
+set(TARN_MAN_PAGES)
+foreach(program IN LISTS TARN_PROGRAMS ITEMS tarn-demo)
+  list(APPEND TARN_MAN_PAGES ${program}.1)
+endforeach()
+
+foreach(file ${TARN_MAN_PAGES} changelog copyright)
   configure_file(${TARN_PACKAGING_DIR}/${file} ${TARN_PACKAGING_OUT}/${file} @ONLY)
 endforeach()
 configure_file(${TARN_PACKAGING_DIR}/tarnscope.metainfo.xml
@@ -33,7 +39,7 @@ configure_file(${TARN_PACKAGING_DIR}/tarnscope.metainfo.xml
 # Manual pages and the changelog compressed as Debian keeps them (-n: no name
 # nor time in the header, so the same text gives the same file).
 set(compressed)
-foreach(file tarnscope.1 tarn-sim.1 tarn-demo-setup.1 changelog)
+foreach(file ${TARN_MAN_PAGES} changelog)
   add_custom_command(OUTPUT ${TARN_PACKAGING_OUT}/${file}.gz
     COMMAND gzip -9nc ${TARN_PACKAGING_OUT}/${file} > ${TARN_PACKAGING_OUT}/${file}.gz
     DEPENDS ${TARN_PACKAGING_OUT}/${file}
@@ -41,37 +47,28 @@ foreach(file tarnscope.1 tarn-sim.1 tarn-demo-setup.1 changelog)
   list(APPEND compressed ${TARN_PACKAGING_OUT}/${file}.gz)
 endforeach()
 
-# The icon's PNG sizes, drawn from its SVG.
-find_program(TARN_RSVG rsvg-convert)
-set(pngs)
-if(TARN_RSVG)
-  foreach(size IN LISTS TARN_ICON_SIZES)
-    set(png ${TARN_PACKAGING_OUT}/icons/${size}x${size}/tarnscope.png)
-    add_custom_command(OUTPUT ${png}
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${TARN_PACKAGING_OUT}/icons/${size}x${size}
-      COMMAND ${TARN_RSVG} -w ${size} -h ${size} ${TARN_PACKAGING_DIR}/tarnscope.svg -o ${png}
-      DEPENDS ${TARN_PACKAGING_DIR}/tarnscope.svg
-      COMMENT "Drawing the ${size}x${size} icon")
-    list(APPEND pngs ${png})
-  endforeach()
-else()
-  message(STATUS "rsvg-convert not found (librsvg2-bin): the icon is installed as SVG only")
-endif()
-add_custom_target(tarn_package_files ALL DEPENDS ${compressed} ${pngs})
+add_custom_target(tarn_package_files ALL DEPENDS ${compressed})
 
-install(TARGETS tarnscope tarn-sim tarn-demo-setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# What a user runs, built alone by scripts/run and scripts/package: the
+# programs, their data and the package's files. The installation and the
+# package build nothing themselves (no test program is built for them).
+add_custom_target(tarn_programs DEPENDS ${TARN_PROGRAMS} tarn_data tarn_package_files tarn_demo_script)
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
+install(TARGETS ${TARN_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${CMAKE_SOURCE_DIR}/tools/demo/tarn-demo DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnscope)
 install(FILES ${TARN_PACKAGING_DIR}/tarnscope.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TARN_PACKAGING_OUT}/${TARN_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${TARN_PACKAGING_DIR}/tarnscope.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 foreach(size IN LISTS TARN_ICON_SIZES)
-  if(TARN_RSVG)
-    install(FILES ${TARN_PACKAGING_OUT}/icons/${size}x${size}/tarnscope.png
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
-  endif()
+  install(FILES ${TARN_ICON_DIR}/${size}x${size}/tarnscope.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-install(FILES ${TARN_PACKAGING_OUT}/tarnscope.1.gz ${TARN_PACKAGING_OUT}/tarn-sim.1.gz
-  ${TARN_PACKAGING_OUT}/tarn-demo-setup.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+set(man_gz ${TARN_MAN_PAGES})
+list(TRANSFORM man_gz PREPEND ${TARN_PACKAGING_OUT}/)
+list(TRANSFORM man_gz APPEND .gz)
+install(FILES ${man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${TARN_PACKAGING_OUT}/copyright ${TARN_PACKAGING_OUT}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarnscope)
 
@@ -92,8 +89,9 @@ lamps and keypad.
 It downloads the board's events and daily history into files, draws day,
 live and monthly curves, shows the installation synoptic with live values and
 writes monthly statistics reports as PDF documents. The package also holds
-tarn-sim, a simulated board on a pseudo-terminal, for trying the panel
-without a controller.")
+tarn-sim, a simulated board on a pseudo-terminal, and tarn-demo, which
+starts it and the panel connected to it, for trying the panel without a
+controller.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TARN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -1,17 +1,25 @@
 #include "app/CommandLine.h"
 
+#include <QByteArray>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
 
 namespace tarn {
 namespace {
 
 // The options QApplication takes out of the command line itself; with a value
 // or without one.
+// or without one. -geometry, -title and -icon are the X11 spellings of
+// -qwindowgeometry, -qwindowtitle and -qwindowicon, which Qt reads on X11.
+// The help lists them all (kQtOptionsHelp), so keep both in step.
 const char* const kQtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin",
                                        "display", "style", "stylesheet", "qwindowgeometry",
-                                       "qwindowtitle", "qwindowicon", "session", "widgetcount"};
-const char* const kQtFlagOptions[] = {"reverse", "sync", "nograb", "dograb"};
+                                       "qwindowtitle", "qwindowicon", "geometry", "title",
+                                       "icon", "session", "qmljsdebugger"};
+const char* const kQtFlagOptions[] = {"reverse", "sync", "nograb", "dograb", "widgetcount"};
 
 const char kHelp[] =
     "usage: tarnscope [--connect]\n"
@@ -21,15 +29,57 @@ const char kHelp[] =
     "                (as \"N\u00B0 Tarn Control ...\" then \"C&onnecter\" do)\n"
     "  -h, --help    show this help and end\n"
     "  -v, --version show the version and end\n"
-    "Qt's own options (-platform NAME, -display NAME, -style NAME, ...) go to Qt.\n"
+    "Qt's own options, which go to Qt (see qt6options(7)):\n"
+    "  -platform NAME[:OPTIONS]  -platformpluginpath DIR  -platformtheme NAME\n"
+    "  -plugin NAME  -display HOST:SCREEN  -style NAME  -stylesheet FILE\n"
+    "  -geometry WxH+X+Y (-qwindowgeometry)  -title TEXT (-qwindowtitle)\n"
+    "  -icon FILE (-qwindowicon)  -session ID  -qmljsdebugger VALUE\n"
+    "  -reverse  -sync  -nograb  -dograb  -widgetcount\n"
     "\n"
     "Environment:\n"
     "  TARN_SETTINGS=FILE     settings file instead of ~/.config/TarnScope/TarnScope.ini\n"
     "  TARN_PROGRAM_DIR=DIR   program folder (data and TarnControl.db) instead of the\n"
     "                         installed data and ~/.local/share/TarnScope\n"
-    "See tarnscope(1).\n";
+    "\n"
+    "Exit status: 0 when the panel ends, 2 for a refused command line, 3 without a\n"
+    "display to open the window on.\n"
+    "See tarnscope(1); tarn-demo tries the panel on a simulated board.\n";
+
+QtMessageHandler previousHandler = nullptr;
+
+void NoDisplayHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  // Qt ends with this fatal message when no platform plugin could start:
+  // without a display for xcb or wayland, that is the usual cause.
+  if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"))) {
+    std::fputs(NoDisplayText().toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    std::_Exit(kExitNoDisplay);
+  }
+  if (previousHandler) {
+    previousHandler(type, context, message);
+  } else {
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+  }
+}
 
 }  // namespace
+
+QString NoDisplayText() {
+  auto shown = [](const char* name) {
+    const QByteArray value = qgetenv(name);
+    return value.isEmpty() ? QStringLiteral("%1 vide").arg(QLatin1String(name))
+                           : QStringLiteral("%1=%2").arg(QLatin1String(name), QString::fromLocal8Bit(value));
+  };
+  return QStringLiteral(
+             "tarnscope : aucun affichage n'est disponible (%1, %2) ; le panneau ne peut pas ouvrir sa "
+             "fen\u00EAtre.\nLancez-le depuis une session graphique, ou sans affichage avec "
+             "QT_QPA_PLATFORM=offscreen.\n")
+      .arg(shown("DISPLAY"), shown("WAYLAND_DISPLAY"));
+}
+
+void InstallNoDisplayHandler() { previousHandler = qInstallMessageHandler(NoDisplayHandler); }
+
+void UninstallNoDisplayHandler() { qInstallMessageHandler(previousHandler); }
 
 CommandLine ParseCommandLine(const QStringList& arguments, const QString& version) {
   QCommandLineParser parser;
@@ -48,7 +98,7 @@ CommandLine ParseCommandLine(const QStringList& arguments, const QString& versio
   CommandLine line;
   auto refuse = [&line](const QString& why) {
     line.action = CommandLine::Action::Refuse;
-    line.exitCode = 2;
+    line.exitCode = kExitRefused;
     line.text = QStringLiteral("tarnscope: %1\nTry 'tarnscope --help'.\n").arg(why);
     return line;
   };

@@ -40,8 +40,7 @@ void InstallWindowOpeners(frmPannello& window, const OpenerOptions& options) {
   // The synoptic's "&Afficher ..." opens the live curves, which pause its refresh.
   // The pictures come from the program's data, the installation choice goes
   // into the registry's database.
-  InstallSynopticOpeners(window, ProgramFolder(), [&window, database](frmTemperatureCas1& synoptic) {
-    synoptic.setDatabaseFile(database);
+  InstallSynopticOpeners(window, ProgramFolder(), database, [&window](frmTemperatureCas1& synoptic) {
     synoptic.setLiveCurvesOpener(MakeLiveCurvesOpener(
         window, [&synoptic](bool on) { synoptic.setRefreshTimerActive(on); }, &synoptic));
   });

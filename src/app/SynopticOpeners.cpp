@@ -40,9 +40,10 @@ QPoint BesideMainWindow(const QRect& mainFrame, const QSize& size, const QRect& 
 }
 
 void InstallSynopticOpeners(frmPannello& window, const std::filesystem::path& programFolder,
+                            const std::filesystem::path& databaseFile,
                             std::function<void(frmTemperatureCas1&)> configure) {
   // The main window has waited for the identification; this returns at once.
-  window.setWindowOpener(frmPannello::MenuWindow::Supervision, [&window, programFolder, configure] {
+  window.setWindowOpener(frmPannello::MenuWindow::Supervision, [&window, programFolder, databaseFile, configure] {
     // One whose native window went unnoticed is gone as well: showing it
     // again would show nothing.
     if (gSynoptic && gSynoptic->nativeWindowGone()) gSynoptic->nativeWindowLost();
@@ -54,7 +55,8 @@ void InstallSynopticOpeners(frmPannello& window, const std::filesystem::path& pr
       return;
     }
     // A child of the main window, so that it closes with it.
-    auto* synoptic = new frmTemperatureCas1(window.shared(), window.requestEvents(), window.messages(), programFolder, &window);
+    auto* synoptic = new frmTemperatureCas1(window.shared(), window.requestEvents(), window.messages(), programFolder,
+                                            databaseFile, &window);
     synoptic->setAttribute(Qt::WA_DeleteOnClose);
     gSynoptic = synoptic;
     // A closed window is deleted later; from its close on it is no longer the open one.

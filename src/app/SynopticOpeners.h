@@ -14,9 +14,12 @@ namespace tarn {
 class frmPannello;
 class frmTemperatureCas1;
 
-// `configure` is called for each synoptic window when it is created, before its
-// load steps (the live curves install their opener there).
+// The pictures come from `programFolder`, the installation choice from and
+// into `databaseFile` (the program's: ControllerDatabaseFile()). `configure`
+// is called for each synoptic window when it is created, before its load
+// steps (the live curves install their opener there).
 void InstallSynopticOpeners(frmPannello& window, const std::filesystem::path& programFolder,
+                            const std::filesystem::path& databaseFile,
                             std::function<void(frmTemperatureCas1&)> configure = {});
 
 // The open synoptic window, or nullptr: set when a window is created, cleared

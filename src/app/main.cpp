@@ -28,7 +28,10 @@ int main(int argc, char** argv) {
     return line.exitCode;
   }
 
+  // Without a display Qt would abort; the program ends with a message instead.
+  tarn::InstallNoDisplayHandler();
   tarn::PanelApplication app(argc, argv);
+  tarn::UninstallNoDisplayHandler();
   // Message boxes without a title of their own show the application's name.
   // No display name is set: Qt would append it to every window caption.
   QApplication::setApplicationName(QStringLiteral("TarnScope"));

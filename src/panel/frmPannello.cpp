@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -22,6 +21,7 @@
 #include "panel/frmPassWord.h"
 #include "panel/frmSuperUserChange.h"
 #include "platform/Messages.h"
+#include "platform/ProgramIcon.h"
 #include "platform/SettingsStore.h"
 #include "platform/Utf8Text.h"
 
@@ -170,23 +170,12 @@ void frmPannello::showEvent(QShowEvent* e) {
 }
 
 void frmPannello::buildTray() {
-  QPixmap icon(32, 32);
-  icon.fill(Qt::transparent);
-  {
-    QPainter p(&icon);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(196, 32, 38));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(1, 1, 30, 30, 6, 6);
-    QFont f;
-    f.setBold(true);
-    f.setPixelSize(18);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("T"));
-  }
-  setWindowIcon(QIcon(icon));
-  tray_ = new QSystemTrayIcon(QIcon(icon), this);
+  // The package's icon for the window, the taskbar and the tray, and as the
+  // program's own for every other window (the controller list among them).
+  const QIcon icon = ProgramIcon();
+  QGuiApplication::setWindowIcon(icon);
+  setWindowIcon(icon);
+  tray_ = new QSystemTrayIcon(icon, this);
   tray_->setObjectName(QStringLiteral("TrayIcon"));
   tray_->setToolTip(QStringLiteral("VELMOR"));
   tray_->setContextMenu(popups_.at(QStringLiteral("mPopupSys")));

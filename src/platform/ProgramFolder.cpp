@@ -1,7 +1,5 @@
 #include "platform/ProgramFolder.h"
 
-#include <unistd.h>
-
 #include <QStandardPaths>
 #include <cstdlib>
 #include <system_error>
@@ -23,8 +21,6 @@ bool IsFile(const fs::path& p) {
   return fs::is_regular_file(p, ec);
 }
 
-bool MayWrite(const fs::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
-
 }  // namespace
 
 ProgramFolders ResolveProgramFolders(const ProgramFolderInputs& inputs) {
@@ -35,26 +31,25 @@ ProgramFolders ResolveProgramFolders(const ProgramFolderInputs& inputs) {
   const fs::path beside = inputs.executable.parent_path();
   const fs::path installed = beside.parent_path() / "share" / kInstalledDataFolder;
   ProgramFolders folders;
-  bool ownFolder = true;  // the data stands beside the executable
-  if (IsFolder(beside / "Fonts")) {
+  const bool buildTree = IsFolder(beside / "Fonts");  // the data stands beside the executable
+  if (buildTree) {
     folders.data = beside;
   } else if (IsFolder(installed)) {
     folders.data = installed;
-    ownFolder = false;
   } else {
     folders.data = beside;
   }
-  const auto writable = inputs.writable ? inputs.writable : MayWrite;
-  if (IsFile(folders.data / kControllerDatabaseFile)) {
-    folders.writable = folders.data;
-  } else if (IsFile(beside / kControllerDatabaseFile)) {
+  const fs::path& user = inputs.userDataFolder;
+  if (!user.empty() && IsFile(user / kControllerDatabaseFile)) {
+    folders.writable = user;
+  } else if (buildTree && IsFile(beside / kControllerDatabaseFile)) {
     folders.writable = beside;
-  } else if (ownFolder && writable(folders.data)) {
-    folders.writable = folders.data;
-  } else if (!inputs.userDataFolder.empty()) {
-    folders.writable = inputs.userDataFolder;
+  } else if (!user.empty()) {
+    folders.writable = user;
   } else {
-    folders.writable = beside;  // no user folder known (no HOME): as before
+    // No user folder known (RunningProgramFolders always knows one: Qt falls
+    // back to the root folder without HOME): the executable's folder.
+    folders.writable = beside;
   }
   return folders;
 }

@@ -1,12 +1,11 @@
 #pragma once
-// The folders "beside the program", split by use: what the program only reads
-// (font metrics, message tables, Parlist.txt, pictures, the logo) and what it
-// writes (the controller database). In the build tree both are the folder of
-// the executable; installed, the data is read from ../share/tarnscope and the
-// database lives in the user's own data folder.
+// The folders of the program, split by use: what it only reads (font
+// metrics, message tables, Parlist.txt, pictures, the logo) and where it keeps
+// its controller database. In the build tree the data is the executable's
+// folder, installed it is ../share/tarnscope; the database is the user's, in
+// the user's data folder, wherever the program runs from.
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 namespace tarn {
@@ -24,8 +23,6 @@ struct ProgramFolderInputs {
   std::string overrideFolder;           // $TARN_PROGRAM_DIR: both folders when not empty
   std::filesystem::path executable;     // the running program's file
   std::filesystem::path userDataFolder; // the user's data folder (~/.local/share/TarnScope)
-  // Whether the program may create files in a folder; access(W_OK) by default.
-  std::function<bool(const std::filesystem::path&)> writable;
 };
 
 // The lookup:
@@ -34,12 +31,12 @@ struct ProgramFolderInputs {
 //   the build tree), else ../share/tarnscope from it when that is a folder
 //   (installed), else the executable's folder (its readers then say what is
 //   missing);
-// - writable: the folder that already holds TarnControl.db, the data folder
-//   first, then the executable's folder (a database is used where it is, never
-//   moved); else the data folder when it is the executable's own and may be
-//   written; else the user's data folder. The installed share/tarnscope is the
-//   package's, never the user's, even where its permissions would allow it
-//   (root).
+// - database: the user's data folder when it holds TarnControl.db; else, in
+//   a build tree only, the executable's folder when it holds one (made there
+//   by an older build, used where it is, never moved); else the user's data
+//   folder, where a new one is made. A database in an installed
+//   share/tarnscope or bin/ is the package's folder, never the user's, and is
+//   never opened (root could write it, every other user only read it).
 ProgramFolders ResolveProgramFolders(const ProgramFolderInputs& inputs);
 
 // The running program's folders: ResolveProgramFolders over $TARN_PROGRAM_DIR,

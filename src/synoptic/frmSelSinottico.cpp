@@ -53,9 +53,9 @@ class FocusFramedList : public QListWidget {
 }  // namespace
 
 frmSelSinottico::frmSelSinottico(Shared& shared, Messages& messages, std::filesystem::path programFolder,
-                                 QWidget* parent)
+                                 std::filesystem::path databaseFile, QWidget* parent)
     : QDialog(parent), shared_(shared), messages_(messages), programFolder_(std::move(programFolder)),
-      databaseFile_(ControllerDatabase::fileIn(programFolder_)) {
+      databaseFile_(std::move(databaseFile)) {
   setObjectName(QStringLiteral("frmSelSinottico"));
   setWindowTitle(QStringLiteral("  Installation"));
   setModal(true);

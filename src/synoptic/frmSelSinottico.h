@@ -23,16 +23,15 @@ class Messages;
 class frmSelSinottico : public QDialog {
   Q_OBJECT
  public:
+  // `programFolder` holds the folder Sinottico; the choice is stored in
+  // `databaseFile` (the program's is ControllerDatabaseFile()).
   frmSelSinottico(Shared& shared, Messages& messages, std::filesystem::path programFolder,
-                  QWidget* parent = nullptr);
+                  std::filesystem::path databaseFile, QWidget* parent = nullptr);
 
   void cmdOK_Click();
   void cmdAnnulla_Click() { reject(); }
   // The installation picture of the selected type (absolute path).
   const std::string& picturePath() const { return picturePath_; }
-  // The database the choice is stored in; TarnControl.db in the program folder
-  // by default.
-  void setDatabaseFile(std::filesystem::path file) { databaseFile_ = std::move(file); }
   // Where a choice that could not be stored is reported ("Error Number: ..."
   // text); an information box by default. The synoptic shows a failure it has
   // already shown only once.

@@ -81,21 +81,21 @@ class DestroyNotifyFilter : public QAbstractNativeEventFilter {
 }  // namespace
 
 frmTemperatureCas1::frmTemperatureCas1(Shared& shared, RequestEvents& events, Messages& messages,
-                                       std::filesystem::path programFolder, QWidget* parent)
+                                       std::filesystem::path programFolder, std::filesystem::path databaseFile,
+                                       QWidget* parent)
     : QMainWindow(parent, Qt::Window),
       shared_(shared),
       events_(events),
       messages_(messages),
       programFolder_(std::move(programFolder)),
-      databaseFile_(ControllerDatabase::fileIn(programFolder_)),
+      databaseFile_(std::move(databaseFile)),
       separator_(DecimalSeparator()) {
   setObjectName(QStringLiteral("frmTemperatureCas1"));
   setWindowTitle(QStringLiteral("Synoptique d'installation"));
   buildMenus();
   buildControls();
   chooser_ = [this] {
-    frmSelSinottico chooser(shared_, messages_, programFolder_, this);
-    chooser.setDatabaseFile(databaseFile_);
+    frmSelSinottico chooser(shared_, messages_, programFolder_, databaseFile_, this);
     chooser.setFailureReporter([this](const std::string& text) { report(text); });
     chooser.exec();
   };

@@ -33,11 +33,12 @@ class RequestEvents;
 class frmTemperatureCas1 : public QMainWindow {
   Q_OBJECT
  public:
-  // `programFolder` holds the folder Sinottico, and the controller database
-  // unless setDatabaseFile() names another.
+  // `programFolder` holds the folder Sinottico; `databaseFile` is the
+  // controller database whose row gives the installation (the program's is
+  // ControllerDatabaseFile(), kept apart from the pictures).
   // `events` raises its measure request (the link's request events).
   frmTemperatureCas1(Shared& shared, RequestEvents& events, Messages& messages, std::filesystem::path programFolder,
-                     QWidget* parent = nullptr);
+                     std::filesystem::path databaseFile, QWidget* parent = nullptr);
   ~frmTemperatureCas1() override;
 
   // The load steps, once, before the window is first shown: probe labels from
@@ -57,9 +58,6 @@ class frmTemperatureCas1 : public QMainWindow {
   // How the installation chooser is shown; by default frmSelSinottico, modally.
   // Tests replace it. The chooser leaves its answer in Shared::DialogResult.
   void setChooser(std::function<void()> chooser) { chooser_ = std::move(chooser); }
-  // The controller database whose row gives the installation (the installed
-  // program keeps it apart from its pictures).
-  void setDatabaseFile(std::filesystem::path file) { databaseFile_ = std::move(file); }
   // The decimal separator of the flow label; the user's locale by default.
   void setDecimalSeparator(char separator) { separator_ = separator; }
 

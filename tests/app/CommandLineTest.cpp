@@ -1,4 +1,4 @@
-// The command lines of tarnscope and tarn-sim: what is read, what answers on
+// The command lines of tarnscope, tarn-sim, tarn-demo-setup and tarn-demo: what is read, what answers on
 // the terminal and what is refused, in the parser and in the built programs
 // (started without a display, so a window would fail them).
 
@@ -34,6 +34,14 @@ const ParseCase kParseCases[] = {
     {"ShortVersion", {"-v"}, CommandLine::Action::Version, false, 0, "9.8.7"},
     {"QtOptionsGoToQt", {"-platform", "offscreen", "--connect", "-style", "fusion"}, CommandLine::Action::Run, true,
      0, ""},
+    // The X11 spellings Qt reads there, and the flags.
+    {"X11OptionsGoToQt", {"-geometry", "800x300+10+10", "-title", "Chaufferie", "-icon", "t.png", "-display", ":1"},
+     CommandLine::Action::Run, false, 0, ""},
+    {"QtFlagsGoToQt", {"-reverse", "-widgetcount", "-sync", "--connect"}, CommandLine::Action::Run, true, 0, ""},
+    {"QtOptionWithoutItsValue", {"-geometry"}, CommandLine::Action::Refuse, false, 2, "Missing value after '-geometry'"},
+    {"HelpListsQtsOptions", {"--help"}, CommandLine::Action::Help, false, 0, "-geometry WxH+X+Y (-qwindowgeometry)"},
+    {"HelpNamesTheExitStatuses", {"--help"}, CommandLine::Action::Help, false, 0,
+     "2 for a refused command line, 3 without a\ndisplay"},
     {"UnknownOption", {"--conect"}, CommandLine::Action::Refuse, false, 2, "tarnscope: Unknown option 'conect'."},
     {"UnknownShortOption", {"-x"}, CommandLine::Action::Refuse, false, 2, "Try 'tarnscope --help'."},
     {"StrayArgument", {"1234"}, CommandLine::Action::Refuse, false, 2, "unexpected argument '1234'"},
@@ -100,6 +108,15 @@ const ProgramCase kProgramCases[] = {
     {"SimVersion", "tarn-sim", "--version", 0, "tarn-sim " TARN_VERSION_TEXT "\n", ""},
     {"SimUnknownOption", "tarn-sim", "--bogus", 2, "", "tarn-sim: unknown option --bogus"},
     {"SimBadValue", "tarn-sim", "--family 3", 2, "", "--family: the family is 1, 2, 4 or 8"},
+    {"SimMissingValue", "tarn-sim", "--number", 2, "", "tarn-sim: --number: the value N is missing"},
+    {"SimMissingValueAfterOthers", "tarn-sim", "--freeze --link", 2, "", "--link: the value PATH is missing"},
+    {"DemoSetupHelp", "tarn-demo-setup", "--help", 0, "usage: tarn-demo-setup SETTINGS.ini", ""},
+    {"DemoSetupVersion", "tarn-demo-setup", "--version", 0, "tarn-demo-setup " TARN_VERSION_TEXT "\n", ""},
+    {"DemoSetupWrongArguments", "tarn-demo-setup", "a b", 2, "", "Try 'tarn-demo-setup --help'."},
+    {"DemoHelp", "tarn-demo", "--help", 0, "usage: tarn-demo [--dir DIR]", ""},
+    // Without a display: a message that says so and its own status, not Qt's abort.
+    {"PanelWithoutDisplay", "tarnscope", "", 3, "", "tarnscope : aucun affichage n'est disponible (DISPLAY vide"},
+    {"PanelConnectWithoutDisplay", "tarnscope", "--connect", 3, "", "QT_QPA_PLATFORM=offscreen"},
 };
 
 class ProgramCommandLine : public ::testing::TestWithParam<ProgramCase> {};
@@ -122,6 +139,14 @@ TEST_P(ProgramCommandLine, AnswersWithoutADisplay) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProgramCommandLine, ::testing::ValuesIn(kProgramCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Qt's own abort text never reaches the user, whatever is started without a display.
+TEST(ProgramWithoutDisplay, EndsWithoutQtsAbort) {
+  const ProgramRun r = RunProgram("tarnscope", "-style fusion");
+  EXPECT_EQ(r.status, kExitNoDisplay) << r.err;
+  EXPECT_EQ(r.err.find("Reinstalling the application"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("core dumped"), std::string::npos) << r.err;
+}
 
 }  // namespace
 }  // namespace tarn

@@ -1,6 +1,7 @@
 // tarn-demo-setup as scripts/run starts it: the demo's settings and its
 // controller row let the first "&Supervision" show the synoptic, reach the
-// factory level and name the probes, and nothing of the user's own is touched.
+// factory level and name the probes, the pictures are the program's data (never
+// the database's folder), and nothing of the user's own is touched.
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,9 @@ class DemoSetup : public ::testing::Test {
     env.insert(QStringLiteral("HOME"), QString::fromStdString((root / "home").string()));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString((root / "home" / ".config").string()));
     env.remove(QStringLiteral("TARN_SETTINGS"));
+    // The data lookup as the panel's: the build tree's folder, or the override.
+    env.remove(QStringLiteral("TARN_PROGRAM_DIR"));
+    if (!programDir.empty()) env.insert(QStringLiteral("TARN_PROGRAM_DIR"), QString::fromStdString(programDir));
     tool.setProcessEnvironment(env);
     QStringList args = {QString::fromStdString(ini.string()), QString::fromStdString(db.string()),
                         QStringLiteral("1234"), QStringLiteral("/tmp/ttyDemo"),
@@ -56,6 +60,8 @@ class DemoSetup : public ::testing::Test {
 
   QTemporaryDir dir;
   fs::path root, ini, db;
+  std::string programDir;  // TARN_PROGRAM_DIR of the tool; empty: not set
+  const fs::path data = fs::canonical(TARN_BIN_DIR);  // the build tree's data
 };
 
 TEST_F(DemoSetup, SettingsAndRowOfTheDemo) {
@@ -77,7 +83,8 @@ TEST_F(DemoSetup, SettingsAndRowOfTheDemo) {
   EXPECT_EQ(r->COM, "COM 1");
   EXPECT_EQ(r->CAS, 1);
   EXPECT_EQ(r->SINOTTICO, 1);
-  EXPECT_EQ(r->PICTURE, PictureFile(root / "program", 1, 1).string());
+  EXPECT_EQ(r->PICTURE, PictureFile(data, 1, 1).string());
+  EXPECT_TRUE(fs::is_regular_file(*r->PICTURE)) << *r->PICTURE;
   // The row reads as the synoptic reads it: no failure, the picture chosen.
   Shared shared;
   EXPECT_FALSE(ReadSynopticChoice(db, 1234, shared));
@@ -89,14 +96,14 @@ TEST_F(DemoSetup, SettingsAndRowOfTheDemo) {
 TEST_F(DemoSetup, AnotherFamilyAndTheUsersOwnChoicesStay) {
   ASSERT_EQ(run({QStringLiteral("4")}), 0);
   EXPECT_EQ(row()->CAS, 4);
-  EXPECT_EQ(row()->PICTURE, PictureFile(root / "program", 4, 1).string());
+  EXPECT_EQ(row()->PICTURE, PictureFile(data, 4, 1).string());
   // In the demo the user chose the second type and renamed a probe: a new run keeps both.
   {
     ControllerDatabase d;
     ASSERT_TRUE(d.open(db));
     ControllerRow choice;
     choice.NTARN = 1234;
-    choice.PICTURE = PictureFile(root / "program", 4, 2).string();
+    choice.PICTURE = PictureFile(data, 4, 2).string();
     choice.SINOTTICO = 2;
     bool found = false;
     ASSERT_TRUE(d.update(choice, found));
@@ -111,6 +118,14 @@ TEST_F(DemoSetup, AnotherFamilyAndTheUsersOwnChoicesStay) {
   EXPECT_EQ(row()->CAS, 8);
   EXPECT_EQ(row()->SINOTTICO, 1);
   EXPECT_EQ(run({QStringLiteral("3")}), 2);
+}
+
+// The override names the data folder as it does for the panel; the pictures
+// still never come from the database's folder.
+TEST_F(DemoSetup, PicturesFromTheOverride) {
+  programDir = (root / "override").string();
+  ASSERT_EQ(run(), 0);
+  EXPECT_EQ(row()->PICTURE, PictureFile(root / "override", 1, 1).string());
 }
 
 }  // namespace

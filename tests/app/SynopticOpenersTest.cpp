@@ -40,7 +40,7 @@ class Openers : public ::testing::Test {
     window = std::make_unique<frmPannello>(shared, *settings, messages, dialogs);
     window->setQuitAction([] {});
     window->setFramePort(&line);
-    InstallSynopticOpeners(*window, folder, [this](frmTemperatureCas1& s) {
+    InstallSynopticOpeners(*window, folder, ControllerDatabase::fileIn(folder), [this](frmTemperatureCas1& s) {
       ++created;
       s.setChooser([this] { shared.DialogResult = false; });
     });

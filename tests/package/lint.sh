@@ -36,6 +36,42 @@ dpkg-deb -x "$deb" "$scratch/root"
 desktop-file-validate "$scratch/root/usr/share/applications/tarnscope.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/"*.metainfo.xml || fail "appstreamcli validate"
 
-# Fails on an error tag and when lintian itself cannot run.
+# Every program has its manual page, with EXAMPLES, and its SEE ALSO names
+# every other program of the package.
+man=$scratch/root/usr/share/man/man1
+programs=()
+for f in "$scratch"/root/usr/bin/*; do programs+=("$(basename "$f")"); done
+for p in "${programs[@]}"; do
+  [ -f "$man/$p.1.gz" ] || fail "no manual page for $p"
+  page=$(zcat "$man/$p.1.gz")
+  grep -q '^\.SH EXAMPLES' <<<"$page" || fail "$p(1) has no EXAMPLES"
+  see=$(sed -n '/^\.SH SEE ALSO/,/^\.SH/p' <<<"$page" | sed 's/\\-/-/g')
+  for other in "${programs[@]}"; do
+    [ "$other" = "$p" ] && continue
+    grep -q "^\.BR $other (1)" <<<"$see" || fail "the SEE ALSO of $p(1) leaves out $other(1)"
+  done
+done
+
+# Fails on an error tag and when lintian itself cannot run, and on any
+# hardening tag, the informational ones (-I) included: the programs carry
+# Debian's hardening (fortify, stack protector, full RELRO, bindnow, PIE).
 # lintian leaves a file of its own in the temporary folder: give it the scratch one.
-TMPDIR=$scratch lintian --tag-display-limit 0 --fail-on error "$deb" || fail "lintian reports errors"
+TMPDIR=$scratch lintian -I --tag-display-limit 0 --fail-on error "$deb" >"$scratch/lintian.txt" 2>&1 ||
+  { cat "$scratch/lintian.txt" >&2; fail "lintian reports errors"; }
+cat "$scratch/lintian.txt"
+if grep -E '^[EWIP]: [^ ]+: hardening-' "$scratch/lintian.txt" >&2; then
+  fail "lintian reports missing hardening"
+fi
+# The check itself: the panel's binary has what the tags stand for. (The
+# output is read whole: grep -q on a pipe would end readelf early, which
+# pipefail counts as a failure.)
+elf=$scratch/root/usr/bin/tarnscope
+dynamic=$(LC_ALL=C readelf -dW "$elf")
+segments=$(LC_ALL=C readelf -lW "$elf")
+symbols=$(LC_ALL=C readelf --dyn-syms -W "$elf")
+grep -q 'BIND_NOW' <<<"$dynamic" || fail "tarnscope is not linked with bindnow"
+grep -q 'Flags:.*PIE' <<<"$dynamic" || fail "tarnscope is no position-independent executable"
+grep -q 'GNU_RELRO' <<<"$segments" || fail "tarnscope has no RELRO"
+grep -q ' __stack_chk_fail' <<<"$symbols" || fail "tarnscope has no stack protector"
+grep -Eq ' __(fprintf|snprintf|printf|memcpy|memmove|memset|strcpy|read)_chk' <<<"$symbols" ||
+  fail "tarnscope calls no fortified function"

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QStandardPaths>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,32 +26,50 @@ struct Case {
   std::vector<const char*> folders;  // made under the root (a trailing name "x.db" is a file)
   const char* executable;            // relative to the root
   bool overrideFolder;               // TARN_PROGRAM_DIR set to <root>/override
-  std::vector<const char*> readOnly; // folders the program may not write in
   const char* data;                  // expected, relative to the root
   const char* writable;              // expected; "USER" = the user's data folder
 };
 
+// The user's data folder of every case, relative to the root.
+constexpr const char* kUser = "home/.local/share/TarnScope";
+#define USER_DB "home/.local/share/TarnScope/TarnControl.db"
+
 const Case kCases[] = {
-    {"BuildTree", {"build/bin/Fonts"}, "build/bin/tarnscope", false, {}, "build/bin", "build/bin"},
-    {"BuildTreeNotWritable", {"build/bin/Fonts"}, "build/bin/tarnscope", false, {"build/bin"}, "build/bin", "USER"},
-    {"Installed", {"usr/bin", "usr/share/tarnscope/Fonts"}, "usr/bin/tarnscope", false, {},
-     "usr/share/tarnscope", "USER"},
-    // The package's folder is never the user's, even where it may be written (root).
-    {"InstalledAndWritable", {"opt/t/bin", "opt/t/share/tarnscope/Fonts"}, "opt/t/bin/tarnscope", false, {},
+    // A new database is made in the user's data folder, build tree or installed.
+    {"BuildTree", {"build/bin/Fonts"}, "build/bin/tarnscope", false, "build/bin", "USER"},
+    {"Installed", {"usr/bin", "usr/share/tarnscope/Fonts"}, "usr/bin/tarnscope", false, "usr/share/tarnscope",
+     "USER"},
+    {"InstalledElsewhere", {"opt/t/bin", "opt/t/share/tarnscope/Fonts"}, "opt/t/bin/tarnscope", false,
      "opt/t/share/tarnscope", "USER"},
-    // A database in the old place is used there, not moved.
-    {"OldDatabaseBesideTheExecutable", {"usr/bin/TarnControl.db", "usr/share/tarnscope/Fonts"},
-     "usr/bin/tarnscope", false, {"usr/bin"}, "usr/share/tarnscope", "usr/bin"},
-    {"DatabaseInTheDataFolder", {"usr/bin", "usr/share/tarnscope/TarnControl.db"}, "usr/bin/tarnscope", false,
-     {}, "usr/share/tarnscope", "usr/share/tarnscope"},
+    // The user's database is used wherever the program runs from.
+    {"BuildTreeAndTheUsersDatabase", {"build/bin/Fonts", USER_DB}, "build/bin/tarnscope", false, "build/bin",
+     "USER"},
+    {"InstalledAndTheUsersDatabase", {"usr/bin", "usr/share/tarnscope/Fonts", USER_DB}, "usr/bin/tarnscope", false,
+     "usr/share/tarnscope", "USER"},
+    // A build tree's database of an older build is used there, not moved,
+    // unless the user has one of their own.
+    {"DatabaseBesideTheBuildTree", {"build/bin/Fonts", "build/bin/TarnControl.db"}, "build/bin/tarnscope", false,
+     "build/bin", "build/bin"},
+    {"UsersDatabaseBeforeTheBuildTrees", {"build/bin/Fonts", "build/bin/TarnControl.db", USER_DB},
+     "build/bin/tarnscope", false, "build/bin", "USER"},
+    // The package's folders are never the user's: a database found there is
+    // not opened.
+    {"DatabaseInTheInstalledData", {"usr/bin", "usr/share/tarnscope/Fonts", "usr/share/tarnscope/TarnControl.db"},
+     "usr/bin/tarnscope", false, "usr/share/tarnscope", "USER"},
+    {"DatabaseBesideTheInstalledProgram", {"usr/bin/TarnControl.db", "usr/share/tarnscope/Fonts"},
+     "usr/bin/tarnscope", false, "usr/share/tarnscope", "USER"},
     // The data beside the executable wins over an installed copy.
-    {"BesideBeforeShare", {"usr/bin/Fonts", "usr/share/tarnscope/Fonts"}, "usr/bin/tarnscope", false, {},
-     "usr/bin", "usr/bin"},
-    // No data anywhere: the executable's folder, whose readers say what is missing.
-    {"NoData", {"x/bin"}, "x/bin/tarnscope", false, {}, "x/bin", "x/bin"},
-    {"Override", {"usr/bin", "usr/share/tarnscope/Fonts", "override"}, "usr/bin/tarnscope", true, {},
+    {"BesideBeforeShare", {"usr/bin/Fonts", "usr/share/tarnscope/Fonts"}, "usr/bin/tarnscope", false, "usr/bin",
+     "USER"},
+    // No data anywhere: the executable's folder, whose readers say what is
+    // missing; a database beside it is no build tree's.
+    {"NoData", {"x/bin/TarnControl.db"}, "x/bin/tarnscope", false, "x/bin", "USER"},
+    // The override names both, before any other database.
+    {"Override", {"usr/bin", "usr/share/tarnscope/Fonts", "override", USER_DB}, "usr/bin/tarnscope", true,
      "override", "override"},
 };
+
+#undef USER_DB
 
 class ProgramFolderLookup : public ::testing::TestWithParam<Case> {};
 
@@ -67,15 +88,8 @@ TEST_P(ProgramFolderLookup, FindsTheDataAndTheDatabaseFolder) {
   }
   ProgramFolderInputs in;
   in.executable = root / c.executable;
-  in.userDataFolder = root / "home/.local/share/TarnScope";
+  in.userDataFolder = root / kUser;
   if (c.overrideFolder) in.overrideFolder = (root / "override").string();
-  std::vector<fs::path> readOnly;
-  for (const char* f : c.readOnly) readOnly.push_back(root / f);
-  in.writable = [&readOnly](const fs::path& folder) {
-    for (const fs::path& r : readOnly)
-      if (folder == r) return false;
-    return true;
-  };
   const ProgramFolders got = ResolveProgramFolders(in);
   EXPECT_EQ(got.data, root / c.data);
   const fs::path writable = std::string(c.writable) == "USER" ? in.userDataFolder : root / c.writable;
@@ -86,23 +100,46 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ProgramFolderLookup, ::testing::ValuesIn(kCase
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The running test program: the override first, else the build tree's folder
-// (the build copies data/ beside the programs) for both; the database file
-// is TarnControl.db in the writable folder.
+// (the build copies data/ beside the programs) for the data and the user's
+// data folder ($XDG_DATA_HOME here) for a database the user has, even with an
+// older build's database beside the executable; the database file is
+// TarnControl.db in the writable folder.
 TEST(RunningProgramFolders, BuildTreeAndOverride) {
   const char* saved = std::getenv("TARN_PROGRAM_DIR");
   const std::string keep = saved ? saved : "";
+  const char* savedData = std::getenv("XDG_DATA_HOME");
+  const std::string keepData = savedData ? savedData : "";
+  testing::TempDir dir("tarn-override");
   ASSERT_EQ(unsetenv("TARN_PROGRAM_DIR"), 0);
+  ASSERT_EQ(setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1), 0);
+  // The program's name, which the user's data folder is named after.
+  const QString name = QCoreApplication::applicationName();
+  QCoreApplication::setApplicationName(QStringLiteral("TarnScope"));
+  const fs::path user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+  ASSERT_EQ(user, dir / "data/TarnScope");
+  fs::create_directories(user);
+  std::ofstream(user / "TarnControl.db") << "";
   const ProgramFolders build = RunningProgramFolders();
   EXPECT_EQ(fs::canonical(build.data), fs::canonical(TARN_BIN_DIR));
-  EXPECT_EQ(fs::canonical(build.writable), fs::canonical(TARN_BIN_DIR));
-  testing::TempDir dir("tarn-override");
+  EXPECT_EQ(build.writable, user);
+  EXPECT_EQ(ControllerDatabaseFile(), user / "TarnControl.db");
+  QCoreApplication::setApplicationName(name);
+  if (savedData) {
+    setenv("XDG_DATA_HOME", keepData.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
   const fs::path nested = dir / "not/yet/there";
   ASSERT_EQ(setenv("TARN_PROGRAM_DIR", nested.c_str(), 1), 0);
   EXPECT_EQ(ProgramFolder(), nested);
   // The folder is made for the database, so SQLite can create the file.
   EXPECT_EQ(ControllerDatabaseFile(), nested / "TarnControl.db");
   EXPECT_TRUE(fs::is_directory(nested));
-  if (saved) setenv("TARN_PROGRAM_DIR", keep.c_str(), 1);
+  if (saved) {
+    setenv("TARN_PROGRAM_DIR", keep.c_str(), 1);
+  } else {
+    unsetenv("TARN_PROGRAM_DIR");
+  }
 }
 
 }  // namespace

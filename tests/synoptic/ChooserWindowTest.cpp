@@ -43,7 +43,7 @@ class Chooser : public ::testing::Test {
   }
   std::unique_ptr<frmSelSinottico> open(std::uint8_t family) {
     shared.Info.InstallationFamily = family;
-    return std::make_unique<frmSelSinottico>(shared, messages, folder);
+    return std::make_unique<frmSelSinottico>(shared, messages, folder, ControllerDatabase::fileIn(folder));
   }
   static QListWidget* list(QWidget& w) { return w.findChild<QListWidget*>(QStringLiteral("lstSinottico")); }
   static QLabel* image(QWidget& w) { return w.findChild<QLabel*>(QStringLiteral("Image1")); }

@@ -27,6 +27,7 @@
 #include "link/Shared.h"
 #include "panel/frmPannello.h"
 #include "platform/Lamp.h"
+#include "platform/ControllerDatabase.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
   }
   if (chooser) {
     shared.Info.InstallationFamily = static_cast<std::uint8_t>(family);
-    tarn::frmSelSinottico w(shared, messages, tarn::ProgramFolder());
+    tarn::frmSelSinottico w(shared, messages, tarn::ProgramFolder(), tarn::ControllerDatabaseFile());
     w.show();
     runFor(300);
     return save(w, out);
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
   tarn::FakeFileDialogs dialogs;
   tarn::frmPannello window(shared, settings, messages, dialogs);
   window.setQuitAction([] {});
-  tarn::InstallSynopticOpeners(window, folder);
+  tarn::InstallSynopticOpeners(window, folder, tarn::ControllerDatabase::fileIn(folder));
   window.show();
   if (!window.serialPort().open(device)) {
     std::fprintf(stderr, "synoptic-shot: %s\n", window.serialPort().errorText().toLocal8Bit().constData());

@@ -16,6 +16,7 @@
 #include "Board.h"
 #include "SessionBoard.h"
 #include "app/SynopticOpeners.h"
+#include "platform/ControllerDatabase.h"
 #include "panel/frmPannello.h"
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
@@ -62,7 +63,7 @@ class SynopticWithSimulator : public ::testing::Test {
                      [this](Request r, Outcome) {
                        if (r == Request::Measure) recorder.log += 'S';
                      });
-    InstallSynopticOpeners(*window, folder, [](frmTemperatureCas1& s) {
+    InstallSynopticOpeners(*window, folder, ControllerDatabase::fileIn(folder), [](frmTemperatureCas1& s) {
       s.setDecimalSeparator('.');
       s.setRefreshTimerActive(false);  // the test runs its ticks
     });

@@ -74,7 +74,7 @@ class SynopticWindow : public ::testing::Test {
 
   // The window as the opener makes it, with a chooser that answers `answer`.
   void open() {
-    window = std::make_unique<frmTemperatureCas1>(shared, events, messages, folder);
+    window = std::make_unique<frmTemperatureCas1>(shared, events, messages, folder, ControllerDatabase::fileIn(folder));
     window->setChooser([this] {
       ++chooserRuns;
       shared.DialogResult = false;
@@ -248,7 +248,7 @@ TEST_F(SynopticWindow, ADamagedDatabaseIsToldOnceAndTheChoiceIsShown) {
   std::ofstream(ControllerDatabase::fileIn(folder), std::ios::binary)
       << "not a database, but long enough to be read as one's header .......................";
   const std::string file = picture("1Cas 1_Alvero.jpg", 300, 200);
-  window = std::make_unique<frmTemperatureCas1>(shared, events, messages, folder);
+  window = std::make_unique<frmTemperatureCas1>(shared, events, messages, folder, ControllerDatabase::fileIn(folder));
   // The real chooser, confirmed on its first type whenever it shows.
   int chooserShown = 0;
   QTimer confirm;

@@ -4,8 +4,10 @@
 // COM 1 is pointed at DEVICE (PortDevice1), NUMBER becomes the last number used
 // (LastMatricola) and gets a direct-line row on COM 1 with an installation
 // chosen: the first type of FAMILY (1 when not given, the simulator's own),
-// whose picture is in the folder Sinottico beside DATABASE, so that the first
-// "&Supervision" shows the synoptic. The demo runs at the factory super-user
+// whose picture is in the folder Sinottico of the program's data (found as the
+// panel finds it: $TARN_PROGRAM_DIR, the build tree or ../share/tarnscope,
+// never DATABASE's folder), so that the first "&Supervision" shows the
+// synoptic. The demo runs at the factory super-user
 // level (SupUseLev) and names the five probes, so that "&Data Flash ..." and
 // the monthly chart's probe buttons can be tried. The user's own settings and
 // database are never touched: the script passes the demo's files.
@@ -23,10 +25,28 @@
 #include "monthly/MonthSettings.h"
 #include "panel/Registry.h"
 #include "platform/ControllerDatabase.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SettingsStore.h"
 #include "synoptic/SynopticChoice.h"
 
 namespace {
+
+constexpr const char kUsage[] =
+    "usage: tarn-demo-setup SETTINGS.ini DATABASE.db NUMBER DEVICE [HISTORY REPORTS [FAMILY]]\n";
+
+constexpr const char kHelp[] =
+    "Puts a simulated board (tarn-sim) into a demo settings file and a demo controller\n"
+    "database, so that `TARN_SETTINGS=SETTINGS.ini tarnscope --connect` connects to it.\n"
+    "  SETTINGS.ini  the demo's settings (COM 1 is DEVICE, NUMBER the last controller)\n"
+    "  DATABASE.db   the demo's controller database (NUMBER gets a row on COM 1)\n"
+    "  NUMBER        the board's number, 1000..32767\n"
+    "  DEVICE        the board's pseudo-terminal or its link (tarn-sim --link)\n"
+    "  HISTORY       folder of the history downloads and the monthly windows' reading\n"
+    "  REPORTS       folder of the monthly report and chart\n"
+    "  FAMILY        installation family 1, 2, 4 or 8 (default 1)\n"
+    "  -h, --help    show this help and end\n"
+    "  -v, --version show the version and end\n"
+    "tarn-demo runs the whole demo. See tarn-demo-setup(1).\n";
 
 // The demo's probe names, S1 SP S3 S4 S5 (UTF-8).
 constexpr std::array<const char*, tarn::kProbeCount> kDemoProbeNames = {
@@ -59,9 +79,21 @@ bool WriteSettings(tarn::SettingsStore& settings, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2) {
+    const std::string option = argv[1];
+    if (option == "-h" || option == "--help") {
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    }
+    if (option == "-v" || option == "--version") {
+      std::puts("tarn-demo-setup " TARN_VERSION_TEXT);
+      return 0;
+    }
+  }
   if (argc != 5 && argc != 7 && argc != 8) {
-    std::fprintf(stderr,
-                 "usage: tarn-demo-setup SETTINGS.ini DATABASE.db NUMBER DEVICE [HISTORY REPORTS [FAMILY]]\n");
+    std::fputs(kUsage, stderr);
+    std::fputs("Try 'tarn-demo-setup --help'.\n", stderr);
     return 2;
   }
   const std::string number = argv[3];
@@ -100,9 +132,10 @@ int main(int argc, char** argv) {
   const bool chosen = existing && existing->CAS == family && existing->PICTURE && !existing->PICTURE->empty() &&
                       existing->SINOTTICO;
   if (!chosen) {
-    const std::filesystem::path program = std::filesystem::absolute(argv[2]).parent_path();
+    // The pictures are the program's data, found as the panel finds them.
+    const std::filesystem::path data = std::filesystem::absolute(tarn::ProgramFolder());
     row.CAS = family;
-    row.PICTURE = tarn::PictureFile(program, family, 1).string();
+    row.PICTURE = tarn::PictureFile(data, family, 1).string();
     row.SINOTTICO = 1;
   }
   bool found = false;

@@ -210,7 +210,16 @@ Settings ReadCommandLine(int argc, char** argv) {
   }
   opterr = 0;
   int c;
-  while ((c = getopt_long(argc, argv, "", options.data(), nullptr)) != -1) {
+  // The leading ':' makes getopt tell a missing value (':') from an unknown option ('?').
+  while ((c = getopt_long(argc, argv, ":", options.data(), nullptr)) != -1) {
+    if (c == ':') {
+      const int missing = optopt - kFirstValue;
+      if (missing >= 0 && static_cast<std::size_t>(missing) < kOptionCount) {
+        const OptionRow& r = kOptionRows[missing];
+        Fail(std::string("--") + r.name + ": the value " + r.argument + " is missing");
+      }
+      Fail(std::string("a value is missing after ") + argv[optind - 1]);
+    }
     const int row = c - kFirstValue;
     if (row < 0 || static_cast<std::size_t>(row) >= kOptionCount) Fail(std::string("unknown option ") + argv[optind - 1]);
     kOptionRows[row].apply(settings, optarg);
