@@ -123,7 +123,7 @@ TEST(WindowRules, TheWindowsOtherWindowsOpenFollowTheRulesToo) {
   files.setIndexMsg(1);
   files.AddMsg(QStringLiteral("11111_20120201.log"), 0, false);
   std::vector<std::unique_ptr<QDialog>> windows;
-  windows.push_back(std::make_unique<frmSelSinottico>(shared, messages, ProgramFolder()));
+  windows.push_back(std::make_unique<frmSelSinottico>(shared, messages, ProgramFolder(), ControllerDatabaseFile()));
   windows.push_back(std::make_unique<frmPrinter>(shared, printers));
   windows.push_back(std::make_unique<frmSuperUserChange>(shared, settings, messages));
   for (const auto& w : windows) {
