@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <sqlite3.h>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
@@ -158,6 +160,55 @@ TEST_F(Panel, SigtermDuringADownloadEndsThePanelAsQuitterDoes) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), older);
   window.reset();  // main() returns: the window and its port go
   EXPECT_TRUE(LocksOf(board.device()).empty());
+}
+
+// A controller database whose TARN is a view with endless rows, at start-up
+// with --connect: one box names it, nothing hangs, and SIGTERM still ends the
+// panel from the registry's window.
+TEST_F(Panel, ACraftedDatabaseAtStartUpGivesOneBoxAndSigtermStillEndsThePanel) {
+  const fs::path file = folder / "TarnControl.db";
+  fs::remove(file);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  const int made = sqlite3_exec(db,
+                                "CREATE VIEW TARN AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n) "
+                                "SELECT x AS NTARN, '0' AS TELEFONO, 'COM 1' AS COM, 0 AS MODEM, 2 AS VERSIONE, "
+                                "0 AS CAS, '' AS PICTURE, 0 AS SINOTTICO FROM n",
+                                nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  ASSERT_EQ(made, SQLITE_OK);
+
+  start();  // the program's own "&Quitter": the application quits
+  SystemQuit systemQuit([this] { window->menuItem(QStringLiteral("mnuUscita"))->trigger(); });
+  ASSERT_TRUE(systemQuit.active());
+  bool signalled = false, registryShown = false;
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (signalled) return;
+    auto* registry = window->findChild<QDialog*>(QStringLiteral("frmNTarnControl"));
+    if (registry == nullptr || !registry->isVisible()) return;
+    registryShown = true;
+    signalled = true;
+    ::kill(::getpid(), SIGTERM);
+  });
+  QTimer::singleShot(0, window.get(), [&] {
+    watch.start();
+    connectAtStart();
+  });
+  QTimer guard;  // a panel that does not end fails the test, not the suite
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+  guard.start(60000);
+  const int rc = QApplication::exec();
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(registryShown);
+  EXPECT_TRUE(signalled);
+  ASSERT_EQ(messages.boxes.size(), 1u) << messages.texts().join(QStringLiteral(" | ")).toStdString();
+  EXPECT_TRUE(messages.boxes[0].text.startsWith(
+      QStringLiteral("Error Number: 26; Description: la table TARN de ce fichier est une vue")))
+      << messages.boxes[0].text.toStdString();
+  EXPECT_EQ(shared.Connected, 0);
 }
 
 // No factory password is in the program in clear text.
