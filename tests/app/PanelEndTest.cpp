@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QTextDocument>
+#include <algorithm>
 #include <sqlite3.h>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,6 +22,8 @@
 #include "app/Openers.h"
 #include "link/Shared.h"
 #include "panel/frmPannello.h"
+#include "Modem.h"  // the simulator's modem: its flood
+#include "platform/BoundedTextPane.h"
 #include "platform/ControllerDatabase.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemQuit.h"
@@ -208,6 +212,56 @@ TEST_F(Panel, ACraftedDatabaseAtStartUpGivesOneBoxAndSigtermStillEndsThePanel) {
   EXPECT_TRUE(messages.boxes[0].text.startsWith(
       QStringLiteral("Error Number: 26; Description: la table TARN de ce fichier est une vue")))
       << messages.boxes[0].text.toStdString();
+  EXPECT_EQ(shared.Connected, 0);
+}
+
+// A "modem" that answers the dial with a megabyte of text without line ends
+// (a pty, a fast USB modem): the wait window's pane stays bounded while the
+// flood runs, and SIGTERM then ends the panel as "&Quitter" does.
+TEST_F(Panel, AModemFloodingTheLineLeavesThePaneBoundedAndSigtermEndsThePanel) {
+  board.stop();
+  std::string error;
+  ASSERT_TRUE(board.start(TARN_BIN_DIR "/tarn-sim", {"--number", "1234", "--modem-fail", "flood"}, &error)) << error;
+  settings->set("PortDevice1", board.device());
+  {
+    ControllerDatabase db;
+    ASSERT_TRUE(db.open(folder / "TarnControl.db"));
+    ControllerRow row;
+    row.NTARN = 1234;
+    row.MODEM = true;
+    row.TELEFONO = "0561234567";
+    bool found = false;
+    ASSERT_TRUE(db.update(row, found));
+    ASSERT_TRUE(found);
+  }
+  start();  // the program's own "&Quitter": the application quits
+  SystemQuit systemQuit([this] { window->menuItem(QStringLiteral("mnuUscita"))->trigger(); });
+  ASSERT_TRUE(systemQuit.active());
+  bool signalled = false;
+  int mostLines = 0;
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* pane = window->findChild<BoundedTextPane*>(QStringLiteral("Text1"));
+    if (signalled || pane == nullptr) return;
+    mostLines = std::max(mostLines, pane->document()->blockCount());
+    if (!pane->toPlainText().endsWith(QLatin1String(sim::kFloodEnd))) return;
+    signalled = true;
+    ::kill(::getpid(), SIGTERM);
+  });
+  QTimer::singleShot(0, window.get(), [&] {
+    watch.start();
+    connectAtStart();
+  });
+  QTimer guard;  // a panel that does not end fails the test, not the suite
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+  guard.start(60000);
+  const int rc = QApplication::exec();
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(signalled) << "the flood's end never reached the pane";
+  EXPECT_GT(mostLines, 1);
+  EXPECT_LE(mostLines, BoundedTextPane::kMaxLines);
   EXPECT_EQ(shared.Connected, 0);
 }
 
