@@ -15,6 +15,7 @@ BoundedTextPane::BoundedTextPane(QWidget* parent) : QPlainTextEdit(parent) {
 
 void BoundedTextPane::appendText(QStringView text) {
   if (text.isEmpty()) return;
+  started_ = true;
   // Only the last kMaxLines lines of a long piece can stay: the rest is not
   // laid out at all.
   constexpr qsizetype kMaxKept = qsizetype{kMaxLines} * (kMaxLineChars + 1);
@@ -52,8 +53,9 @@ void BoundedTextPane::appendText(QStringView text) {
 
 void BoundedTextPane::appendLine(QStringView line) {
   QString text;
-  if (!document()->isEmpty()) text += u'\n';
+  if (started_) text += u'\n';
   text += line;
+  started_ = true;
   appendText(text);
 }
 

@@ -24,7 +24,8 @@ class BoundedTextPane : public QPlainTextEdit {
   void appendLine(QStringView line);
 
  private:
-  int lineChars_ = 0;  // characters of the last line so far
+  int lineChars_ = 0;     // characters of the last line so far
+  bool started_ = false;  // something was appended (an empty line too)
 };
 
 }  // namespace tarn

@@ -42,6 +42,10 @@ TEST(BoundedTextPane, LinesEndAsTheyCameAndALineWithoutEndIsBrokenAtTheWidth) {
   pane.appendLine(u"0012    05/01/2027");
   pane.appendLine(u" 54  57  46");
   EXPECT_EQ(pane.toPlainText(), QStringLiteral("0012    05/01/2027\n 54  57  46"));
+  BoundedTextPane empty;  // an empty first line is a line too
+  empty.appendLine(u"");
+  empty.appendLine(u"x");
+  EXPECT_EQ(empty.toPlainText(), QStringLiteral("\nx"));
 }
 
 // A megabyte without a line end, in the pieces a fast modem gives (and once
