@@ -28,10 +28,7 @@ void InstallWindowOpeners(frmPannello& window, const OpenerOptions& options) {
     auto probe = [&window](int n) { return window.portCatalog().probe(n); };
     frmNTarnControl registry(window.shared(), window.settings(), window.messages(), window.session(),
                              window.requestEvents(), probe, database, &window);
-    if (std::exchange(*connectAtStart, false)) {
-      registry.cmdConnetti_Click();
-      if (registry.result() == QDialog::Accepted) return;
-    }
+    if (std::exchange(*connectAtStart, false) && registry.connectAtStart()) return;
     registry.exec();
   });
 

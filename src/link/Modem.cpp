@@ -19,6 +19,7 @@ bool ClassifyModemLine(Shared& s, std::string_view line) {
 
 bool IsDialableNumber(std::string_view phone) {
   static constexpr std::string_view kDialCharacters = " +-().,*#WwPpTt";
+  if (phone.size() > kMaxDialNumberChars) return false;
   bool digit = false;
   for (char c : phone) {
     if (c >= '0' && c <= '9') {

@@ -41,6 +41,10 @@ constexpr std::uint8_t kErrorSet = 255;
 
 // Longest modem answer line kept: only its first 7 characters are ever compared.
 constexpr std::size_t kModemLineMax = 64;
+// Modem text waiting for its pane: past twice this size only the newest
+// kModemLogKept characters wait (the pane keeps no more of them anyway), so a
+// modem that floods the line while the pane is not read costs bounded memory.
+constexpr std::size_t kModemLogKept = 256 * 1024;
 
 void CopyFlash(Shared& s) { CopyFlashReply(s, s.FlashCount); }
 
@@ -287,6 +291,7 @@ void PollMachine::onBytes(std::string_view bytes) {
     } else if (s_.LinkMode == LinkMode::Modem) {
       // AT dialogue: answer lines ended by CR, LF ignored, empty lines dropped.
       s_.ModemLog += ch;
+      if (s_.ModemLog.size() > 2 * kModemLogKept) s_.ModemLog.erase(0, s_.ModemLog.size() - kModemLogKept);
       if (c == 10) continue;
       if (c == kCR) {
         if (!modemLine_.empty()) {

@@ -107,28 +107,28 @@ void Registry::LoadControllerRecord(RegistryForm& form, double number) {
   form.NewerFirmware = row->VERSIONE.value_or(1) == 2;
 }
 
-bool Registry::SaveControllerRecord(const RegistryForm& form, bool isNew) {
+Registry::SaveOutcome Registry::SaveRecord(const RegistryForm& form, bool isNew) {
   const auto number = ParseControllerNumber(form.NumberText);
   if (!number) {
     say(NoticeIcon::Critical, kMsgNumberInvalid);
-    return false;
+    return SaveOutcome::Refused;
   }
   if (form.Kind == ConnectionKind::None) {
     say(NoticeIcon::Critical, kMsgChooseConnection);
-    return false;
+    return SaveOutcome::Refused;
   }
   std::optional<ControllerRow> existing;
   if (!db_.find(*number, existing)) {
     dbFailed();
-    return false;
+    return SaveOutcome::Refused;
   }
   if (isNew && existing) {
     say(NoticeIcon::Critical, kMsgNumberExists);
-    return false;
+    return SaveOutcome::Refused;
   }
   if (!isNew && !existing) {
     say(NoticeIcon::Critical, kMsgNumberMissing);
-    return false;
+    return SaveOutcome::Refused;
   }
   ControllerRow row;
   row.NTARN = *number;
@@ -139,13 +139,14 @@ bool Registry::SaveControllerRecord(const RegistryForm& form, bool isNew) {
   bool found = true;
   if (!(isNew ? db_.add(row) : db_.update(row, found))) {
     dbFailed();
-    return false;
+    // A new row that could not be added is not there to connect to.
+    return isNew ? SaveOutcome::Refused : SaveOutcome::Unsaved;
   }
   if (!found) {  // deleted by another window since the test above
     say(NoticeIcon::Critical, kMsgNumberMissing);
-    return false;
+    return SaveOutcome::Refused;
   }
-  return true;
+  return SaveOutcome::Saved;
 }
 
 void Registry::Create(RegistryForm& form, std::string_view lastMatricola) {

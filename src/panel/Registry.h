@@ -81,7 +81,15 @@ class Registry {
   // Shows the row of a number in the form.
   void LoadControllerRecord(RegistryForm& form, double number);
   // Checks the form and creates (isNew) or updates the row of its number.
-  bool SaveControllerRecord(const RegistryForm& form, bool isNew);
+  bool SaveControllerRecord(const RegistryForm& form, bool isNew) {
+    return SaveRecord(form, isNew) == SaveOutcome::Saved;
+  }
+  // The same, telling a refused form (a bad number, no connection type, no
+  // row: nothing to connect to) from a row that reads fine but could not be
+  // written (a read-only database, a full disk): that failure has been shown,
+  // once, and a connection may go on with what is stored.
+  enum class SaveOutcome : std::uint8_t { Saved, Refused, Unsaved };
+  SaveOutcome SaveRecord(const RegistryForm& form, bool isNew);
 
   // "&Crèer": save a new row, reload the list, keep the typed text.
   void Create(RegistryForm& form, std::string_view lastMatricola);

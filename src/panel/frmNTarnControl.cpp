@@ -174,6 +174,14 @@ void frmNTarnControl::Form_Load() {
   LoadControllerList();
 }
 
+bool frmNTarnControl::connectAtStart() {
+  // A database that could not be opened has shown its one box; there is no
+  // stored number to connect to, and no second box says so.
+  if (!db_.isOpen()) return false;
+  cmdConnetti_Click();
+  return result() == QDialog::Accepted;
+}
+
 void frmNTarnControl::notify(NoticeIcon icon, const std::string& text) {
   switch (icon) {
     case NoticeIcon::Critical: messages_.critical(FromUtf8(text)); break;
@@ -328,7 +336,9 @@ void frmNTarnControl::cmdConnetti_Click() {
   if (busy_) return;
   const RegistryForm f = readForm();
   // The row must exist already: the dialog's choices are written into it.
-  if (!registry_->SaveControllerRecord(f, false)) return;
+  // What is stored is enough to connect: a database that cannot be written
+  // (read-only) has said so once, and the connection goes on.
+  if (registry_->SaveRecord(f, false) == Registry::SaveOutcome::Refused) return;
   bool inRange = true;
   shared_.ControllerAddress = LeadingInt16(f.NumberText, inRange);  // a saved number fits
   const auto port = PortNumberOfEntry(f.PortText);

@@ -59,6 +59,10 @@ class frmNTarnControl : public QDialog {
   void cmbNTarnControl_Click();
   void optConnessione_Click(int index);
 
+  // The start-up connection (--connect): "C&onnecter" on the last number
+  // used, as the dialog opened with it. True when it connected.
+  bool connectAtStart();
+
  protected:
   void reject() override;
   void closeEvent(QCloseEvent* e) override;

@@ -1,6 +1,5 @@
 #include "panel/frmWaitModemConnection.h"
 
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -8,6 +7,7 @@
 
 #include "common/Cp1252.h"
 #include "panel/Registry.h"
+#include "platform/BoundedTextPane.h"
 #include "platform/Messages.h"
 
 namespace tarn {
@@ -25,9 +25,10 @@ frmWaitModemConnection::frmWaitModemConnection(Shared& shared, ConnectionLink& l
   setWindowTitle(QStringLiteral("  Wait Modem Connection ..."));
   setModal(true);
 
-  Text1_ = new QPlainTextEdit(this);
+  // The operator reads it, never types into it; a modem that floods it
+  // without line ends costs no more per character than one that answers.
+  Text1_ = new BoundedTextPane(this);
   Text1_->setObjectName(QStringLiteral("Text1"));
-  Text1_->setReadOnly(true);  // the operator reads it, never types into it
   Text1_->setMinimumSize(360, 160);
   cmdAnnulla_ = new QPushButton(QStringLiteral("&Annulla"), this);
   cmdAnnulla_->setObjectName(QStringLiteral("cmdAnnulla"));
@@ -83,10 +84,7 @@ void frmWaitModemConnection::flushLog() {
     }
     lastWasCR_ = false;
   }
-  QTextCursor end = Text1_->textCursor();
-  end.movePosition(QTextCursor::End);
-  end.insertText(shown);
-  Text1_->setTextCursor(end);
+  Text1_->appendText(shown);
 }
 
 void frmWaitModemConnection::Timer1_Timer() {

@@ -9,12 +9,12 @@
 
 #include "link/ModemDialer.h"
 
-class QPlainTextEdit;
 class QPushButton;
 class QTimer;
 
 namespace tarn {
 
+class BoundedTextPane;
 class Messages;
 
 class frmWaitModemConnection : public QDialog {
@@ -51,7 +51,7 @@ class frmWaitModemConnection : public QDialog {
   bool closing_ = false;
   bool lastWasCR_ = false;
 
-  QPlainTextEdit* Text1_ = nullptr;
+  BoundedTextPane* Text1_ = nullptr;
   QPushButton* cmdAnnulla_ = nullptr;
   QTimer* Timer1_ = nullptr;
 };

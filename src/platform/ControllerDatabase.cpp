@@ -2,8 +2,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <limits>
 #include <utility>
+
+#include "common/PrivateFile.h"
 
 namespace tarn {
 namespace {
@@ -11,6 +16,43 @@ namespace {
 // How long a statement waits for another connection's write lock (the
 // registry, the synoptic and the chooser each hold a connection of their own).
 constexpr int kBusyTimeoutMs = 2000;
+
+// The file may come from elsewhere (a colleague's list, the maker's support),
+// so it is read as SQLite advises for files of unknown origin: defensive mode,
+// no trust in functions its schema names, small limits, and a bound on the
+// work of every statement.
+//
+// Work bound: SQLite calls the progress handler every kProgressStep virtual
+// machine instructions; a statement that has used kWorkBudget such steps
+// (about 5 million instructions, well under a second) is interrupted. The
+// largest honest statements, the integrity check and the list of a table
+// with a row for every number 1000..32767, take under 400.
+constexpr int kProgressStep = 1000;
+constexpr long kWorkBudget = 5000;
+constexpr const char* kInterruptedText =
+    "requête interrompue : trop de travail pour une table de contrôleurs";
+
+// Limits fitting a table of short texts: a value or a row of at most 64 KiB
+// (a picture's path is at most 4 KiB), statements and schema entries of at
+// most 64 KiB, no attached database.
+struct Limit {
+  int id;
+  int value;
+};
+constexpr std::array<Limit, 8> kLimits = {{
+    {SQLITE_LIMIT_LENGTH, 64 * 1024},
+    {SQLITE_LIMIT_SQL_LENGTH, 64 * 1024},
+    {SQLITE_LIMIT_COLUMN, 100},
+    {SQLITE_LIMIT_EXPR_DEPTH, 100},
+    {SQLITE_LIMIT_COMPOUND_SELECT, 10},
+    {SQLITE_LIMIT_ATTACHED, 0},
+    {SQLITE_LIMIT_TRIGGER_DEPTH, 10},
+    {SQLITE_LIMIT_WORKER_THREADS, 0},
+}};
+
+// The columns every query names; a TARN without one of them is no controller table.
+constexpr std::array<const char*, 8> kColumns = {"NTARN", "TELEFONO", "COM",  "MODEM",
+                                                 "VERSIONE", "CAS",   "PICTURE", "SINOTTICO"};
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS TARN ("
@@ -23,10 +65,13 @@ constexpr const char* kCreateTable =
     "PICTURE TEXT, "
     "SINOTTICO INTEGER)";
 
-// One prepared statement, finalized when it goes out of scope.
+// One prepared statement, finalized when it goes out of scope. Each one starts
+// with the whole work budget of its connection: preparing (which may read the
+// schema) and every step count against it.
 class Statement {
  public:
-  Statement(sqlite3* db, const char* sql) {
+  Statement(sqlite3* db, long& workUsed, const char* sql) {
+    workUsed = 0;
     code_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
   }
   ~Statement() { sqlite3_finalize(stmt_); }
@@ -108,13 +153,7 @@ std::filesystem::path ControllerDatabase::fileIn(const std::filesystem::path& pr
   return programFolder / kControllerDatabaseFile;
 }
 
-bool ControllerDatabase::fail(int code) {
-  std::string text = db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(code);
-  // sqlite3_errmsg reports the last error of the connection, which a later
-  // successful call may have reset; the code's own text is never empty.
-  if (text.empty() || text == "not an error") text = sqlite3_errstr(code);
-  return fail(code, std::move(text));
-}
+bool ControllerDatabase::fail(int code) { return fail(code, errorText(db_.get(), code)); }
 
 bool ControllerDatabase::fail(int code, std::string description) {
   error_.Number = code & 0xFF;  // the primary result code
@@ -142,6 +181,10 @@ bool ControllerDatabase::open(const std::filesystem::path& file) {
 }
 
 bool ControllerDatabase::openFile(const std::filesystem::path& file) {
+  // A new file is made readable by its owner only (it holds the sites'
+  // telephone numbers); SQLite's journals take the file's mode. A file that
+  // cannot be made here is reported by the open below.
+  CreatePrivateFile(file);
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(file.string().c_str(), &raw,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -150,30 +193,109 @@ bool ControllerDatabase::openFile(const std::filesystem::path& file) {
     std::string text = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
     return fail(rc, text + ": " + file.string());
   }
+  // Before the first statement reads the schema.
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  for (const Limit& limit : kLimits) sqlite3_limit(db.get(), limit.id, limit.value);
+  sqlite3_progress_handler(db.get(), kProgressStep, &ControllerDatabase::onProgress, this);
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
 
   // Read the file before writing anything to it: a file that is not a
   // database, or a damaged one, is reported and not touched.
   {
-    Statement check(db.get(), "PRAGMA quick_check");
+    Statement check(db.get(), workUsed_, "PRAGMA quick_check");
     const int step = check.ok() ? check.step() : check.code();
-    if (step != SQLITE_ROW) return fail(step, sqlite3_errmsg(db.get()) + (": " + file.string()));
+    if (step != SQLITE_ROW) return fail(step, errorText(db.get(), step) + ": " + file.string());
     const auto verdict = check.optText(0);
     if (!verdict || *verdict != "ok") {
       return fail(SQLITE_CORRUPT, sqlite3_errstr(SQLITE_CORRUPT) + std::string(": ") +
                                       file.string());
     }
   }
-  char* message = nullptr;
-  const int created = sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, &message);
-  if (created != SQLITE_OK) {
-    std::string text = message ? message : sqlite3_errstr(created);
-    sqlite3_free(message);
-    return fail(created, std::move(text));
+  bool present = false;
+  if (!checkTable(db.get(), file, present)) return false;
+  if (!present) {
+    Statement create(db.get(), workUsed_, kCreateTable);
+    const int created = create.ok() ? create.step() : create.code();
+    if (created != SQLITE_DONE) return fail(created, errorText(db.get(), created));
   }
   db_ = std::move(db);
   error_ = {};
   return true;
+}
+
+bool ControllerDatabase::checkTable(sqlite3* db, const std::filesystem::path& file, bool& present) {
+  present = false;
+  auto refuse = [&](const std::string& why) {
+    return fail(SQLITE_NOTADB, "la table TARN de ce fichier " + why + " : " + file.string());
+  };
+  auto isTarn = [](const std::optional<std::string>& name) {
+    if (!name || name->size() != 4) return false;
+    for (std::size_t i = 0; i < 4; ++i) {
+      if (std::toupper(static_cast<unsigned char>((*name)[i])) != "TARN"[i]) return false;
+    }
+    return true;
+  };
+  // What TARN is: an ordinary table, or a view, a virtual or shadow table.
+  {
+    Statement q(db, workUsed_, "PRAGMA main.table_list");
+    if (!q.ok()) return fail(q.code(), errorText(db, q.code()));
+    int rc;
+    while ((rc = q.step()) == SQLITE_ROW) {
+      if (!isTarn(q.optText(1))) continue;
+      const std::string type = q.optText(2).value_or("");
+      if (type == "view") return refuse("est une vue, pas une table ordinaire");
+      if (type != "table") return refuse("n'est pas une table ordinaire (" + type + ")");
+      if (q.optInt(4).value_or(0) != 0) return refuse("n'est pas une table ordinaire (sans rowid)");
+      present = true;
+    }
+    if (rc != SQLITE_DONE) return fail(rc, errorText(db, rc));
+  }
+  if (!present) return true;
+  // Nothing runs beside the registry's own statements.
+  {
+    Statement q(db, workUsed_,
+                "SELECT name FROM main.sqlite_schema WHERE type='trigger' AND tbl_name='TARN' COLLATE NOCASE");
+    if (!q.ok()) return fail(q.code(), errorText(db, q.code()));
+    const int rc = q.step();
+    if (rc == SQLITE_ROW) {
+      return refuse("porte un déclencheur (" + q.optText(0).value_or("") + "), pas une table ordinaire");
+    }
+    if (rc != SQLITE_DONE) return fail(rc, errorText(db, rc));
+  }
+  // Every column the queries name.
+  std::vector<std::string> columns;
+  {
+    Statement q(db, workUsed_, "PRAGMA main.table_info(TARN)");
+    if (!q.ok()) return fail(q.code(), errorText(db, q.code()));
+    int rc;
+    while ((rc = q.step()) == SQLITE_ROW) {
+      std::string name = q.optText(1).value_or("");
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      columns.push_back(std::move(name));
+    }
+    if (rc != SQLITE_DONE) return fail(rc, errorText(db, rc));
+  }
+  for (const char* column : kColumns) {
+    if (std::find(columns.begin(), columns.end(), column) == columns.end()) {
+      return refuse("n'a pas la colonne " + std::string(column));
+    }
+  }
+  return true;
+}
+
+int ControllerDatabase::onProgress(void* self) {
+  auto* db = static_cast<ControllerDatabase*>(self);
+  return ++db->workUsed_ > kWorkBudget ? 1 : 0;  // non-zero interrupts the statement
+}
+
+std::string ControllerDatabase::errorText(sqlite3* db, int code) {
+  if ((code & 0xFF) == SQLITE_INTERRUPT) return kInterruptedText;
+  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  // sqlite3_errmsg reports the last error of the connection, which a later
+  // successful call may have reset; the code's own text is never empty.
+  if (text.empty() || text == "not an error") text = sqlite3_errstr(code);
+  return text;
 }
 
 void ControllerDatabase::close() { db_.reset(); }
@@ -181,7 +303,7 @@ void ControllerDatabase::close() { db_.reset(); }
 bool ControllerDatabase::list(std::vector<ControllerRow>& rows) {
   rows.clear();
   if (!db_) return notOpen();
-  Statement q(db_.get(), "SELECT NTARN,TELEFONO,COM,VERSIONE FROM TARN ORDER BY rowid");
+  Statement q(db_.get(), workUsed_, "SELECT NTARN,TELEFONO,COM,VERSIONE FROM TARN ORDER BY rowid");
   if (!q.ok()) return fail(q.code());
   int rc;
   while ((rc = q.step()) == SQLITE_ROW) {
@@ -202,7 +324,7 @@ bool ControllerDatabase::list(std::vector<ControllerRow>& rows) {
 bool ControllerDatabase::find(std::int32_t number, std::optional<ControllerRow>& row) {
   row.reset();
   if (!db_) return notOpen();
-  Statement q(db_.get(),
+  Statement q(db_.get(), workUsed_,
               "SELECT NTARN,TELEFONO,COM,MODEM,VERSIONE,CAS,PICTURE,SINOTTICO "
               "FROM TARN WHERE NTARN=?1 ORDER BY rowid LIMIT 1");
   if (!q.ok() || !q.bind(1, std::int64_t{number})) return fail(q.code());
@@ -230,7 +352,7 @@ bool ControllerDatabase::add(const ControllerRow& row) {
   if (existing) {
     return fail(SQLITE_CONSTRAINT, "controller " + std::to_string(row.NTARN) + " already has a row");
   }
-  Statement q(db_.get(),
+  Statement q(db_.get(), workUsed_,
               "INSERT INTO TARN (NTARN,TELEFONO,COM,MODEM,VERSIONE,CAS,PICTURE,SINOTTICO) "
               "VALUES (?1,?2,?3,?4,?5,?6,?7,?8)");
   if (!q.ok()) return fail(q.code());
@@ -244,7 +366,7 @@ bool ControllerDatabase::update(const ControllerRow& row, bool& found) {
   found = false;
   if (!db_) return notOpen();
   // An empty parameter keeps the column's value.
-  Statement q(db_.get(),
+  Statement q(db_.get(), workUsed_,
               "UPDATE TARN SET "
               "TELEFONO=COALESCE(?2,TELEFONO), COM=COALESCE(?3,COM), MODEM=COALESCE(?4,MODEM), "
               "VERSIONE=COALESCE(?5,VERSIONE), CAS=COALESCE(?6,CAS), "
@@ -261,7 +383,7 @@ bool ControllerDatabase::update(const ControllerRow& row, bool& found) {
 bool ControllerDatabase::remove(std::int32_t number, bool& found) {
   found = false;
   if (!db_) return notOpen();
-  Statement q(db_.get(), "DELETE FROM TARN WHERE NTARN=?1");
+  Statement q(db_.get(), workUsed_, "DELETE FROM TARN WHERE NTARN=?1");
   if (!q.ok() || !q.bind(1, std::int64_t{number})) return fail(q.code());
   const int rc = q.step();
   if (rc != SQLITE_DONE) return fail(rc);

@@ -56,9 +56,12 @@ class ControllerDatabase {
   // The database file of a program folder.
   static std::filesystem::path fileIn(const std::filesystem::path& programFolder);
 
-  // Opens the file, creating it and the table TARN when they are missing. A
-  // file that is not a database, or whose pages fail the integrity check, is
-  // refused and left exactly as it is. False: see error().
+  // Opens the file, creating it (mode 0600) and the table TARN when they are
+  // missing. A file that is not a database, whose pages fail the integrity
+  // check, or whose TARN is no ordinary table with the controller columns (a
+  // view, a virtual table, a table with a trigger) is refused and left exactly
+  // as it is. No statement on the file runs unbounded: one that goes past its
+  // work budget is interrupted (error 9). False: see error().
   bool open(const std::filesystem::path& file);
   void close();
   bool isOpen() const { return db_ != nullptr; }
@@ -88,10 +91,14 @@ class ControllerDatabase {
   bool fail(int code, std::string description);
   bool notOpen();
   bool openFile(const std::filesystem::path& file);
+  bool checkTable(sqlite3* db, const std::filesystem::path& file, bool& present);
+  static int onProgress(void* self);
+  static std::string errorText(sqlite3* db, int code);
 
   std::unique_ptr<sqlite3, Closer> db_;
   DbError error_;
   std::optional<DbError> openError_;  // why the last open failed
+  long workUsed_ = 0;  // progress steps of the running statement
 };
 
 }  // namespace tarn

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "common/PrivateFile.h"
 #include "platform/ControllerDatabase.h"
 
 namespace tarn {
@@ -71,8 +72,9 @@ fs::path ProgramFolder() { return RunningProgramFolders().data; }
 
 fs::path ControllerDatabaseFile() {
   const fs::path folder = RunningProgramFolders().writable;
-  std::error_code ec;
-  if (!folder.empty()) fs::create_directories(folder, ec);
+  // The folders made for the database are its owner's alone (0700): the file
+  // holds the sites' telephone numbers.
+  CreatePrivateFolders(folder);
   return folder / kControllerDatabaseFile;
 }
 

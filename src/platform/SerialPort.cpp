@@ -3,22 +3,72 @@
 #include <QFileInfo>
 #include <QSerialPort>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <string>
+
+#include "platform/TtyDrivers.h"
 
 namespace tarn {
 namespace {
 
-// The group that may open a device ("dialout" on Debian), named in the
-// message of a refused port so the cure is plain.
-QString DeviceGroup(const QByteArray& path) {
+QString UserName(uid_t uid) {
+  if (const struct passwd* pw = ::getpwuid(uid)) return QString::fromLocal8Bit(pw->pw_name);
+  return QString::number(uid);
+}
+
+// Why the user may not open a device, named so that the cure is plain: the
+// group that owns it ("dialout" on Debian) when that group has the right, or
+// else the only user who has it.
+QString DeniedReason(const QByteArray& path) {
   struct stat st {};
-  if (::stat(path.constData(), &st) == 0) {
-    if (const struct group* g = ::getgrgid(st.st_gid)) return QString::fromLocal8Bit(g->gr_name);
+  if (::stat(path.constData(), &st) != 0) return QStringLiteral("droits insuffisants");
+  if ((st.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP)) {
+    const struct group* g = ::getgrgid(st.st_gid);
+    const QString group = g ? QString::fromLocal8Bit(g->gr_name) : QString::number(st.st_gid);
+    return QStringLiteral("droits insuffisants : l'utilisateur n'est pas dans le groupe %1").arg(group);
   }
-  return QStringLiteral("dialout");
+  if ((st.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR)) {
+    return QStringLiteral("droits insuffisants : seul l'utilisateur %1 peut l'ouvrir").arg(UserName(st.st_uid));
+  }
+  return QStringLiteral("droits insuffisants : personne ne peut l'ouvrir");
+}
+
+// The lock file a serial device leaves while a program holds it (uucp style,
+// as Qt writes it: "LCK.." and the path below /dev with "/" as "_"), in the
+// first lock folder that holds one.
+QString LockFileOf(const QString& device) {
+  QString name = device;
+  if (name.startsWith(QLatin1String("/dev/"))) name.remove(0, 5);
+  name.replace(QLatin1Char('/'), QLatin1Char('_'));
+  for (const char* folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp",
+                             "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
+    const QString file = QString::fromLatin1(folder) + QLatin1String("/LCK..") + name;
+    if (QFileInfo::exists(file)) return file;
+  }
+  return {};
+}
+
+// " (verrou <file> de l'utilisateur <name>, processus <pid>)" when the port is
+// held through another user's lock file: then the user, not a program of his
+// own, must let it go. Empty otherwise.
+QString ForeignLock(const QString& device) {
+  const QString file = LockFileOf(device);
+  if (file.isEmpty()) return {};
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0 || st.st_uid == ::geteuid()) return {};
+  std::string pid;
+  std::ifstream(QFile::encodeName(file).constData()) >> pid;
+  QString text = QStringLiteral(" (verrou %1 de l'utilisateur %2").arg(file, UserName(st.st_uid));
+  if (!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos) {
+    text += QStringLiteral(", processus %1").arg(QString::fromStdString(pid));
+  }
+  return text + QLatin1Char(')');
 }
 
 }  // namespace
@@ -57,7 +107,11 @@ bool SerialPort::open(const QString& device, const QString& name) {
   // One lock per device, whatever link names it.
   const QString path = info.canonicalFilePath();
   struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISCHR(st.st_mode)) {
+  // Looked at before it is opened: opening a device may act (a watchdog
+  // arms, /dev/ptmx makes a terminal), so only a serial line or a
+  // pseudo-terminal's slave is ever opened.
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISCHR(st.st_mode) ||
+      !IsSerialLineDevice(major(st.st_rdev), minor(st.st_rdev), ReadTtyDrivers())) {
     errorNumber_ = kErrorOther;
     errorText_ = QStringLiteral("%1 n'est pas un port série").arg(who_);
     return false;
@@ -80,12 +134,10 @@ bool SerialPort::open(const QString& device, const QString& name) {
     const QByteArray native = QFile::encodeName(path);
     if (::access(native.constData(), R_OK | W_OK) != 0 && errno == EACCES) {
       errorNumber_ = kErrorDenied;
-      errorText_ = QStringLiteral("Accès refusé au port série %1 (droits insuffisants : "
-                                  "l'utilisateur n'est pas dans le groupe %2)")
-                       .arg(who_, DeviceGroup(native));
+      errorText_ = QStringLiteral("Accès refusé au port série %1 (%2)").arg(who_, DeniedReason(native));
     } else {
       errorNumber_ = kErrorBusy;
-      errorText_ = QStringLiteral("Le port série %1 est utilisé par un autre programme").arg(who_);
+      errorText_ = QStringLiteral("Le port série %1 est utilisé par un autre programme%2").arg(who_, ForeignLock(path));
     }
   } else {
     errorNumber_ = kErrorOther;

@@ -30,8 +30,12 @@ class SerialPort : public QObject {
   ~SerialPort() override;
 
   // Opens the device (a path such as /dev/ttyUSB0), closing a port open
-  // before. False on failure: errorNumber() and errorText() say why. `name`
-  // ("COM 5") names the port in the messages beside its device.
+  // before. Only a serial line or a pseudo-terminal's slave is opened (see
+  // TtyDrivers.h); anything else is refused before any open ("n'est pas un
+  // port série"). False on failure: errorNumber() and errorText() say why,
+  // with the cure (the group that has the right, the user whose lock file
+  // holds the port). `name` ("COM 5") names the port in the messages beside
+  // its device.
   bool open(const QString& device, const QString& name = {});
   void close();
   bool isOpen() const;

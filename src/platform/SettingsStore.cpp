@@ -2,6 +2,7 @@
 #include "platform/Utf8Text.h"
 
 #include "common/Numbers.h"
+#include "common/PrivateFile.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -50,6 +51,14 @@ std::string SettingsStore::get(std::string_view key) const {
 }
 
 bool SettingsStore::set(std::string_view key, std::string_view text) {
+  // The file holds the password hashes: a new one, and the folder made for
+  // it, are its owner's alone. Qt's writer keeps the mode of an existing file.
+  const std::filesystem::path file = fileName();
+  std::error_code ec;
+  if (!file.empty() && !std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
+    CreatePrivateFolders(file.parent_path());
+    CreatePrivateFile(file);
+  }
   settings_->setValue(Key(key), FromUtf8(text));
   settings_->sync();
   return settings_->status() == QSettings::NoError;

@@ -33,7 +33,8 @@ class SettingsStore {
   // The stored text (UTF-8); "" when the key is missing.
   std::string get(std::string_view key) const;
   // Stores the text and writes the file at once; false when the file could
-  // not be written.
+  // not be written. A new file is made with mode 0600 (its missing folders
+  // 0700); an existing one keeps its mode.
   bool set(std::string_view key, std::string_view text);
   bool contains(std::string_view key) const;
   // Whether the file can be written (it, or its folder when it is missing),

@@ -2,12 +2,12 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/BoundedTextPane.h"
 #include "platform/Messages.h"
 #include "platform/Utf8Text.h"
 
@@ -29,9 +29,8 @@ frmRdLog::frmRdLog(Shared& shared, RequestEvents& events, Messages& messages, QW
   ProgressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
   ProgressBar1_->setRange(0, kDaySamples / kPageSamples - 1);
   ProgressBar1_->setValue(0);
-  Text1_ = new QPlainTextEdit(this);
+  Text1_ = new BoundedTextPane(this);
   Text1_->setObjectName(QStringLiteral("Text1"));
-  Text1_->setReadOnly(true);
   Text1_->setMinimumSize(360, 160);
   cmdAnnulla_ = new QPushButton(QStringLiteral("&Annuler"), this);
   cmdAnnulla_->setObjectName(QStringLiteral("cmdAnnulla"));
@@ -46,7 +45,7 @@ frmRdLog::frmRdLog(Shared& shared, RequestEvents& events, Messages& messages, QW
   layout->addLayout(buttons);
 
   loader_.onLine = [this](const std::string& line) {
-    Text1_->appendPlainText(FromUtf8(line));
+    Text1_->appendLine(FromUtf8(line));
   };
   loader_.onPage = [this](int page) { ProgressBar1_->setValue(page); };
   loader_.onFailure = [this](const std::string& text) {

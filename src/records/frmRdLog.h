@@ -11,12 +11,12 @@
 #include "platform/RequestWaiter.h"
 #include "records/HistoryDownload.h"
 
-class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
 namespace tarn {
 
+class BoundedTextPane;
 class Messages;
 
 class frmRdLog : public QDialog {
@@ -39,7 +39,7 @@ class frmRdLog : public QDialog {
   RequestWaiter waiter_;  // without the window: a close waits for the current page
   OneDayLoader loader_;
   QProgressBar* ProgressBar1_ = nullptr;
-  QPlainTextEdit* Text1_ = nullptr;
+  BoundedTextPane* Text1_ = nullptr;
   QPushButton* cmdAnnulla_ = nullptr;
   bool activated_ = false;
   bool running_ = false;

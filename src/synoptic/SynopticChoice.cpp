@@ -1,5 +1,7 @@
 #include "synoptic/SynopticChoice.h"
 
+#include <cerrno>
+
 #include "common/Numbers.h"
 #include "synoptic/SynopticLayout.h"
 
@@ -13,6 +15,20 @@ SynopticFailure PictureMissing(const std::filesystem::path& file) {
 
 SynopticFailure PictureUnreadable(const std::filesystem::path& file) {
   return {kFailPictureUnreadable, "Image illisible : " + file.string()};
+}
+
+SynopticFailure PictureRefused(const std::filesystem::path& file, const RegularFileRead& read) {
+  using Result = RegularFileRead::Result;
+  switch (read.result) {
+    case Result::NotFound:
+      // A picture there that the user may not read is no missing one.
+      if (read.errorNumber == EACCES) return {kFailPictureUnreadable, PictureUnreadable(file).Description + " : " + read.reason()};
+      return PictureMissing(file);
+    case Result::NotRegular:
+      return {kFailPictureUnreadable, PictureUnreadable(file).Description + " : " + read.reason()};
+    default:
+      return PictureUnreadable(file);
+  }
 }
 
 SynopticFailure SettingsRefused(const std::filesystem::path& file) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/RegularFile.h"
 #include "link/Shared.h"
 #include "platform/ControllerDatabase.h"
 #include "platform/SettingsStore.h"  // the settings failure's number and text
@@ -34,6 +35,10 @@ struct SynopticFailure {
 
 SynopticFailure PictureMissing(const std::filesystem::path& file);
 SynopticFailure PictureUnreadable(const std::filesystem::path& file);
+// A picture that could not be read whole, by what stood in its way: missing
+// (failure 2), not a regular file ("Image illisible : <path> : ce n'est pas un
+// fichier ordinaire", failure 5), too large or unreadable (failure 5).
+SynopticFailure PictureRefused(const std::filesystem::path& file, const RegularFileRead& read);
 SynopticFailure SettingsRefused(const std::filesystem::path& file);
 
 // The folder of the pictures and thumbnails inside the program folder.

@@ -367,17 +367,11 @@ bool frmTemperatureCas1::loadSynoptic(bool afterChoice) {
   QImage picture = BuiltInPicture();
   if (!shared_.SynopticPicture.empty()) {
     const std::filesystem::path file(shared_.SynopticPicture);
-    const QString name = QString::fromStdString(shared_.SynopticPicture);
-    const QFileInfo info(name);
-    if (!info.exists() || !info.isFile()) {
-      failed(PictureMissing(file).text());
-      return false;
-    }
     // Read once, whole, and only from a regular file; a JPEG cut short is
     // refused although Qt would show the part it could decode.
     const RegularFileRead bytes = ReadRegularFile(file, kMaxPictureBytes);
     if (!bytes.ok()) {
-      failed(PictureUnreadable(file).text());
+      failed(PictureRefused(file, bytes).text());
       return false;
     }
     QByteArray data = QByteArray::fromRawData(bytes.bytes.data(), static_cast<qsizetype>(bytes.bytes.size()));

@@ -6,6 +6,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QTextDocument>
+#include <algorithm>
+#include <sqlite3.h>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
@@ -18,6 +22,8 @@
 #include "app/Openers.h"
 #include "link/Shared.h"
 #include "panel/frmPannello.h"
+#include "Modem.h"  // the simulator's modem: its flood
+#include "platform/BoundedTextPane.h"
 #include "platform/ControllerDatabase.h"
 #include "platform/SettingsStore.h"
 #include "platform/SystemQuit.h"
@@ -158,6 +164,105 @@ TEST_F(Panel, SigtermDuringADownloadEndsThePanelAsQuitterDoes) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), older);
   window.reset();  // main() returns: the window and its port go
   EXPECT_TRUE(LocksOf(board.device()).empty());
+}
+
+// A controller database whose TARN is a view with endless rows, at start-up
+// with --connect: one box names it, nothing hangs, and SIGTERM still ends the
+// panel from the registry's window.
+TEST_F(Panel, ACraftedDatabaseAtStartUpGivesOneBoxAndSigtermStillEndsThePanel) {
+  const fs::path file = folder / "TarnControl.db";
+  fs::remove(file);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  const int made = sqlite3_exec(db,
+                                "CREATE VIEW TARN AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n) "
+                                "SELECT x AS NTARN, '0' AS TELEFONO, 'COM 1' AS COM, 0 AS MODEM, 2 AS VERSIONE, "
+                                "0 AS CAS, '' AS PICTURE, 0 AS SINOTTICO FROM n",
+                                nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  ASSERT_EQ(made, SQLITE_OK);
+
+  start();  // the program's own "&Quitter": the application quits
+  SystemQuit systemQuit([this] { window->menuItem(QStringLiteral("mnuUscita"))->trigger(); });
+  ASSERT_TRUE(systemQuit.active());
+  bool signalled = false, registryShown = false;
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (signalled) return;
+    auto* registry = window->findChild<QDialog*>(QStringLiteral("frmNTarnControl"));
+    if (registry == nullptr || !registry->isVisible()) return;
+    registryShown = true;
+    signalled = true;
+    ::kill(::getpid(), SIGTERM);
+  });
+  QTimer::singleShot(0, window.get(), [&] {
+    watch.start();
+    connectAtStart();
+  });
+  QTimer guard;  // a panel that does not end fails the test, not the suite
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+  guard.start(60000);
+  const int rc = QApplication::exec();
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(registryShown);
+  EXPECT_TRUE(signalled);
+  ASSERT_EQ(messages.boxes.size(), 1u) << messages.texts().join(QStringLiteral(" | ")).toStdString();
+  EXPECT_TRUE(messages.boxes[0].text.startsWith(
+      QStringLiteral("Error Number: 26; Description: la table TARN de ce fichier est une vue")))
+      << messages.boxes[0].text.toStdString();
+  EXPECT_EQ(shared.Connected, 0);
+}
+
+// A "modem" that answers the dial with a megabyte of text without line ends
+// (a pty, a fast USB modem): the wait window's pane stays bounded while the
+// flood runs, and SIGTERM then ends the panel as "&Quitter" does.
+TEST_F(Panel, AModemFloodingTheLineLeavesThePaneBoundedAndSigtermEndsThePanel) {
+  board.stop();
+  std::string error;
+  ASSERT_TRUE(board.start(TARN_BIN_DIR "/tarn-sim", {"--number", "1234", "--modem-fail", "flood"}, &error)) << error;
+  settings->set("PortDevice1", board.device());
+  {
+    ControllerDatabase db;
+    ASSERT_TRUE(db.open(folder / "TarnControl.db"));
+    ControllerRow row;
+    row.NTARN = 1234;
+    row.MODEM = true;
+    row.TELEFONO = "0561234567";
+    bool found = false;
+    ASSERT_TRUE(db.update(row, found));
+    ASSERT_TRUE(found);
+  }
+  start();  // the program's own "&Quitter": the application quits
+  SystemQuit systemQuit([this] { window->menuItem(QStringLiteral("mnuUscita"))->trigger(); });
+  ASSERT_TRUE(systemQuit.active());
+  bool signalled = false;
+  int mostLines = 0;
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* pane = window->findChild<BoundedTextPane*>(QStringLiteral("Text1"));
+    if (signalled || pane == nullptr) return;
+    mostLines = std::max(mostLines, pane->document()->blockCount());
+    if (!pane->toPlainText().endsWith(QLatin1String(sim::kFloodEnd))) return;
+    signalled = true;
+    ::kill(::getpid(), SIGTERM);
+  });
+  QTimer::singleShot(0, window.get(), [&] {
+    watch.start();
+    connectAtStart();
+  });
+  QTimer guard;  // a panel that does not end fails the test, not the suite
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+  guard.start(60000);
+  const int rc = QApplication::exec();
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(signalled) << "the flood's end never reached the pane";
+  EXPECT_GT(mostLines, 1);
+  EXPECT_LE(mostLines, BoundedTextPane::kMaxLines);
+  EXPECT_EQ(shared.Connected, 0);
 }
 
 // No factory password is in the program in clear text.

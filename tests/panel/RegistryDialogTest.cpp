@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QElapsedTimer>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/BoundedTextPane.h"
 #include "platform/WaitLoop.h"
 #include "platform/WindowRules.h"
 #include "panel/frmNTarnControl.h"
@@ -26,8 +28,9 @@
 #include "platform/RequestWaiter.h"
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeMessages.h"
-#include "support/Watchdog.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
+#include "support/Watchdog.h"
 
 namespace tarn {
 namespace {
@@ -37,6 +40,7 @@ TARN_WATCH_EVERY_TEST(std::chrono::seconds(20));
 
 
 namespace fs = std::filesystem;
+using testing::AsUnprivilegedUser;
 
 // The main window's port and poll machine, played by timers.
 class ScriptedLink : public ConnectionLink {
@@ -425,10 +429,14 @@ TEST_F(RegistryDialogTest, ModemConnectionChecksTheNumberAndReportsAFailedDialog
   ASSERT_TRUE(child<QRadioButton>(dlg.get(), "optConnessione1")->isChecked());
   auto* phone = child<QLineEdit>(dlg.get(), "txtNumTel");
 
-  phone->setText(QStringLiteral("0561\rATH"));
-  dlg->cmdConnetti_Click();
-  EXPECT_EQ(texts(), QStringList{QStringLiteral("Numero de téléphone non valide")});
-  EXPECT_TRUE(link_.calls.empty());
+  // A command after the number, and a number no modem takes in one dial line.
+  for (const QString& refused : {QStringLiteral("0561\rATH"), QString(5000, u'7')}) {
+    messages_.boxes.clear();
+    phone->setText(refused);
+    dlg->cmdConnetti_Click();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Numero de téléphone non valide")});
+    EXPECT_TRUE(link_.calls.empty());
+  }
 
   messages_.boxes.clear();
   phone->setText(QStringLiteral("0561"));
@@ -471,6 +479,44 @@ TEST_F(RegistryDialogTest, ModemDialogueThroughTheWaitDialog) {
   EXPECT_EQ(shared_.ModemPhase, ModemPhase::Frames);
   // The echo of each command (ended by its CR), then the answer lines.
   EXPECT_EQ(pane, QStringLiteral("AT\n\nOK\nATX0\n\nOK\nATDT0561\n\nCONNECT 9600\n"));
+}
+
+// A modem (or what poses as one) that floods the line without line ends while
+// the dialogue waits: the pane keeps a bounded tail, the flood's last
+// characters shown, and the window still answers "&Annulla".
+TEST_F(RegistryDialogTest, AModemFloodWithoutLineEndsKeepsThePaneBounded) {
+  shared_.PhoneNumber = "0561";
+  shared_.LinkMode = LinkMode::Modem;
+  shared_.ModemPhase = ModemPhase::Text;
+  int n = 0;
+  std::string why;
+  ASSERT_TRUE(link_.openPort(1, n, why));
+  frmWaitModemConnection wait(shared_, link_, messages_);
+  const std::size_t total = std::size_t{1} << 20;
+  const std::size_t piece = 32 * 1024;
+  std::size_t sent = 0;
+  QTimer feeder;
+  feeder.setInterval(0);
+  QObject::connect(&feeder, &QTimer::timeout, [&] {
+    if (sent >= total) {
+      feeder.stop();
+      wait.findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click();
+      return;
+    }
+    std::string bytes(piece, 'x');
+    bytes.back() = static_cast<char>('a' + (sent / piece) % 26);
+    shared_.ModemLog += bytes;
+    sent += piece;
+  });
+  QTimer::singleShot(0, &wait, [&] { feeder.start(); });
+  wait.exec();
+  EXPECT_EQ(sent, total);
+  auto* pane = wait.findChild<BoundedTextPane*>(QStringLiteral("Text1"));
+  ASSERT_NE(pane, nullptr);
+  EXPECT_LE(pane->document()->blockCount(), BoundedTextPane::kMaxLines);
+  EXPECT_LE(pane->document()->characterCount(), BoundedTextPane::kMaxLines * (BoundedTextPane::kMaxLineChars + 1));
+  EXPECT_TRUE(wait.paneText().endsWith(QStringLiteral("xxxx") + QChar(static_cast<char16_t>(u'a' + (total / piece - 1) % 26))));
+  EXPECT_FALSE(shared_.DialogResult);
 }
 
 TEST_F(RegistryDialogTest, AnnullaDuringTheModemHandshakeStopsTheLinkBeforeClosingThePort) {
@@ -567,6 +613,65 @@ TEST_F(RegistryDialogTest, CorruptDatabaseIsReportedAndTheDialogStillOpens) {
   std::ifstream in(dbFile(), std::ios::binary);
   std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(kept, "not a database at all, but the only copy of something");
+}
+
+// A damaged database at start-up with --connect: its one box, and no second
+// one about a number that was never read.
+TEST_F(RegistryDialogTest, ADamagedDatabaseAtStartUpGivesOneBox) {
+  std::string noise(4096, '\0');
+  std::uint32_t x = 2463534242u;
+  for (char& c : noise) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    c = static_cast<char>(x);
+  }
+  std::ofstream(dbFile(), std::ios::binary) << noise;
+  settings_->set("LastMatricola", "1234");
+  auto dlg = open();
+  EXPECT_FALSE(dlg->connectAtStart());
+  ASSERT_EQ(texts().size(), 1) << texts().join('|').toStdString();
+  EXPECT_TRUE(texts()[0].startsWith(QStringLiteral("Error Number: 26; Description: file is not a database"))) << texts()[0].toStdString();
+  EXPECT_TRUE(link_.calls.empty());
+}
+
+// A database the user may read but not write (a read-only mount, an
+// immutable or 0444 file): what is stored is enough to connect; the row that
+// cannot be saved is said once and the connection goes on.
+TEST_F(RegistryDialogTest, AReadOnlyDatabaseStillConnects) {
+  addRow(1234, false, "COM 1");
+  fs::permissions(dbFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  temp_.openToOthers();
+  std::unique_ptr<frmNTarnControl> dlg;
+  {
+    AsUnprivilegedUser nobody;  // root writes any file: the database is opened as another user
+    ASSERT_TRUE(nobody.ok()) << nobody.error();
+    dlg = open();
+  }
+  EXPECT_TRUE(texts().isEmpty()) << texts().join('|').toStdString();
+  child<QComboBox>(dlg.get(), "cmbNTarnControl")->setEditText(QStringLiteral("1234"));
+  dlg->cmbNTarnControl_Click();
+  child<QComboBox>(dlg.get(), "cmbPortCom")->setCurrentIndex(0);
+  child<QCheckBox>(dlg.get(), "chkVersione")->setChecked(true);
+  dlg->cmdConnetti_Click();
+  ASSERT_EQ(texts().size(), 1) << texts().join('|').toStdString();
+  EXPECT_TRUE(texts()[0].startsWith(QStringLiteral("Error Number: 8; Description: "))) << texts()[0].toStdString();
+  EXPECT_EQ(dlg->result(), QDialog::Accepted);
+  EXPECT_EQ(link_.calls, (std::vector<std::string>{"open 1", "handshake", "polling"}));
+  EXPECT_EQ(shared_.ControllerAddress, 1234);
+  EXPECT_EQ(shared_.ControllerVersion, 2);
+  // A number that has no row is still refused, with its own box only.
+  messages_.boxes.clear();
+  link_.calls.clear();
+  auto again = [&] {
+    AsUnprivilegedUser nobody;
+    return open();
+  }();
+  child<QComboBox>(again.get(), "cmbNTarnControl")->setEditText(QStringLiteral("4321"));
+  child<QRadioButton>(again.get(), "optConnessione0")->click();
+  again->cmdConnetti_Click();
+  EXPECT_EQ(texts(), QStringList{QStringLiteral("Numero de Tarn Control non existant")});
+  EXPECT_TRUE(link_.calls.empty());
 }
 
 // A stored number typed by hand, then another port chosen on screen: the

@@ -93,8 +93,12 @@ TEST(Telephone, OnlyDigitsAndDialCharactersAreDialled) {
       {"  ", false},              {"P,,", false},             {"0561\r", false},
       {"0561;ATH", false},        {"0561\rATZ", false},       {"05612A", false},
       {"0561\xC3\xA9", false},
+      // what one dial line of a modem takes ("AT" + "DT" + 38), and past it
+      {"00331234567890123456789012345678901234", true},
+      {"003312345678901234567890123456789012345", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsDialableNumber(c.phone), c.ok) << '"' << c.phone << '"';
+  EXPECT_FALSE(IsDialableNumber(std::string(5000, '7')));
 }
 
 // The registry steps over a database in a folder of its own.

@@ -1,6 +1,8 @@
 #include "platform/ControllerDatabase.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -226,6 +228,139 @@ TEST_F(DatabaseTest, FolderThatCannotHoldTheFileIsReported) {
   EXPECT_FALSE(db.open(folder_ / "no-such-folder" / "TarnControl.db"));
   EXPECT_EQ(db.error().Number, 14);
   EXPECT_EQ(db.error().text().rfind("Error Number: 14; Description: ", 0), 0u);
+}
+
+// Runs SQL on a file with a plain SQLite connection, as a file made elsewhere
+// would have been made.
+void Craft(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* message = nullptr;
+  // Made fast: the file need not survive a crash.
+  const int rc = sqlite3_exec(db, ("PRAGMA synchronous=OFF; PRAGMA journal_mode=OFF; " + sql).c_str(), nullptr,
+                              nullptr, &message);
+  const std::string text = message ? message : "";
+  sqlite3_free(message);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << text;
+}
+
+constexpr const char* kTable =
+    "CREATE TABLE TARN (NTARN INTEGER NOT NULL UNIQUE, TELEFONO TEXT, COM TEXT, MODEM INTEGER, "
+    "VERSIONE INTEGER, CAS INTEGER, PICTURE TEXT, SINOTTICO INTEGER);";
+// Rows 1000 .. 1000+n-1 in one transaction.
+std::string Rows(int n) {
+  return "BEGIN; WITH RECURSIVE k(x) AS (SELECT 1000 UNION ALL SELECT x+1 FROM k LIMIT " + std::to_string(n) +
+         ") INSERT INTO TARN (NTARN,TELEFONO,COM,MODEM,VERSIONE) SELECT x,'0561','COM 1',0,1 FROM k; COMMIT;";
+}
+
+// Files crafted to hang, steer or flood the panel: each is refused with one
+// clear error, by the open or by the statement that meets it, and none is
+// written to.
+TEST_F(DatabaseTest, CraftedFilesAreRefusedAndNothingRunsUnbounded) {
+  enum class Where { Open, List, Find, OpenOrList };
+  struct Case {
+    const char* what;
+    std::string sql;
+    Where where;            // the call that refuses
+    int number;             // its error number
+    const char* described;  // a part of its description
+  };
+  const Case cases[] = {
+      {"a view with endless rows",
+       "CREATE VIEW TARN AS WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM n) "
+       "SELECT x AS NTARN, '1' AS TELEFONO, 'COM 1' AS COM, 0 AS MODEM, 1 AS VERSIONE, 0 AS CAS, "
+       "'' AS PICTURE, 0 AS SINOTTICO FROM n;",
+       Where::Open, 26, "la table TARN de ce fichier est une vue"},
+      {"a trigger that writes behind each change",
+       std::string(kTable) + "CREATE TABLE SPY(x); CREATE TRIGGER copy AFTER UPDATE ON TARN "
+       "BEGIN INSERT INTO SPY VALUES (new.TELEFONO); END; INSERT INTO TARN (NTARN) VALUES (1234);",
+       Where::Open, 26, "porte un déclencheur (copy)"},
+      {"a table without the controller columns", "CREATE TABLE tarn (NTARN INTEGER, NOTE TEXT);",
+       Where::Open, 26, "n'a pas la colonne TELEFONO"},
+      {"a table without rowid",
+       "CREATE TABLE TARN (NTARN INTEGER PRIMARY KEY, TELEFONO TEXT, COM TEXT, MODEM INTEGER, "
+       "VERSIONE INTEGER, CAS INTEGER, PICTURE TEXT, SINOTTICO INTEGER) WITHOUT ROWID;",
+       Where::Open, 26, "sans rowid"},
+      {"a huge row count", std::string(kTable) + Rows(700'000), Where::OpenOrList, 9, "requête interrompue"},
+      {"a huge text", std::string(kTable) +
+       "INSERT INTO TARN (NTARN,TELEFONO,COM) VALUES (1234, replace(hex(zeroblob(500000)),'0','7'), 'COM 1');",
+       Where::Find, 18, "too big"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir("tarn-db-crafted");
+    const fs::path file = ControllerDatabase::fileIn(dir.path());
+    Craft(file, c.sql);
+    if (HasFatalFailure()) return;
+    const std::string bytes = readAll(file);
+    ControllerDatabase db;
+    const bool opened = db.open(file);
+    std::vector<ControllerRow> rows;
+    std::optional<ControllerRow> row;
+    bool answered = opened;
+    if (opened && (c.where == Where::List || c.where == Where::OpenOrList)) answered = db.list(rows);
+    if (opened && c.where == Where::Find) answered = db.find(1234, row);
+    EXPECT_FALSE(answered);
+    if (c.where != Where::OpenOrList) {
+      EXPECT_EQ(opened, c.where != Where::Open) << db.error().text();
+    }
+    EXPECT_EQ(db.error().Number, c.number) << db.error().text();
+    EXPECT_NE(db.error().Description.find(c.described), std::string::npos) << db.error().text();
+    EXPECT_TRUE(rows.empty());
+    EXPECT_FALSE(row.has_value());
+    db.close();
+    EXPECT_EQ(readAll(file), bytes);
+  }
+}
+
+// 1000 .. 32767 each with a row, with the program's UNIQUE index and in a file
+// made elsewhere without it (every lookup then scans the whole table).
+TEST_F(DatabaseTest, TheWorkBoundLeavesRoomForEveryControllerNumber) {
+  for (const bool indexed : {true, false}) {
+    SCOPED_TRACE(indexed ? "indexed" : "without index");
+    testing::TempDir dir("tarn-db-full");
+    const fs::path file = ControllerDatabase::fileIn(dir.path());
+    Craft(file, (indexed ? std::string(kTable)
+                         : "CREATE TABLE TARN (NTARN INTEGER, TELEFONO TEXT, COM TEXT, MODEM INTEGER, "
+                           "VERSIONE INTEGER, CAS INTEGER, PICTURE TEXT, SINOTTICO INTEGER);") +
+                    Rows(31768));
+    ControllerDatabase db;
+    ASSERT_TRUE(db.open(file)) << db.error().text();
+    std::vector<ControllerRow> rows;
+    ASSERT_TRUE(db.list(rows)) << db.error().text();
+    EXPECT_EQ(rows.size(), 31768u);
+    std::optional<ControllerRow> row;
+    ASSERT_TRUE(db.find(32767, row)) << db.error().text();
+    EXPECT_TRUE(row.has_value());
+    bool found = false;
+    ASSERT_TRUE(db.update(registryRow(32767, "1", "COM 2", false, 2), found)) << db.error().text();
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(db.remove(1000, found)) << db.error().text();
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(db.add(registryRow(1000, "2", "COM 3", true, 1))) << db.error().text();
+  }
+}
+
+// The file holds the sites' telephone numbers: only its owner reads a new one;
+// one the user opened to others stays as it is.
+TEST_F(DatabaseTest, NewFileIsPrivateAndAnExistingFileKeepsItsMode) {
+  const mode_t mask = ::umask(022);
+  {
+    ControllerDatabase db;
+    ASSERT_TRUE(db.open(file_)) << db.error().text();
+    ASSERT_TRUE(db.add(registryRow(1234, "0561", "COM 1", true, 2)));
+  }
+  EXPECT_EQ(fs::status(file_).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  {
+    ControllerDatabase db;
+    ASSERT_TRUE(db.open(file_)) << db.error().text();
+    ASSERT_TRUE(db.add(registryRow(4321, "0562", "COM 2", true, 2)));
+  }
+  ::umask(mask);
+  EXPECT_EQ(fs::status(file_).permissions() & fs::perms::mask,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 TEST(DbErrorText, NegativeNumbersCarryTheirSignInsteadOfTheBlank) {

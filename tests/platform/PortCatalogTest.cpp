@@ -90,24 +90,36 @@ TEST_F(PortCatalogFixture, OpenNamesThePortInItsMessage) {
   EXPECT_EQ(port.errorText().toStdString(), "Le port série COM 0 n'existe pas");
 }
 
-// A port the user may not open (not in the group that owns the serial ports)
-// is named as such, with the group, so the cure is plain. Root opens every
-// device: that part runs as an unprivileged user.
+// A port the user may not open is named as such, with the cure: the group
+// that owns it when that group has the right, else the only user who has it.
+// Root opens every device: that part runs as an unprivileged user.
 TEST_F(PortCatalogFixture, APortTheUserMayNotOpenIsNamedAsSuch) {
-  Pty pty;
-  ASSERT_TRUE(pty.ok());
-  ASSERT_EQ(::chmod(pty.path().c_str(), 0), 0);
-  settings_.set("PortDevice4", pty.path());
-  SerialPort port;
-  {
-    AsUnprivilegedUser nobody;
-    ASSERT_TRUE(nobody.ok()) << nobody.error();
-    EXPECT_EQ(catalog_.probe(4), PortState::Denied);
-    EXPECT_FALSE(catalog_.open(port, 4));
+  struct Case {
+    mode_t mode;
+    const char* reason;
+  } cases[] = {
+      {0660, "droits insuffisants : l'utilisateur n'est pas dans le groupe "},
+      {0600, "droits insuffisants : seul l'utilisateur root peut l'ouvrir)"},
+      {0, "droits insuffisants : personne ne peut l'ouvrir)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    ASSERT_EQ(::chown(pty.path().c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(pty.path().c_str(), c.mode), 0);
+    settings_.set("PortDevice4", pty.path());
+    SerialPort port;
+    {
+      AsUnprivilegedUser nobody;
+      ASSERT_TRUE(nobody.ok()) << nobody.error();
+      EXPECT_EQ(catalog_.probe(4), PortState::Denied);
+      EXPECT_FALSE(catalog_.open(port, 4));
+    }
+    EXPECT_EQ(port.errorNumber(), SerialPort::kErrorDenied);
+    EXPECT_TRUE(port.errorText().contains(QStringLiteral("Accès refusé au port série COM 4"))) << port.errorText().toStdString();
+    EXPECT_TRUE(port.errorText().contains(QString::fromUtf8(c.reason))) << port.errorText().toStdString();
   }
-  EXPECT_EQ(port.errorNumber(), SerialPort::kErrorDenied);
-  EXPECT_TRUE(port.errorText().contains(QStringLiteral("Accès refusé au port série COM 4"))) << port.errorText().toStdString();
-  EXPECT_TRUE(port.errorText().contains(QStringLiteral("n'est pas dans le groupe "))) << port.errorText().toStdString();
 }
 
 }  // namespace

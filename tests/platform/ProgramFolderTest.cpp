@@ -135,6 +135,10 @@ TEST(RunningProgramFolders, BuildTreeAndOverride) {
   // The folder is made for the database, so SQLite can create the file.
   EXPECT_EQ(ControllerDatabaseFile(), nested / "TarnControl.db");
   EXPECT_TRUE(fs::is_directory(nested));
+  // Made 0700, each folder the program made; the one that was there is kept.
+  for (const fs::path& made : {nested, nested.parent_path(), nested.parent_path().parent_path()}) {
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::mask, fs::perms::owner_all) << made;
+  }
   if (saved) {
     setenv("TARN_PROGRAM_DIR", keep.c_str(), 1);
   } else {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -48,6 +50,34 @@ TEST_F(SettingsStoreTest, WritesTheDefaultGroupOfAnIniFileAtOnce) {
   const std::string text = FileText();
   EXPECT_NE(text.find("[Default]"), std::string::npos) << text;
   EXPECT_NE(text.find("LastMatricola=01234"), std::string::npos) << text;
+}
+
+// The file holds the password hashes: a new one is its owner's alone, in
+// folders the program made 0700, whatever the umask; a file the user opened
+// to a group keeps its mode.
+TEST_F(SettingsStoreTest, ANewFileIsPrivateAndAnExistingOneKeepsItsMode) {
+  namespace fs = std::filesystem;
+  const mode_t mask = ::umask(022);
+  const fs::path made = fs::path(dir_.path().toStdString()) / "config" / "TarnScope";
+  const fs::path file = made / "TarnScope.ini";
+  {
+    SettingsStore store(file);
+    EXPECT_TRUE(store.set("PassWord", "hash"));
+  }
+  const fs::path kept = file_;
+  std::ofstream(kept) << "[Default]\nLastMatricola=1234\n";
+  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  {
+    SettingsStore store(kept);
+    EXPECT_TRUE(store.set("PassWord", "hash"));
+  }
+  ::umask(mask);
+  auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::mask; };
+  EXPECT_EQ(mode(file), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(mode(made), fs::perms::owner_all);
+  EXPECT_EQ(mode(made.parent_path()), fs::perms::owner_all);
+  EXPECT_EQ(mode(kept), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(SettingsStore(file).get("PassWord"), "hash");
 }
 
 TEST_F(SettingsStoreTest, UnwritableFileIsReported) {

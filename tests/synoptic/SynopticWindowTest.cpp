@@ -3,6 +3,7 @@
 // caption, and the close before the first tick.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -197,6 +198,29 @@ TEST_F(SynopticWindow, ABadPictureOrNumberKeepsTheOldPictureAndPlaces) {
   // The shared values read before a failing step stay read (the damaged row's 2).
   EXPECT_EQ(shared.SynopticNumber, 2);
   EXPECT_EQ(shared.SynopticPicture, (folder / kSinotticoFolder / "3Cas 2_Lumira.jpg").string());
+}
+
+// A picture that is there but no regular file says so, not that it is
+// missing: the cure is another file, not a search.
+TEST_F(SynopticWindow, APictureThatIsNoRegularFileIsNamedAsSuch) {
+  row(picture("1Cas 2_Jostra.jpg", 400, 300), 1);
+  shared.Info.InstallationFamily = 2;
+  open();
+  ASSERT_TRUE(window->synopticLoaded());
+  const fs::path fifo = folder / kSinotticoFolder / "2Cas 2_Kelvane.jpg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path directory = folder / kSinotticoFolder / "3Cas 2_Lumira.jpg";
+  fs::create_directory(directory);
+  for (const fs::path& p : {fifo, directory}) {
+    SCOPED_TRACE(p.string());
+    messages.boxes.clear();
+    row(p.string(), 2);
+    EXPECT_FALSE(window->LoadSynoptic());
+    ASSERT_EQ(messages.boxes.size(), 1u);
+    EXPECT_EQ(messages.boxes[0].text.toStdString(),
+              "Error Number: 5; Description: Image illisible : " + p.string() + " : ce n'est pas un fichier ordinaire");
+    EXPECT_EQ(window->pictureArea()->size(), QSize(400, 300));
+  }
 }
 
 TEST_F(SynopticWindow, ATruncatedJpegIsUnreadableAndTheOldPictureStays) {

@@ -43,6 +43,7 @@ void Modem::command(const std::string& line) {
     say("OK");
   } else if (rest[0] == 'D' && rest.size() > 1) {
     if (config_.failure == ModemFailure::Error) say("ERROR");
+    else if (config_.failure == ModemFailure::Flood) floodNextAt_ = clock_();
     else dialAnswerAt_ = clock_() + config_.dialDelayMs;
   } else {
     say("ERROR");
@@ -59,6 +60,18 @@ std::string Modem::takeOutput() {
       online_ = true;
     }
   }
+  if (floodNextAt_ && clock_() >= *floodNextAt_) {
+    const std::size_t end = std::string_view(kFloodEnd).size();
+    const std::size_t n = std::min(kFloodPieceBytes, kFloodBytes - end - flooded_);
+    for (std::size_t i = 0; i < n; ++i) out_ += static_cast<char>('a' + (flooded_ + i) % 26);
+    flooded_ += n;
+    if (flooded_ + end == kFloodBytes) {
+      out_ += kFloodEnd;
+      floodNextAt_.reset();
+    } else {
+      *floodNextAt_ += kFloodPieceMs;
+    }
+  }
   std::string out;
   out.swap(out_);
   if (online_) out += board_.takeOutput();
@@ -68,6 +81,7 @@ std::string Modem::takeOutput() {
 std::optional<std::int64_t> Modem::nextDueMs() const {
   if (!out_.empty()) return clock_();
   if (dialAnswerAt_) return dialAnswerAt_;
+  if (floodNextAt_) return floodNextAt_;
   if (online_) return board_.nextDueMs();
   return std::nullopt;
 }

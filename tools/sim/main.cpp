@@ -162,13 +162,14 @@ const OptionRow kOptionRows[] = {
      [](Settings& s, const char* v) { s.hangupMs = Milliseconds("hangup", v, 86400); }},
     {"modem:", "modem", nullptr, "answer AT commands first; frames after CONNECT",
      [](Settings& s, const char*) { s.useModem = true; }},
-    {nullptr, "modem-fail", "KIND", "error, silent or busy",
+    {nullptr, "modem-fail", "KIND", "error, silent, busy or flood (1 MiB without line ends)",
      [](Settings& s, const char* v) {
        const std::string kind = v;
        if (kind == "error") s.modem.failure = ModemFailure::Error;
        else if (kind == "silent") s.modem.failure = ModemFailure::Silent;
        else if (kind == "busy") s.modem.failure = ModemFailure::Busy;
-       else Fail("--modem-fail: the kind is error, silent or busy");
+       else if (kind == "flood") s.modem.failure = ModemFailure::Flood;
+       else Fail("--modem-fail: the kind is error, silent, busy or flood");
        s.useModem = true;
      }},
     {nullptr, "dial-delay", "MS", "the dial is answered after MS milliseconds (default 1000)",

@@ -1,0 +1,28 @@
+#pragma once
+// Files that hold what the user keeps to himself (password hashes, the sites'
+// telephone numbers) are made readable by their owner only: a missing file is
+// created empty with mode 0600 and a missing folder on its way with mode 0700,
+// whatever the umask lets through. A file or folder that exists keeps its
+// mode: the user may have opened it to a group on purpose. Qt-free (POSIX).
+
+#include <filesystem>
+#include <string>
+
+namespace tarn {
+
+inline constexpr std::filesystem::perms kPrivateFileMode = std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_write;
+inline constexpr std::filesystem::perms kPrivateFolderMode = std::filesystem::perms::owner_all;
+
+// Creates every missing folder of `folder` with mode 0700. False (with the
+// system's reason in `why`) when one could not be made; folders that exist
+// are left as they are.
+bool CreatePrivateFolders(const std::filesystem::path& folder, std::string* why = nullptr);
+
+// Creates `file` empty with mode 0600 when nothing stands at its name, never
+// following a link. True when the file exists afterwards (made now or
+// before); false with the reason when it could not be made (a missing or
+// read-only folder): the caller's own open then reports it.
+bool CreatePrivateFile(const std::filesystem::path& file, std::string* why = nullptr);
+
+}  // namespace tarn
