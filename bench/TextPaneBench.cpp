@@ -13,6 +13,7 @@
 #include <QTextCursor>
 
 #include "platform/BoundedTextPane.h"
+#include "platform/WindowRules.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ BENCHMARK_TEMPLATE(BM_PieceAfterPrefix, QPlainTextEdit)->Arg(0)->Arg(64 * 1024)-
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  tarn::PanelApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
