@@ -190,8 +190,13 @@ TEST(PlotModel, NarrowestReadableRange) {
 
 TEST(PlotModel, TicksOfDegenerateRangesAreEmptyOrBounded) {
   PlotModel m;
-  m.setRange(AxisId::Left, 5, 5);
-  EXPECT_TRUE(m.ticks(AxisId::Left).empty());
+  // An empty, reversed or endless range is refused: the axis keeps its own.
+  for (const auto& [lo, hi] : {std::pair{5.0, 5.0}, {6.0, 5.0}, {0.0, std::numeric_limits<double>::infinity()}}) {
+    EXPECT_FALSE(m.setRange(AxisId::Left, lo, hi)) << lo << ".." << hi;
+    EXPECT_EQ(m.min(AxisId::Left), 0);
+    EXPECT_EQ(m.max(AxisId::Left), 1);
+    EXPECT_FALSE(m.ticks(AxisId::Left).empty());
+  }
   m.setRange(AxisId::Left, 0, 1e6);
   m.axis(AxisId::Left).tickStep = 1e-3;
   EXPECT_LE(m.ticks(AxisId::Left).size(), 4001u);

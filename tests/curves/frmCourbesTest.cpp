@@ -63,14 +63,19 @@ TEST(frmCourbes, GenerationOneAndFailures) {
   EXPECT_FALSE(g.w->toolbar().lamp(6)->isVisibleTo(g.w.get()));
   EXPECT_FALSE(g.w->toolbar().caption(6)->isVisibleTo(g.w.get()));
   EXPECT_EQ(g.model().axis(plot::AxisId::Right).caption, "D\xC3\xA9" "bit (m3/h)");
-  const std::string title = g.model().title;
+  auto* print = g.w->findChild<QAction*>(QStringLiteral("mnuStampa"));
+  EXPECT_TRUE(print->isEnabled());
   g.w->findChild<QAction*>(QStringLiteral("mnuApri"))->trigger();
   ASSERT_EQ(g.messages.boxes.size(), 2u);
   EXPECT_EQ(g.messages.boxes[1].icon, MessageIcon::Information);
   EXPECT_EQ(g.messages.boxes[1].text, QStringLiteral("Error Number: 53; Description: File not found"));
-  EXPECT_EQ(g.model().title, title);
-  EXPECT_EQ(g.model().curve(0).points.size(), 100u);
+  // Nothing of the earlier day stays to look at or print.
+  EXPECT_EQ(g.model().title, "");
+  for (std::size_t k = 0; k < g.model().curveCount(); ++k) EXPECT_TRUE(g.model().curve(k).points.empty()) << k;
   EXPECT_FALSE(g.w->historyLoaded());
+  EXPECT_FALSE(print->isEnabled());
+  g.w->mnuStampa_Click();
+  EXPECT_TRUE(g.printers.files.empty());
 }
 
 TEST(frmCourbes, ToolbarLampsPadAndGrid) {

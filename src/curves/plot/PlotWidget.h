@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <QString>
 #include <QWidget>
 #include <optional>
 
@@ -18,6 +19,9 @@
 class QPainter;
 
 namespace tarn::plot {
+
+// Pixels at least between a tick and the ink of its label, on every side.
+inline constexpr int kLabelClearancePx = 4;
 
 enum class MouseMode : std::uint8_t {
   None,        // no interaction but the press report
@@ -79,6 +83,9 @@ class PlotWidget : public QWidget {
   };
   Margins margins(const QRectF& target, const QFont& font) const;
   bool rightAxisUsed() const;
+  // A tick label as shown: the locale's decimal separator.
+  QString tickText(AxisId id, double v) const;
+  void drawFrame(QPainter& p, const QRectF& area) const;
   void drawCurves(QPainter& p, const QRectF& area) const;
   void drawAxes(QPainter& p, const QRectF& target, const QRectF& area) const;
 
