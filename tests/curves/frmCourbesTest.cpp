@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 
 #include "CurvesTestSupport.h"
 #include "curves/CurveWindows.h"
@@ -15,6 +17,7 @@
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
 #include "platform/testing/FakePrinterService.h"
+#include "support/TempDir.h"
 
 namespace tarn {
 namespace {
@@ -76,6 +79,22 @@ TEST(frmCourbes, GenerationOneAndFailures) {
   EXPECT_FALSE(print->isEnabled());
   g.w->mnuStampa_Click();
   EXPECT_TRUE(g.printers.files.empty());
+}
+
+// A day of one sample: the time axis lies around it (an hour either side),
+// not across two days, and still shows two labels at least.
+TEST(frmCourbes, AOneSampleDayGetsATimeAxisAroundItsSample) {
+  testing::TempDir dir("tarn-day");
+  const std::filesystem::path one = dir / "0012_20100513.log";
+  std::ofstream(one, std::ios::binary) << "0012    13/05/2010\r\n 20  61 -3  45  40  120  30  0  1  13\r\n";
+  Graph g({QString::fromStdString(one.string())});
+  ASSERT_TRUE(g.w->historyLoaded());
+  ASSERT_EQ(g.model().curve(0).points.size(), 1u);
+  const double x = g.model().curve(0).points[0].x;
+  EXPECT_DOUBLE_EQ(g.model().min(plot::AxisId::X), x - 1.0 / 24);
+  EXPECT_DOUBLE_EQ(g.model().max(plot::AxisId::X), x + 1.0 / 24);
+  EXPECT_GE(g.model().ticks(plot::AxisId::X).size(), 2u);
+  EXPECT_EQ(g.model().tickLabel(plot::AxisId::X, x), "0:00");
 }
 
 TEST(frmCourbes, ToolbarLampsPadAndGrid) {

@@ -61,6 +61,12 @@ class PlotWidget : public QWidget {
   QPointF toPixel(const QRectF& target, double x, double y, AxisId yAxis = AxisId::Left) const;
   // Value at a pixel of the widget: x and the y of that value axis.
   Point valueAt(QPointF pixel, AxisId yAxis = AxisId::Left) const;
+  // A tick's label as shown, with the decimal separator of the widget's
+  // locale (the one in force when it was given none).
+  QString tickText(AxisId id, double v) const;
+  // The value axes drawn beside the plot area: Left, and Right when a curve
+  // or the axis itself uses it.
+  bool rightAxisShown() const { return rightAxisUsed() && model_.axis(AxisId::Right).visible; }
 
   QSize sizeHint() const override { return {640, 400}; }
   QSize minimumSizeHint() const override { return {120, 80}; }
@@ -83,8 +89,6 @@ class PlotWidget : public QWidget {
   };
   Margins margins(const QRectF& target, const QFont& font) const;
   bool rightAxisUsed() const;
-  // A tick label as shown: the locale's decimal separator.
-  QString tickText(AxisId id, double v) const;
   void drawFrame(QPainter& p, const QRectF& area) const;
   void drawCurves(QPainter& p, const QRectF& area) const;
   void drawAxes(QPainter& p, const QRectF& target, const QRectF& area) const;
