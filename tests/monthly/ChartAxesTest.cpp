@@ -148,11 +148,12 @@ class ToolbarGraph : public Rig {
 };
 
 // The day graph: a day of 720 equal samples, each curve on its own level, the
-// lowest and highest of each axis on its bounds after the load's rescale.
+// lowest and highest of each axis on its bounds after the load's rescale (a
+// temperature below zero among them).
 class DayGraph : public ToolbarGraph {
  public:
   DayGraph() {
-    parts_.dialogs.answers = {QString::fromStdString(WriteEqualDay(parts_.dir, {10, 20, 30, 40, 50, 20, 50}).string())};
+    parts_.dialogs.answers = {QString::fromStdString(WriteEqualDay(parts_.dir, {-20, 20, 30, 40, 50, 20, 50}).string())};
     w_ = std::make_unique<frmCourbes>(parts_.shared, parts_.messages, parts_.dialogs, parts_.printers);
     parts_.open(*w_);
   }
@@ -166,15 +167,17 @@ class DayGraph : public ToolbarGraph {
   std::unique_ptr<frmCourbes> w_;
 };
 
-// The live curves: after the preload, each curve flat on its own level, then
-// the auto-Y and auto-X rescales.
+// The live curves: after the preload, each temperature flat on its own level,
+// the flow and the consumption flat at 0 (their axis then runs -1..1: labels
+// with a minus sign next to their ticks), then the auto-Y and auto-X rescales.
 class LiveCurves : public ToolbarGraph {
  public:
+  std::vector<std::size_t> onBound() const override { return {0, 1, 2, 3, 4, 5, 6}; }
   LiveCurves() {
     live_.w->show();
     QTRY_VERIFY_WITH_TIMEOUT(live_.w->preloadOver(), 10000);
     plot::PlotModel& m = live_.model();
-    const double levels[7] = {10, 20, 30, 40, 50, 2.0, 5.0};
+    const double levels[7] = {10, 20, 30, 40, 50, 0, 0};
     for (std::size_t k = 0; k < 7; ++k) m.setPoints(k, {{0, levels[k]}, {0.4, levels[k]}, {0.8, levels[k]}});
     zoomOut();
   }
