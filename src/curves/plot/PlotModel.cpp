@@ -122,6 +122,12 @@ double StepOf(const Axis& a) {
                 : !a.stepLadder.empty()               ? LadderStep(a.stepLadder, span, a.labelsThatFit)
                 : a.format == LabelFormat::HourMinute ? NiceTimeStep(span, kTicksWanted)
                                                       : NiceStep(span, kTicksWanted);
+  // A ladder step that would leave fewer than two labels on the range (a
+  // window made narrow over a zoomed axis) gives way to a finer one.
+  auto multiples = [&](double s) { return std::floor(hi / s + 1e-9) - std::ceil(lo / s - 1e-9) + 1; };
+  if (a.tickStep <= 0 && !a.stepLadder.empty())
+    for (auto it = a.stepLadder.rbegin(); it != a.stepLadder.rend() && multiples(step) < 2; ++it)
+      if (*it < step) step = *it;
   // A step far too small for the range would give millions of ticks.
   if (span / step > 2000) step = NiceStep(span, kTicksWanted);
   // "h:nn" labels show whole minutes: a finer step would repeat them.
