@@ -64,9 +64,6 @@ class PlotWidget : public QWidget {
   // A tick's label as shown, with the decimal separator of the widget's
   // locale (the one in force when it was given none).
   QString tickText(AxisId id, double v) const;
-  // The value axes drawn beside the plot area: Left, and Right when a curve
-  // or the axis itself uses it.
-  bool rightAxisShown() const { return rightAxisUsed() && model_.axis(AxisId::Right).visible; }
 
   QSize sizeHint() const override { return {640, 400}; }
   QSize minimumSizeHint() const override { return {120, 80}; }
