@@ -1,5 +1,6 @@
 #include "curves/ChartZoom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -19,34 +20,49 @@ std::optional<std::int16_t> Round16(double v) {
   return static_cast<std::int16_t>(r);
 }
 
-// Step 1 of both zoom buttons: the per-pixel values, or a failure.
-bool PerPixel(const ChartGeometry& g, const ChartRanges& r, double& yPer, double& xPer, ZoomResult& out) {
-  double hPx = (g.Height - g.Top) / g.tppY;
-  double wPx = (g.Width - g.Left) / g.tppX;
-  if (g.tppX == 0 || g.tppY == 0 || hPx == 0 || wPx == 0 || !std::isfinite(hPx) || !std::isfinite(wPx)) {
-    out.status = ZoomResult::Status::Failed;
-    out.errorNumber = kErrorDivisionByZero;
-    out.errorText = StandardErrorText(kErrorDivisionByZero);
-    return false;
-  }
-  yPer = (r.Ymax - r.Ymin) / hPx;
-  xPer = (r.Xmax - r.Xmin) / wPx;
-  return true;
-}
-
 }  // namespace
 
-ChartRanges KeepReadable(const ChartRanges& before, const ChartRanges& after) {
+void SetupHistoryChartAxes(plot::PlotModel& chart) {
+  plot::Axis& x = chart.axis(plot::AxisId::X);
+  x.caption = "Heures";
+  x.tickStep = 1;
+  plot::Axis& y = chart.axis(plot::AxisId::Left);
+  y.caption = "Temperatures";
+  y.tickStep = 20;
+  chart.setRange(plot::AxisId::X, 0, kHourCeiling);
+  chart.setRange(plot::AxisId::Left, 0, plot::kValueCeiling);
+}
+
+ChartRanges KeepReadable(const plot::PlotModel& chart, const ChartRanges& before, const ChartRanges& after) {
+  auto readable = [&chart](plot::AxisId id, double a, double b) {
+    return chart.readable(id, std::min(a, b), std::max(a, b));
+  };
   ChartRanges out = after;
-  if (!plot::SpanReadable(after.Xmin, after.Xmax)) {
+  if (!readable(plot::AxisId::X, after.Xmin, after.Xmax)) {
     out.Xmin = before.Xmin;
     out.Xmax = before.Xmax;
   }
-  if (!plot::SpanReadable(after.Ymin, after.Ymax)) {
+  if (!readable(plot::AxisId::Left, after.Ymin, after.Ymax)) {
     out.Ymin = before.Ymin;
     out.Ymax = before.Ymax;
   }
   return out;
+}
+
+std::optional<ZoomStart> StartZoom(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& box,
+                                   ZoomResult& out) {
+  out = ZoomResult{};
+  out.ranges = r;
+  const double hPx = (g.Height - g.Top) / g.tppY;
+  const double wPx = (g.Width - g.Left) / g.tppX;
+  if (g.tppX == 0 || g.tppY == 0 || hPx == 0 || wPx == 0 || !std::isfinite(hPx) || !std::isfinite(wPx)) {
+    out.status = ZoomResult::Status::Failed;
+    out.errorNumber = kErrorDivisionByZero;
+    out.errorText = StandardErrorText(kErrorDivisionByZero);
+    return std::nullopt;
+  }
+  if (!box.usable()) return std::nullopt;
+  return ZoomStart{(r.Xmax - r.Xmin) / wPx, (r.Ymax - r.Ymin) / hPx};
 }
 
 bool InsideChart(const ChartGeometry& g, double X, double Y) {
@@ -65,38 +81,33 @@ std::optional<ZoomBox> PickBoxAt(double X, double Y) {
   return ZoomBox{*x1, *x2, *y1, *y2};
 }
 
-ZoomResult ZoomIn(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& box) {
+ZoomResult ZoomIn(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& box, const plot::PlotModel& chart) {
   ZoomResult out;
-  out.ranges = r;
-  double yPer = 0, xPer = 0;
-  if (!PerPixel(g, r, yPer, xPer, out)) return out;
-  if (!box.usable()) return out;
+  const std::optional<ZoomStart> start = StartZoom(g, r, box, out);
+  if (!start) return out;
   ChartRanges n = r;
-  n.Ymax = (std::abs(g.Height - box.Y1) / g.tppY * yPer + r.Ymin) * 1.7;
+  n.Ymax = (std::abs(g.Height - box.Y1) / g.tppY * start->yPer + r.Ymin) * 1.7;
   if (n.Ymax > plot::kValueCeiling) n.Ymax = plot::kValueCeiling;
-  n.Ymin = (std::abs(g.Height - box.Y2) / g.tppY * yPer + r.Ymin) * 0.5;
+  n.Ymin = (std::abs(g.Height - box.Y2) / g.tppY * start->yPer + r.Ymin) * 0.5;
   if (n.Ymin < 0) n.Ymin = 0;
-  n.Xmax = (std::abs(box.X2 - g.Left) / g.tppX * xPer + r.Xmin) * 1.3;
+  n.Xmax = (std::abs(box.X2 - g.Left) / g.tppX * start->xPer + r.Xmin) * 1.3;
   if (n.Xmax > kHourCeiling) n.Xmax = kHourCeiling;
-  n.Xmin = (std::abs(box.X1 - g.Left) / g.tppX * xPer + r.Xmin) * 0.5;
+  n.Xmin = (std::abs(box.X1 - g.Left) / g.tppX * start->xPer + r.Xmin) * 0.5;
   if (n.Xmin < 0) n.Xmin = 0;
-  out.ranges = KeepReadable(r, n);
+  out.ranges = KeepReadable(chart, r, n);
   out.status = ZoomResult::Status::Applied;
   return out;
 }
 
-ZoomResult ZoomOut(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& box) {
+ZoomResult ZoomOut(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& box, const plot::PlotModel& chart) {
   ZoomResult out;
-  out.ranges = r;
-  double yPer = 0, xPer = 0;
-  if (!PerPixel(g, r, yPer, xPer, out)) return out;
-  if (!box.usable()) return out;
+  if (!StartZoom(g, r, box, out)) return out;
   ChartRanges n = r;
   n.Ymax = std::min(r.Ymax * 1.5, plot::kValueCeiling);
   n.Ymin = std::max(r.Ymin * 0.5, 0.0);
   n.Xmax = std::min(r.Xmax * 1.5, kHourCeiling);
   n.Xmin = std::max(r.Xmin * 0.5, 0.0);
-  out.ranges = KeepReadable(r, n);
+  out.ranges = KeepReadable(chart, r, n);
   out.status = ZoomResult::Status::Applied;
   return out;
 }

@@ -64,16 +64,32 @@ struct ZoomResult {
   std::string errorText;
 };
 
-// The ranges a zoom sets: `after`, except that an axis whose new range would
-// be too narrow for its tick labels to differ (plot::SpanReadable) keeps its
-// range from `before`. Every zoom button of the charts ends through it.
-ChartRanges KeepReadable(const ChartRanges& before, const ChartRanges& after);
+// The history chart's axes: "Heures" 0..24 labelled every hour, and
+// "Temperatures" 0..200 every 20 degrees.
+void SetupHistoryChartAxes(plot::PlotModel& chart);
+
+// The ranges a zoom sets: `after`, except that an axis of `chart` (X and
+// Left) whose new range the tick rule refuses (PlotModel::readable: fewer
+// than two labels, or two that read the same) keeps its range from `before`.
+// A range may come in either order. Every zoom button of the charts ends
+// through it.
+ChartRanges KeepReadable(const plot::PlotModel& chart, const ChartRanges& before, const ChartRanges& after);
+
+// What every zoom button does first: the data units per pixel from the ranges
+// in force, or why the zoom cannot go on (no usable box: NoBox; a chart whose
+// height equals its top or whose width equals its left: Failed). `out` then
+// holds the result to give back, the ranges unchanged.
+struct ZoomStart {
+  double xPer = 0, yPer = 0;
+};
+std::optional<ZoomStart> StartZoom(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& box,
+                                   ZoomResult& out);
 
 // Zoom in: from the ranges before the zoom and the box; an axis already as
 // narrow as its labels allow stays.
-ZoomResult ZoomIn(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& box);
+ZoomResult ZoomIn(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& box, const plot::PlotModel& chart);
 // Zoom out: every bound from its own value (x1.5 maxima, x0.5 minima, clamped).
-ZoomResult ZoomOut(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& box);
+ZoomResult ZoomOut(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& box, const plot::PlotModel& chart);
 // No zoom: values 0..200, hours unchanged.
 ChartRanges NoZoom(const ChartRanges& r);
 

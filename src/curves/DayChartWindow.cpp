@@ -1,5 +1,6 @@
 #include "curves/DayChartWindow.h"
 
+#include <QAction>
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QShowEvent>
@@ -33,6 +34,8 @@ DayChartWindow::DayChartWindow(const char* objectName, Shared& shared, Messages&
   file->addSeparator()->setObjectName(QStringLiteral("mnuNull1"));
   QAction* print = file->addAction(QStringLiteral("&Imprimer ..."));
   print->setObjectName(QStringLiteral("mnuStampa"));
+  print->setEnabled(false);  // until a day is loaded
+  print_ = print;
   file->addSeparator()->setObjectName(QStringLiteral("mnuNull2"));
   QAction* quit = file->addAction(QStringLiteral("&Quitter"));
   quit->setObjectName(QStringLiteral("mnuUscita"));
@@ -72,6 +75,7 @@ bool DayChartWindow::loadDay() {
   fileName_ = *path;
   DayFileResult r = ReadDayFile(fileName_, shared_.ControllerVersion);
   if (!r.file) {
+    clearDay();
     reportLoadFailure(r.error);
     return false;
   }
@@ -79,7 +83,18 @@ bool DayChartWindow::loadDay() {
     messages_.show(MessageIcon::Warning, MessageButtons::Ok, QString::fromLatin1(kIncompleteFileText), {});
   applyDay(*r.file);
   historyLoaded_ = true;
+  print_->setEnabled(true);
   return true;
+}
+
+void DayChartWindow::clearDay() {
+  print_->setEnabled(false);
+  plot::PlotWidget& chart = dayChart();
+  plot::PlotModel& m = chart.model();
+  m.title.clear();
+  for (std::size_t k = 0; k < m.curveCount(); ++k) m.setPoints(k, {});
+  present_ = 0;
+  chart.refresh();
 }
 
 void DayChartWindow::plotDay(const DayFile& day, double (*x)(std::size_t row)) {
@@ -98,7 +113,8 @@ void DayChartWindow::plotDay(const DayFile& day, double (*x)(std::size_t row)) {
 }
 
 void DayChartWindow::mnuStampa_Click() {
-  if (!choosePrinter_ || !choosePrinter_()) return;
+  // Only a day read to its end is printed.
+  if (!historyLoaded_ || !choosePrinter_ || !choosePrinter_()) return;
   const PrintResult printed = PrintCurvePage(printers_, dayChart(), CurveLogo(), LegendBand(printLegend()));
   if (!printed.ok) messages_.show(MessageIcon::Critical, MessageButtons::Ok, PrintFailedText(printed.reason), {});
 }

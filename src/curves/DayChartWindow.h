@@ -16,6 +16,7 @@
 #include "curves/CurveWindows.h"
 #include "curves/DayFile.h"
 
+class QAction;
 class QMenuBar;
 
 namespace tarn {
@@ -48,7 +49,8 @@ class DayChartWindow : public QDialog {
                  PrinterService& printers, QWidget* parent);
 
   // Asks for a day file and loads it onto the chart; true when the load ran to
-  // its end. A failed load leaves the chart and its title as they were.
+  // its end. A failed load leaves nothing of an earlier day on the chart (no
+  // curve, no title) and "&Imprimer ..." off: only a loaded day is printed.
   bool loadDay();
   // Puts the day's curves on the chart (title, points at x(i) for row i, curve
   // colours); curves the file lacks are emptied.
@@ -75,8 +77,12 @@ class DayChartWindow : public QDialog {
   PrinterService& printers_;
 
  private:
+  // Empties the chart of every curve and its title, and turns printing off.
+  void clearDay();
+
   std::function<bool()> choosePrinter_;
   QMenuBar* menus_;
+  QAction* print_;
   QWidget* client_;
   bool historyLoaded_ = false;
   bool shownOnce_ = false;

@@ -16,8 +16,9 @@ class frmCourbes : public DayChartWindow {
   frmCourbes(Shared& shared, Messages& messages, FileDialogs& dialogs, PrinterService& printers,
              QWidget* parent = nullptr);
 
-  // Asks for a day file and plots it; true when the load ran to its end. A
-  // failed load leaves the graph and its caption as they were.
+  // Asks for a day file and plots it; true when the load ran to its end.
+  // After a failed load the graph shows no curve and no caption, and
+  // "&Imprimer ..." is off until a day is loaded.
   bool LoadLogGraph() { return loadDay(); }
 
   plot::PlotWidget& graph() { return *graph_; }

@@ -67,12 +67,7 @@ frmCourbes2::frmCourbes2(Shared& shared, Messages& messages, FileDialogs& dialog
   chart_->setObjectName(QStringLiteral("MSChart1"));
   chart_->setGeometry(TwipsRect(kChartLeft, kChartTop, kChartWidth, kChartHeight));
   plot::PlotModel& m = chart_->model();
-  m.axis(plot::AxisId::X).caption = "Heures";
-  m.axis(plot::AxisId::X).tickStep = 1;
-  m.axis(plot::AxisId::Left).caption = "Temperatures";
-  m.axis(plot::AxisId::Left).tickStep = 20;
-  m.setRange(plot::AxisId::X, 0, 24);
-  m.setRange(plot::AxisId::Left, 0, plot::kValueCeiling);
+  SetupHistoryChartAxes(m);
   m.backgroundColour = 0xFFFFFF;
   for (const HistoryCurve& c : kHistoryCurves) {
     plot::Curve curve;
@@ -191,8 +186,8 @@ void frmCourbes2::applyZoom(const ZoomResult& r) {
   chart_->refresh();
 }
 
-void frmCourbes2::cmdzoomin_Click() { applyZoom(ZoomIn(chartGeometry(), ranges(), box_)); }
-void frmCourbes2::cmdzoomout_Click() { applyZoom(ZoomOut(chartGeometry(), ranges(), box_)); }
+void frmCourbes2::cmdzoomin_Click() { applyZoom(ZoomIn(chartGeometry(), ranges(), box_, chart_->model())); }
+void frmCourbes2::cmdzoomout_Click() { applyZoom(ZoomOut(chartGeometry(), ranges(), box_, chart_->model())); }
 
 void frmCourbes2::cmdnozoom_Click() {
   setRanges(NoZoom(ranges()));

@@ -35,7 +35,8 @@ class frmCourbes2 : public DayChartWindow {
               QWidget* parent = nullptr);
 
   // Asks for a day file and loads it onto the chart; true when the load ran to
-  // its end. A failed load leaves the chart and its title as they were.
+  // its end. After a failed load the chart shows no curve and no title, and
+  // "&Imprimer ..." is off until a day is loaded.
   bool LoadLogChart() { return loadDay(); }
   // The toggle of curve k (0..6).
   void toggleCurve(int k);

@@ -12,8 +12,8 @@ namespace tarn {
 
 // Nothing when this process can list `folder` and open the files in it; else
 // the failure to report, its description naming the folder and the system's
-// reason (76 "Chemin d'accès introuvable" when there is no such folder, 75 "Path/File
-// access error" otherwise).
+// reason (76 "Chemin d'accès introuvable" when there is no such folder, 75
+// "Erreur d'accès au chemin/fichier" otherwise).
 std::optional<MonthLoadError> CheckHistoryFolder(const std::filesystem::path& folder);
 
 }  // namespace tarn

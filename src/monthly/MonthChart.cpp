@@ -178,10 +178,7 @@ double FitYMaximum(const std::array<double, kProbeCount>& probeMax,
 }
 
 double DayLabelStep(double span, double width, double labelWidth) {
-  for (double step : {1.0, 2.0, 5.0}) {
-    if (labelWidth <= 0 || span / step * labelWidth <= width) return step;
-  }
-  return 10;
+  return plot::LadderStep(kDayLabelSteps, span, labelWidth > 0 ? width / labelWidth : 0);
 }
 
 }  // namespace tarn

@@ -93,8 +93,12 @@ double LoadYMaximum(const std::array<double, kProbeCount>& probeMax, double& ove
 double FitYMaximum(const std::array<double, kProbeCount>& probeMax,
                    const std::array<bool, kProbeCount>& shown, double& overallMax);
 
+// The steps of the day labels, finest first.
+inline const std::vector<double> kDayLabelSteps = {1, 2, 5, 10};
+
 // The step of the day labels: one a day while `width` pixels hold every label
-// of `labelWidth` pixels over `span` days, else 2, 5 or 10 days.
+// of `labelWidth` pixels over `span` days, else 2, 5 or 10 days (the day
+// axis's ladder, as the chart's axis takes it).
 double DayLabelStep(double span, double width, double labelWidth);
 
 }  // namespace tarn

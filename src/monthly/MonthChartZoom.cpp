@@ -59,8 +59,20 @@ ZoomPick SelectZoomArea(const ChartGeometry& g, int button, double X, double Y, 
   return pick;
 }
 
+void SetupMonthChartAxes(plot::PlotModel& chart) {
+  plot::Axis& x = chart.axis(plot::AxisId::X);
+  x.caption = "Jour";
+  x.stepLadder = kDayLabelSteps;
+  x.decimals = 1;
+  plot::Axis& y = chart.axis(plot::AxisId::Left);
+  y.caption = "Temp\xC3\xA9rature";
+  y.decimals = 1;
+  chart.setRange(plot::AxisId::X, 0, 1);
+  chart.setRange(plot::AxisId::Left, 0, plot::kValueCeiling);
+}
+
 ZoomResult ZoomIn(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& box, int days,
-                  double fitYMax) {
+                  double fitYMax, const plot::PlotModel& chart) {
   ZoomResult out;
   out.ranges = r;
   if (!box.usable() || !WidthUsable(g) || !HeightUsable(g)) return out;
@@ -72,13 +84,13 @@ ZoomResult ZoomIn(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& b
   n.Xmax = std::min(ValueX(g, s, box.X2, n.Xmin) * 1.5, xEnd);
   n.Xmin = std::max(ValueX(g, s, box.X1, n.Xmin) * 0.5, 0.0);
   n.Ymax = fitYMax;
-  n = KeepReadable(r, n);
+  n = KeepReadable(chart, r, n);
   out.status = ZoomResult::Status::Applied;
   return out;
 }
 
 ZoomResult ZoomOut(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& box, int days,
-                   double fitYMax) {
+                   double fitYMax, const plot::PlotModel& chart) {
   ZoomResult out;
   out.ranges = r;
   if (!box.usable() || !WidthUsable(g)) return out;
@@ -121,7 +133,7 @@ ZoomResult ZoomOut(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& 
   n.Ymax = std::min(n.Ymax * 1.5, plot::kValueCeiling);
   n.Ymin = std::max(n.Ymin * 0.5, 0.0);
   n.Ymax = fitYMax;
-  n = KeepReadable(r, n);
+  n = KeepReadable(chart, r, n);
   out.status = ZoomResult::Status::Applied;
   return out;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "curves/ChartZoom.h"
+#include "monthly/MonthChart.h"  // kDayLabelSteps
 
 namespace tarn::monthchart {
 
@@ -26,6 +27,11 @@ struct ZoomPick {
 
 inline constexpr int kLeftButton = 1;
 
+// The monthly chart's axes: "Jour" labelled a day apart while the labels fit
+// (else 2, 5 or 10 days: the window says how many fit), "Température", both
+// with one decimal.
+void SetupMonthChartAxes(plot::PlotModel& chart);
+
 // A click of `button` (1 = left) at (X, Y) twips from the chart's corner.
 ZoomPick SelectZoomArea(const ChartGeometry& g, int button, double X, double Y, const ZoomBox& box);
 
@@ -33,8 +39,10 @@ ZoomPick SelectZoomArea(const ChartGeometry& g, int button, double X, double Y, 
 // down to 0, X max x1.5 up to D + 1, X min x0.5 down to 0), then Y max :=
 // fitYMax. NoBox (nothing changes) without a usable box, or when the chart's
 // width equals its left or its height its top.
+// An axis of `chart` that the tick rule refuses its new range keeps its own
+// (KeepReadable).
 ZoomResult ZoomIn(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& box, int days,
-                  double fitYMax);
+                  double fitYMax, const plot::PlotModel& chart);
 
 // Zoom out: X max widened (2.5 b, then b, 2 b, 3 b, ... until past the old
 // X max + 1, or D + 1; b the box's right edge; b <= 0 gives D + 1 at once),
@@ -42,7 +50,7 @@ ZoomResult ZoomIn(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& b
 // the old X min - 1, or 0 at 0.1), Y max x1.5 up to 200 then fitYMax, Y min
 // x0.5 down to 0. NoBox without a usable box or when the width equals the left.
 ZoomResult ZoomOut(const ChartGeometry& g, const ChartRanges& r, const ZoomBox& box, int days,
-                   double fitYMax);
+                   double fitYMax, const plot::PlotModel& chart);
 
 // No zoom: X 0..D + 1, Y 0..fitYMax.
 ChartRanges NoZoom(int days, double fitYMax);

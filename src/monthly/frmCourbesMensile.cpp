@@ -170,21 +170,13 @@ void frmCourbesMensile::buildWindow() {
   m.plotAreaColour = 0xFFFFFF;
   m.foregroundColour = 0x000000;
   m.gridColour = 0xC0C0C0;
-  plot::Axis& x = m.axis(plot::AxisId::X);
-  x.caption = "Jour";
-  x.tickStep = 1;  // one tick a day
-  x.decimals = 1;
-  plot::Axis& y = m.axis(plot::AxisId::Left);
-  y.caption = "Température";
-  y.decimals = 1;
+  monthchart::SetupMonthChartAxes(m);
   for (int p = 0; p < kProbeCount; ++p) {
     plot::Curve c;
     c.name = kProbeLabels[static_cast<std::size_t>(p)];
     c.colour = CurveColour(kMaskColours[static_cast<std::size_t>(p)]);
     m.addCurve(std::move(c));
   }
-  m.setRange(plot::AxisId::X, 0, 1);
-  m.setRange(plot::AxisId::Left, 0, plot::kValueCeiling);
   connect(plot_, &plot::PlotWidget::pressed, this, [this](Qt::MouseButton button, QPointF pos) {
     const int vbButton = button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 2 : 4;
     SelectZoomArea(vbButton, pos.x() * kTwipsPerPixel, pos.y() * kTwipsPerPixel);
@@ -327,8 +319,19 @@ void frmCourbesMensile::LoadMonthChart() {
     monthLoaded_ = true;
     showLoadMessages(chart_);
   } else {
+    // Nothing of an earlier month stays to look at, toggle, zoom or write.
+    clearMonth();
     showLoadMessages(chart);
   }
+}
+
+void frmCourbesMensile::clearMonth() {
+  hasMonth_ = false;
+  cmdPDF_->setEnabled(false);
+  chart_ = MonthChart{};
+  plot::PlotModel& m = plot_->model();
+  for (std::size_t p = 0; p < m.curveCount(); ++p) m.setPoints(p, {});
+  plot_->refresh();
 }
 
 void frmCourbesMensile::applyMonth() {
@@ -360,20 +363,25 @@ void frmCourbesMensile::applyMonth() {
 
 void frmCourbesMensile::applyRanges() {
   plot::PlotModel& m = plot_->model();
+  fitDayLabels();
   const auto x = monthchart::DrawnRangeOf(ranges_.Xmin, ranges_.Xmax);
   const auto y = monthchart::DrawnRangeOf(ranges_.Ymin, ranges_.Ymax);
-  m.setRange(plot::AxisId::X, x.min, x.max);
-  m.setRange(plot::AxisId::Left, y.min, y.max);
-  fitDayLabels();
+  // An axis the tick rule refuses keeps what it shows, and the window its range.
+  if (!m.setRange(plot::AxisId::X, x.min, x.max)) {
+    ranges_.Xmin = m.min(plot::AxisId::X);
+    ranges_.Xmax = m.max(plot::AxisId::X);
+  }
+  if (!m.setRange(plot::AxisId::Left, y.min, y.max)) {
+    ranges_.Ymin = m.min(plot::AxisId::Left);
+    ranges_.Ymax = m.max(plot::AxisId::Left);
+  }
 }
 
 void frmCourbesMensile::fitDayLabels() {
-  plot::PlotModel& m = plot_->model();
   const QFontMetrics fm(plot_->font());
   const double labelWidth = fm.horizontalAdvance(QStringLiteral("00.0")) + 6;
   const double width = plot_->plotArea(QRectF(plot_->rect())).width();
-  m.axis(plot::AxisId::X).tickStep =
-      DayLabelStep(m.max(plot::AxisId::X) - m.min(plot::AxisId::X), width, labelWidth);
+  plot_->model().axis(plot::AxisId::X).labelsThatFit = width / labelWidth;
 }
 
 void frmCourbesMensile::resizeEvent(QResizeEvent* event) {
@@ -463,7 +471,7 @@ void frmCourbesMensile::SelectZoomArea(int button, double X, double Y) {
 void frmCourbesMensile::cmdzoomin_Click() {
   if (!hasMonth_) return;
   const double fit = FitYMaximum(probeMax_, shown_, overallMax_);
-  const ZoomResult r = monthchart::ZoomIn(chartGeometry(), ranges_, box_, chart_.days, fit);
+  const ZoomResult r = monthchart::ZoomIn(chartGeometry(), ranges_, box_, chart_.days, fit, plot_->model());
   if (r.status != ZoomResult::Status::Applied) return;
   ranges_ = r.ranges;
   applyRanges();
@@ -473,7 +481,7 @@ void frmCourbesMensile::cmdzoomin_Click() {
 void frmCourbesMensile::cmdzoomout_Click() {
   if (!hasMonth_) return;
   const double fit = FitYMaximum(probeMax_, shown_, overallMax_);
-  const ZoomResult r = monthchart::ZoomOut(chartGeometry(), ranges_, box_, chart_.days, fit);
+  const ZoomResult r = monthchart::ZoomOut(chartGeometry(), ranges_, box_, chart_.days, fit, plot_->model());
   if (r.status != ZoomResult::Status::Applied) return;
   ranges_ = r.ranges;
   applyRanges();

@@ -88,9 +88,10 @@ class frmCourbesMensile : public QDialog {
   void Form_Activate();
   void buildWindow();
   void applyMonth();
+  void clearMonth();
   void applyRanges();
   void applyFit();
-  void fitDayLabels();  // one label a day while they fit
+  void fitDayLabels();  // how many day labels fit: one a day while they do
   void setButtonColour(int p, std::uint32_t colour);
   void showLoadMessages(const MonthChart& chart);
   void errorBox(int number, const QString& text);

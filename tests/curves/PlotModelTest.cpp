@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace tarn::plot {
 namespace {
@@ -188,10 +191,109 @@ TEST(PlotModel, NarrowestReadableRange) {
   EXPECT_GE(m.max(AxisId::Left), 77.6898687519);
 }
 
+// The tick rule, one table over every kind of axis the charts use: a range
+// is taken when the axis then shows two labels at least and no two alike,
+// with its own step, ladder and format; any other leaves the axis as it was.
+TEST(PlotModel, TheTickRuleWeighsEveryKindOfAxisByItsOwnLabels) {
+  struct Kind {
+    const char* name;
+    double tickStep;
+    std::vector<double> ladder;
+    double labelsThatFit;
+    LabelFormat format;
+    int decimals;
+  };
+  const Kind hours{"hours, every hour", 1, {}, 0, LabelFormat::Numeric, 0};
+  const Kind degrees{"degrees, every 20", 20, {}, 0, LabelFormat::Numeric, 0};
+  const Kind values{"values, steps from the range", 0, {}, 0, LabelFormat::Numeric, 1};
+  const Kind time{"time of day, h:nn", 0, {}, 0, LabelFormat::HourMinute, 0};
+  const Kind days{"days, 1 2 5 10", 0, {1, 2, 5, 10}, 40, LabelFormat::Numeric, 1};
+  const Kind narrowDays{"days in a narrow window", 0, {1, 2, 5, 10}, 1.5, LabelFormat::Numeric, 1};
+  struct Case {
+    const Kind* kind;
+    double min, max;
+    bool taken;
+  };
+  const Case cases[] = {
+      {&hours, 0, 24, true},          {&hours, 3.27, 11.45, true},   {&hours, 3.1, 4.9, false},
+      {&hours, 2.9, 4.1, true},       {&degrees, 0, 200, true},      {&degrees, 41, 79, false},
+      {&degrees, 39, 61, true},       {&values, 4.5, 4.5005, true},  {&values, 77.68986875, 77.68986876, false},
+      {&values, -0.049, -0.048, true}, {&time, 0, 1, true},          {&time, 0.5, 0.5 + 2.0 / 1440, true},
+      {&time, 0.5, 0.5 + 50.0 / 86400, false},                       {&time, -1.0 / 24, 1.0 / 24, true},
+      {&days, 0, 32, true},           {&days, 7.8, 9.1, true},       {&days, 7.1, 7.9, false},
+      {&narrowDays, 7.5, 10.5, true}, {&narrowDays, 7.5, 9.5, true}, {&values, 5, 5, false},
+      {&values, 6, 5, false},
+  };
+  for (const Case& c : cases) {
+    PlotModel m;
+    Axis& a = m.axis(AxisId::Left);
+    a.tickStep = c.kind->tickStep;
+    a.stepLadder = c.kind->ladder;
+    a.labelsThatFit = c.kind->labelsThatFit;
+    a.format = c.kind->format;
+    a.decimals = c.kind->decimals;
+    const std::string what = std::string(c.kind->name) + " " + std::to_string(c.min) + ".." + std::to_string(c.max);
+    EXPECT_EQ(m.readable(AxisId::Left, c.min, c.max), c.taken) << what;
+    EXPECT_EQ(m.setRange(AxisId::Left, c.min, c.max), c.taken) << what;
+    if (!c.taken) {
+      EXPECT_EQ(m.min(AxisId::Left), 0) << what;
+      EXPECT_EQ(m.max(AxisId::Left), 1) << what;
+      continue;
+    }
+    EXPECT_EQ(m.min(AxisId::Left), c.min) << what;
+    EXPECT_EQ(m.max(AxisId::Left), c.max) << what;
+    EXPECT_GE(m.ticks(AxisId::Left).size(), 2u) << what;
+  }
+  // The ladder: the finest step whose labels fit, the coarsest when none does.
+  EXPECT_EQ(LadderStep({1, 2, 5, 10}, 32, 52.9), 1);
+  EXPECT_EQ(LadderStep({1, 2, 5, 10}, 32, 11.8), 5);
+  EXPECT_EQ(LadderStep({1, 2, 5, 10}, 32, 2.9), 10);
+  EXPECT_EQ(LadderStep({1, 2, 5, 10}, 32, 0), 1);
+}
+
+// Rescaling a flat or a too narrow set widens it until the tick rule takes it:
+// one unit either side of a flat set (an hour on a time axis), the narrowest
+// readable span around a narrow one.
+TEST(PlotModel, RescaleWidensWhatTheTickRuleWouldRefuse) {
+  struct Case {
+    const char* name;
+    LabelFormat format;
+    std::vector<Point> points;
+    double min, max;  // NaN: only "around the data, readable"
+  };
+  const double kAround = std::numeric_limits<double>::quiet_NaN();
+  const Case cases[] = {
+      {"one sample at midnight", LabelFormat::HourMinute, {{0, 5}}, -1.0 / 24, 1.0 / 24},
+      {"one sample at noon", LabelFormat::HourMinute, {{0.5, 5}}, 0.5 - 1.0 / 24, 0.5 + 1.0 / 24},
+      {"two samples 20 s apart", LabelFormat::HourMinute, {{0.5, 5}, {0.5 + 20.0 / 86400, 5}}, kAround, kAround},
+      {"one value", LabelFormat::Numeric, {{3, 5}}, 2, 4},
+  };
+  for (const Case& c : cases) {
+    PlotModel m;
+    m.axis(AxisId::X).format = c.format;
+    Curve curve;
+    curve.points.assign(c.points.begin(), c.points.end());
+    m.addCurve(curve);
+    ASSERT_TRUE(m.rescale(AxisId::X)) << c.name;
+    if (!std::isnan(c.min)) {
+      EXPECT_DOUBLE_EQ(m.min(AxisId::X), c.min) << c.name;
+      EXPECT_DOUBLE_EQ(m.max(AxisId::X), c.max) << c.name;
+    }
+    EXPECT_LE(m.min(AxisId::X), c.points.front().x) << c.name;
+    EXPECT_GE(m.max(AxisId::X), c.points.back().x) << c.name;
+    EXPECT_GE(m.ticks(AxisId::X).size(), 2u) << c.name;
+  }
+}
+
 TEST(PlotModel, TicksOfDegenerateRangesAreEmptyOrBounded) {
   PlotModel m;
-  m.setRange(AxisId::Left, 5, 5);
-  EXPECT_TRUE(m.ticks(AxisId::Left).empty());
+  // An empty, reversed or endless range is refused: the axis keeps its own.
+  for (const auto& [lo, hi] : {std::pair{5.0, 5.0}, {6.0, 5.0}, {0.0, std::numeric_limits<double>::infinity()}}) {
+    EXPECT_FALSE(m.setRange(AxisId::Left, lo, hi)) << lo << ".." << hi;
+    EXPECT_EQ(m.min(AxisId::Left), 0);
+    EXPECT_EQ(m.max(AxisId::Left), 1);
+    EXPECT_FALSE(m.ticks(AxisId::Left).empty());
+  }
   m.setRange(AxisId::Left, 0, 1e6);
   m.axis(AxisId::Left).tickStep = 1e-3;
   EXPECT_LE(m.ticks(AxisId::Left).size(), 4001u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -162,7 +163,7 @@ TEST(PlotWidget, PressIsReportedAndModesChangeRanges) {
 }
 
 // Every tick stands clear of its label on every axis, so that a tick never
-// reads as a minus sign ("10.0" as "-10.0"): at least three background pixels
+// reads as a minus sign ("10.0" as "-10.0"): at least four background pixels
 // between a tick's outer end and the nearest pixel of its label's text.
 TEST(PlotWidget, TicksStandClearOfTheirLabels) {
   PlotWidget w;
@@ -179,7 +180,7 @@ TEST(PlotWidget, TicksStandClearOfTheirLabels) {
   const QColor background = img.pixelColor(0, img.height() - 1);
   auto ink = [&](int x, int y) { return img.valid(x, y) && img.pixelColor(x, y) != background; };
   constexpr int kBand = 4;     // rows (columns) either side of a tick that its label's text covers
-  constexpr int kMinGap = 3;   // background pixels at least
+  constexpr int kMinGap = kLabelClearancePx;  // background pixels at least
   constexpr int kReach = 30;   // how far out a label is looked for
   struct Axis1 {
     const char* name;
@@ -253,6 +254,30 @@ TEST(PlotWidget, RepeatedSmallZoomsNeverRepeatALabel) {
     }
   }
   EXPECT_TRUE(stopped);
+}
+
+// Tick labels carry the locale's decimal separator, as every number shown;
+// the model's own texts (and so files and PDF content) keep the point.
+TEST(PlotWidget, TickLabelsUseTheLocaleDecimalSeparator) {
+  struct Case {
+    QLocale locale;
+    const char* half;
+  };
+  const Case cases[] = {{QLocale::c(), "0.5"},
+                        {QLocale(QLocale::French, QLocale::France), "0,5"},
+                        {QLocale(QLocale::German, QLocale::Germany), "0,5"},
+                        {QLocale(QLocale::English, QLocale::UnitedStates), "0.5"}};
+  for (const Case& c : cases) {
+    QLocale::setDefault(c.locale);
+    PlotWidget w;
+    w.model().setRange(AxisId::Left, -1, 1);  // ticks every 0.5
+    EXPECT_EQ(w.tickText(AxisId::Left, 0.5), QString::fromLatin1(c.half)) << c.locale.name().toStdString();
+    EXPECT_EQ(w.model().tickLabel(AxisId::Left, 0.5), "0.5");
+    // A locale given to the widget itself wins.
+    w.setLocale(QLocale::c());
+    EXPECT_EQ(w.tickText(AxisId::Left, 0.5), QStringLiteral("0.5"));
+  }
+  QLocale::setDefault(QLocale::c());
 }
 
 TEST(PlotWidget, LongCurvesAreThinnedToTheSamePicture) {

@@ -89,7 +89,9 @@ TEST(frmCourbes2, CancelledOpenBoxClosesTheWindow) {
   QTRY_VERIFY_WITH_TIMEOUT(!t.w->isVisible(), 2000);
 }
 
-TEST(frmCourbes2, FailedLoadKeepsChartAndTitle) {
+// A load that fails after a good one leaves nothing of the earlier day to look
+// at, toggle or print: no curve, no title, "&Imprimer ..." off.
+TEST(frmCourbes2, AFailedLoadLeavesNothingOfTheEarlierDay) {
   QTemporaryDir dir;
   QString bad = dir.filePath(QStringLiteral("0012_20100514.log"));
   {
@@ -102,16 +104,31 @@ TEST(frmCourbes2, FailedLoadKeepsChartAndTitle) {
       {dir.filePath(QStringLiteral("missing.log")), QStringLiteral("Error Number 53")}};
   for (const Case& c : cases) {
     Window t({Fixture("day_gen2_full.log"), c.path});
-    const std::string title = t.model().title;
+    auto* print = t.w->findChild<QAction*>(QStringLiteral("mnuStampa"));
+    ASSERT_TRUE(print->isEnabled());
     t.w->findChild<QAction*>(QStringLiteral("mnuApri"))->trigger();
     ASSERT_EQ(t.messages.boxes.size(), 1u);
     EXPECT_EQ(t.messages.boxes[0].icon, MessageIcon::Critical);
     EXPECT_EQ(t.messages.boxes[0].buttons, MessageButtons::AbortRetryIgnore);
     EXPECT_EQ(t.messages.boxes[0].title, c.title);
     EXPECT_FALSE(t.w->historyLoaded());
-    EXPECT_EQ(t.model().title, title);
-    EXPECT_EQ(t.model().curve(0).points.size(), 720u);
+    EXPECT_EQ(t.model().title, "");
+    for (std::size_t k = 0; k < t.model().curveCount(); ++k) EXPECT_TRUE(t.model().curve(k).points.empty()) << k;
+    EXPECT_EQ(t.w->curvesPresent(), 0u);
     EXPECT_TRUE(t.w->isVisible());
+    // Nothing to print: the item is off, and the handler prints nothing.
+    EXPECT_FALSE(print->isEnabled());
+    print->trigger();
+    t.w->mnuStampa_Click();
+    EXPECT_TRUE(t.printers.files.empty());
+    // Nothing to toggle either.
+    t.click("cmdS1");
+    EXPECT_EQ(t.button("cmdS1")->backColour(), kHistoryCurves[0].back);
+    // The next good load prints again.
+    t.dialogs.answers = {Fixture("day_gen2_full.log")};
+    t.w->findChild<QAction*>(QStringLiteral("mnuApri"))->trigger();
+    EXPECT_TRUE(print->isEnabled());
+    EXPECT_EQ(t.model().curve(0).points.size(), 720u);
   }
 }
 
@@ -183,7 +200,7 @@ TEST(frmCourbes2, ChartClickPicksTheBoxOfThePureFunctions) {
   }
   EXPECT_GT(onArea, 10);
 
-  ZoomResult expected = ZoomIn(t.w->chartGeometry(), ChartRanges{0, 24, 0, 200}, t.w->zoomBox());
+  ZoomResult expected = ZoomIn(t.w->chartGeometry(), ChartRanges{0, 24, 0, 200}, t.w->zoomBox(), chart.model());
   t.click("cmdzoomin");
   EXPECT_EQ(chart.model().min(plot::AxisId::X), expected.ranges.Xmin);
   EXPECT_EQ(chart.model().max(plot::AxisId::X), expected.ranges.Xmax);

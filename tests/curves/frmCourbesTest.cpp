@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 
 #include "CurvesTestSupport.h"
 #include "curves/CurveWindows.h"
@@ -15,6 +17,7 @@
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
 #include "platform/testing/FakePrinterService.h"
+#include "support/TempDir.h"
 
 namespace tarn {
 namespace {
@@ -63,14 +66,35 @@ TEST(frmCourbes, GenerationOneAndFailures) {
   EXPECT_FALSE(g.w->toolbar().lamp(6)->isVisibleTo(g.w.get()));
   EXPECT_FALSE(g.w->toolbar().caption(6)->isVisibleTo(g.w.get()));
   EXPECT_EQ(g.model().axis(plot::AxisId::Right).caption, "D\xC3\xA9" "bit (m3/h)");
-  const std::string title = g.model().title;
+  auto* print = g.w->findChild<QAction*>(QStringLiteral("mnuStampa"));
+  EXPECT_TRUE(print->isEnabled());
   g.w->findChild<QAction*>(QStringLiteral("mnuApri"))->trigger();
   ASSERT_EQ(g.messages.boxes.size(), 2u);
   EXPECT_EQ(g.messages.boxes[1].icon, MessageIcon::Information);
   EXPECT_EQ(g.messages.boxes[1].text, QStringLiteral("Error Number: 53; Description: Fichier introuvable"));
-  EXPECT_EQ(g.model().title, title);
-  EXPECT_EQ(g.model().curve(0).points.size(), 100u);
+  // Nothing of the earlier day stays to look at or print.
+  EXPECT_EQ(g.model().title, "");
+  for (std::size_t k = 0; k < g.model().curveCount(); ++k) EXPECT_TRUE(g.model().curve(k).points.empty()) << k;
   EXPECT_FALSE(g.w->historyLoaded());
+  EXPECT_FALSE(print->isEnabled());
+  g.w->mnuStampa_Click();
+  EXPECT_TRUE(g.printers.files.empty());
+}
+
+// A day of one sample: the time axis lies around it (an hour either side),
+// not across two days, and still shows two labels at least.
+TEST(frmCourbes, AOneSampleDayGetsATimeAxisAroundItsSample) {
+  testing::TempDir dir("tarn-day");
+  const std::filesystem::path one = dir / "0012_20100513.log";
+  std::ofstream(one, std::ios::binary) << "0012    13/05/2010\r\n 20  61 -3  45  40  120  30  0  1  13\r\n";
+  Graph g({QString::fromStdString(one.string())});
+  ASSERT_TRUE(g.w->historyLoaded());
+  ASSERT_EQ(g.model().curve(0).points.size(), 1u);
+  const double x = g.model().curve(0).points[0].x;
+  EXPECT_DOUBLE_EQ(g.model().min(plot::AxisId::X), x - 1.0 / 24);
+  EXPECT_DOUBLE_EQ(g.model().max(plot::AxisId::X), x + 1.0 / 24);
+  EXPECT_GE(g.model().ticks(plot::AxisId::X).size(), 2u);
+  EXPECT_EQ(g.model().tickLabel(plot::AxisId::X, x), "0:00");
 }
 
 TEST(frmCourbes, ToolbarLampsPadAndGrid) {

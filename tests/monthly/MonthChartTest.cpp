@@ -140,6 +140,8 @@ TEST(BuildMonthChart, TheCurvesBreakAfterAnIncompleteDayInsteadOfBridgingIt) {
   };
   const Case cases[] = {
       {"short", [](const std::filesystem::path& f) { WriteDay(f, kAddress, 2026, 12, 1, 700); }, 23},
+      // One line short of a day is not a day: its last row is lacking.
+      {"719 lines", [](const std::filesystem::path& f) { WriteDay(f, kAddress, 2026, 12, 1, 719); }, 23},
       {"header only", [](const std::filesystem::path& f) { WriteDay(f, kAddress, 2026, 12, 1, 0); }, 0},
       {"empty", [](const std::filesystem::path& f) {
          std::ofstream(HistoryFileName(f, kAddress, 2026, 12, 1), std::ios::binary);

@@ -15,6 +15,18 @@ constexpr int kDays = 30;
 constexpr double kFit = 60;
 const ZoomBox kBox{6120, 7120, 2120, 3120};
 
+// The monthly chart's axes, whose tick rule the zooms follow; the day labels
+// of a maximised chart (some 50 fit).
+const plot::PlotModel& Axes() {
+  static const plot::PlotModel chart = [] {
+    plot::PlotModel m;
+    SetupMonthChartAxes(m);
+    m.axis(plot::AxisId::X).labelsThatFit = 50;
+    return m;
+  }();
+  return chart;
+}
+
 void ExpectRanges(const ChartRanges& got, const ChartRanges& want, const char* step) {
   constexpr double kEps = 1e-4;  // the example gives four decimals
   EXPECT_NEAR(got.Xmin, want.Xmin, kEps) << step;
@@ -40,7 +52,7 @@ TEST(MonthChartZoom, WorkedExample) {
     ChartRanges want;  // Xmin, Xmax, Ymin, Ymax
   };
   const ChartRanges full{0, 31, 0, 200};
-  const ChartRanges zoomed = ZoomIn(kChart, full, kBox, kDays, kFit).ranges;
+  const ChartRanges zoomed = ZoomIn(kChart, full, kBox, kDays, kFit, Axes()).ranges;
   const Step steps[] = {
       {"zoom in from the full month", Button::In, full, {7.82828, 27.39899, 48.97959, 60}},
       {"zoom in again with the same box", Button::In, zoomed, {8.8562, 29.0398, 27.1887, 60}},
@@ -49,8 +61,8 @@ TEST(MonthChartZoom, WorkedExample) {
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.name);
-    const ZoomResult r = s.button == Button::In ? ZoomIn(kChart, s.from, kBox, kDays, kFit)
-                                                : ZoomOut(kChart, s.from, kBox, kDays, kFit);
+    const ZoomResult r = s.button == Button::In ? ZoomIn(kChart, s.from, kBox, kDays, kFit, Axes())
+                                                : ZoomOut(kChart, s.from, kBox, kDays, kFit, Axes());
     EXPECT_EQ(r.status, ZoomResult::Status::Applied) << s.name;
     ExpectRanges(r.ranges, s.want, s.name);
   }
@@ -59,10 +71,10 @@ TEST(MonthChartZoom, WorkedExample) {
 
 TEST(MonthChartZoom, ZoomInBeforeFitGivesTheExampleYMaximumAndNeverLeavesTheMonth) {
   // With a fit of 200 (no curve above 0) the Y maximum is 200 whatever the box.
-  EXPECT_EQ(ZoomIn(kChart, {0, 31, 0, 200}, kBox, kDays, 200).ranges.Ymax, 200);
+  EXPECT_EQ(ZoomIn(kChart, {0, 31, 0, 200}, kBox, kDays, 200, Axes()).ranges.Ymax, 200);
   // A box at the far right and bottom: X max stops at D + 1, minima at 0.
   const ZoomBox corner{10800, 11800, 4400, 5400};
-  const ZoomResult r = ZoomIn(kChart, {0, 31, 0, 200}, corner, kDays, kFit);
+  const ZoomResult r = ZoomIn(kChart, {0, 31, 0, 200}, corner, kDays, kFit, Axes());
   EXPECT_LE(r.ranges.Xmax, 31);
   EXPECT_GE(r.ranges.Xmin, 0);
   EXPECT_GE(r.ranges.Ymin, 0);
@@ -71,19 +83,19 @@ TEST(MonthChartZoom, ZoomInBeforeFitGivesTheExampleYMaximumAndNeverLeavesTheMont
 TEST(MonthChartZoom, WideningSearchTakesTheFirstMultiplePastTheOldMaximum) {
   // X axis 0..20, D = 30, the box's right edge at value b = 3: 7.5, 3, 6, ... 21, 24.
   const ZoomBox box{902, 1902, 2000, 3000};
-  const ZoomResult r = ZoomOut(kChart, {0, 20, 0, 200}, box, kDays, kFit);
+  const ZoomResult r = ZoomOut(kChart, {0, 20, 0, 200}, box, kDays, kFit, Axes());
   ASSERT_EQ(r.status, ZoomResult::Status::Applied);
   EXPECT_NEAR(r.ranges.Xmax, 24, 1e-9);
 }
 
 TEST(MonthChartZoom, WideningSearchEndsAtOnceWhenTheRightEdgeIsNotAboveZero) {
   // An X maximum below the minimum gives b <= 0: the row never passes Mx + 1.
-  const ZoomResult r = ZoomOut(kChart, {0, -4, 0, 200}, kBox, kDays, kFit);
+  const ZoomResult r = ZoomOut(kChart, {0, -4, 0, 200}, kBox, kDays, kFit, Axes());
   ASSERT_EQ(r.status, ZoomResult::Status::Applied);
   EXPECT_EQ(r.ranges.Xmax, 31);
   // A chart whose width lies left of its left edge: b below 0 as well.
   const ChartGeometry inverted{12000, 120, 120, 6000, 15, 15};
-  EXPECT_EQ(ZoomOut(inverted, {0, 31, 0, 200}, ZoomBox{200, 1200, 500, 1500}, kDays, kFit).ranges.Xmax, 31);
+  EXPECT_EQ(ZoomOut(inverted, {0, 31, 0, 200}, ZoomBox{200, 1200, 500, 1500}, kDays, kFit, Axes()).ranges.Xmax, 31);
 }
 
 TEST(MonthChartZoom, ButtonsDoNothingWithoutABoxOrWithAnEmptyChart) {
@@ -101,8 +113,8 @@ TEST(MonthChartZoom, ButtonsDoNothingWithoutABoxOrWithAnEmptyChart) {
       {"height equal to top", ChartGeometry{120, 120, 12000, 120, 15, 15}, kBox, false, true},
   };
   for (const Case& c : cases) {
-    const ZoomResult in = ZoomIn(c.g, r, c.box, kDays, kFit);
-    const ZoomResult out = ZoomOut(c.g, r, c.box, kDays, kFit);
+    const ZoomResult in = ZoomIn(c.g, r, c.box, kDays, kFit, Axes());
+    const ZoomResult out = ZoomOut(c.g, r, c.box, kDays, kFit, Axes());
     EXPECT_EQ(in.status == ZoomResult::Status::Applied, c.in) << c.name;
     EXPECT_EQ(out.status == ZoomResult::Status::Applied, c.out) << c.name;
     if (!c.in) ExpectRanges(in.ranges, r, c.name);
@@ -174,7 +186,8 @@ TEST(MonthChartZoom, SuccessiveZoomsNeverRepeatALabel) {
   for (const Case& c : cases) {
     ChartRanges r = NoZoom(kDays, kFit);
     for (int press = 1; press <= 40; ++press) {
-      const ZoomResult z = c.in ? ZoomIn(kChart, r, c.box, kDays, kFit) : ZoomOut(kChart, r, c.box, kDays, kFit);
+      const ZoomResult z = c.in ? ZoomIn(kChart, r, c.box, kDays, kFit, Axes())
+                                : ZoomOut(kChart, r, c.box, kDays, kFit, Axes());
       ASSERT_EQ(z.status, ZoomResult::Status::Applied) << c.name;
       r = z.ranges;
       const DrawnRange x = DrawnRangeOf(r.Xmin, r.Xmax), y = DrawnRangeOf(r.Ymin, r.Ymax);
@@ -183,6 +196,13 @@ TEST(MonthChartZoom, SuccessiveZoomsNeverRepeatALabel) {
         EXPECT_EQ(testing::RepeatedTickLabels(m, id), std::vector<std::string>{})
             << c.name << ", press " << press << ": " << x.min << ".." << x.max;
       EXPECT_TRUE(plot::SpanReadable(x.min, x.max)) << c.name << ", press " << press;
+      // The chart's own axes (whole days, one decimal) take the ranges and
+      // show two labels at least.
+      plot::PlotModel shown = Axes();
+      EXPECT_TRUE(shown.setRange(plot::AxisId::X, x.min, x.max)) << c.name << ", press " << press;
+      EXPECT_TRUE(shown.setRange(plot::AxisId::Left, y.min, y.max)) << c.name << ", press " << press;
+      for (plot::AxisId id : {plot::AxisId::X, plot::AxisId::Left})
+        EXPECT_GE(shown.ticks(id).size(), 2u) << c.name << ", press " << press;
     }
   }
 }

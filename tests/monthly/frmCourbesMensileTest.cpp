@@ -263,6 +263,54 @@ TEST_F(ChartWindow, ARefusedFolderShowsTheErrorBoxDrawsNothingAndWritesNoPdf) {
   }
 }
 
+// "&Ouvrir ..." that fails after a good read (a folder in a day file's place)
+// leaves nothing of the earlier month to look at, toggle, zoom or write as a
+// PDF; the next good read brings the month and the PDF back.
+TEST_F(ChartWindow, AFailedOuvrirAfterAGoodReadLeavesNothingOfTheEarlierMonth) {
+  namespace fs = std::filesystem;
+  settings_->set("FolderGraph", out_.path().string() + "/");
+  auto w = Open();
+  ASSERT_TRUE(w->monthLoaded());
+  QPushButton* pdf = Button(*w, "CmdPDF");
+  ASSERT_TRUE(pdf->isEnabled());
+  const plot::PlotModel& m = w->plot()->model();
+  ASSERT_FALSE(m.curve(0).points.empty());
+  const fs::path day2 = HistoryFileName(logs_.path(), kAddress, 2026, 12, 2);
+  fs::remove(day2);
+  fs::create_directory(day2);
+  w->findChild<QAction*>("mnuApri")->trigger();
+  EXPECT_FALSE(w->monthLoaded());
+  ASSERT_EQ(messages_.boxes.size(), 1u) << messages_.texts().join("|").toStdString();
+  EXPECT_EQ(messages_.boxes[0].icon, MessageIcon::Information);
+  EXPECT_TRUE(messages_.boxes[0].text.startsWith(QStringLiteral("Error Number: ")));
+  for (std::size_t p = 0; p < m.curveCount(); ++p) EXPECT_TRUE(m.curve(p).points.empty()) << p;
+  // No PDF of the earlier month: the button is off and the handler asks for no file.
+  EXPECT_FALSE(pdf->isEnabled());
+  QTest::mouseClick(pdf, Qt::LeftButton);
+  w->CmdPDF_Click();
+  EXPECT_TRUE(dialogs_.calls.empty());
+  EXPECT_TRUE(opener_.opened.empty());
+  EXPECT_EQ(Entries(out_.path()), 0);
+  // The toggles and the zoom act on nothing.
+  const ChartRanges before = w->ranges();
+  w->ProbeToggle(0);
+  EXPECT_TRUE(w->curveShown(0));
+  w->cmdnozoom_Click();
+  EXPECT_EQ(w->ranges().Xmax, before.Xmax);
+  EXPECT_EQ(messages_.boxes.size(), 1u);
+  // A good read again.
+  fs::remove(day2);
+  monthlytest::WriteDayFile(logs_.path(), kAddress, 2026, 12, 2, monthlytest::DayLines(2, [](int) {
+                              monthlytest::Sample s;
+                              s.probes = {42, 57, 20, 20, 20};
+                              return s;
+                            }));
+  w->findChild<QAction*>("mnuApri")->trigger();
+  EXPECT_TRUE(w->monthLoaded());
+  EXPECT_TRUE(pdf->isEnabled());
+  EXPECT_FALSE(m.curve(0).points.empty());
+}
+
 TEST_F(ChartWindow, AMessageBoxOrALaterActivationLeavesTheChartAsItWas) {
   // A short day gives a box while the window loads.
   monthlytest::WriteDayFile(logs_.path(), kAddress, 2026, 12, 5, {monthlytest::SampleLine({}, 5)});

@@ -32,10 +32,12 @@ void PlotModel::setCapacity(std::size_t capacity) {
   }
 }
 
-void PlotModel::setRange(AxisId id, double min, double max) {
+bool PlotModel::setRange(AxisId id, double min, double max) {
+  if (!readable(id, min, max)) return false;
   Axis& a = axis(id);
-  a.min = min;
-  a.max = max;
+  a.min_ = min;
+  a.max_ = max;
+  return true;
 }
 
 bool PlotModel::rescale(AxisId id) {
@@ -51,17 +53,22 @@ bool PlotModel::rescale(AxisId id) {
       hi = std::max(hi, v);
     }
   }
-  if (!(lo <= hi)) return false;
+  if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi)) return false;
   if (lo == hi) {
-    lo -= 1;
-    hi += 1;
-  } else if (!SpanReadable(lo, hi)) {
-    const double middle = lo / 2 + hi / 2, half = MinimumSpan(lo, hi) / 2;
-    lo = middle - half;
-    hi = middle + half;
+    // One unit either side: a degree, a cubic metre, an hour.
+    const double unit = axis(id).format == LabelFormat::HourMinute ? 1.0 / 24 : 1.0;
+    lo -= unit;
+    hi += unit;
   }
-  setRange(id, lo, hi);
-  return true;
+  // Too narrow for the tick rule: widened around its middle until it is not.
+  const double middle = lo / 2 + hi / 2;
+  double half = std::max(hi / 2 - lo / 2, MinimumSpan(lo, hi) / 2);
+  constexpr int kWidenings = 200;  // doubling the span; far more than a double needs
+  for (int i = 0; i < kWidenings && !readable(id, lo, hi); ++i, half *= 2) {
+    lo = std::min(lo, middle - half);
+    hi = std::max(hi, middle + half);
+  }
+  return setRange(id, lo, hi);
 }
 
 double MinimumSpan(double lo, double hi) {
@@ -96,26 +103,43 @@ double NiceTimeStep(double spanDays, int wanted) {
   return NiceStep(spanDays, wanted);
 }
 
-double PlotModel::tickStepOf(AxisId id) const {
-  const Axis& a = axis(id);
-  const double lo = std::min(a.min, a.max), hi = std::max(a.min, a.max);
+double LadderStep(const std::vector<double>& ladder, double span, double fit) {
+  if (ladder.empty()) return 1;
+  for (double step : ladder)
+    if (!(fit > 0) || span / step <= fit) return step;
+  return ladder.back();
+}
+
+namespace {
+
+// The tick step, ticks and tick labels of an axis as it stands: the same for
+// the axis drawn and for a range the tick rule weighs.
+double StepOf(const Axis& a) {
+  const double lo = std::min(a.min(), a.max()), hi = std::max(a.min(), a.max());
   if (!std::isfinite(lo) || !std::isfinite(hi) || hi <= lo) return a.tickStep > 0 ? a.tickStep : 1;
-  double step = a.tickStep > 0 ? a.tickStep
-                : a.format == LabelFormat::HourMinute ? NiceTimeStep(hi - lo, kTicksWanted)
-                                                      : NiceStep(hi - lo, kTicksWanted);
+  const double span = hi - lo;
+  double step = a.tickStep > 0                        ? a.tickStep
+                : !a.stepLadder.empty()               ? LadderStep(a.stepLadder, span, a.labelsThatFit)
+                : a.format == LabelFormat::HourMinute ? NiceTimeStep(span, kTicksWanted)
+                                                      : NiceStep(span, kTicksWanted);
+  // A ladder step that would leave fewer than two labels on the range (a
+  // window made narrow over a zoomed axis) gives way to a finer one.
+  auto multiples = [&](double s) { return std::floor(hi / s + 1e-9) - std::ceil(lo / s - 1e-9) + 1; };
+  if (a.tickStep <= 0 && !a.stepLadder.empty())
+    for (auto it = a.stepLadder.rbegin(); it != a.stepLadder.rend() && multiples(step) < 2; ++it)
+      if (*it < step) step = *it;
   // A step far too small for the range would give millions of ticks.
-  if ((hi - lo) / step > 2000) step = NiceStep(hi - lo, kTicksWanted);
+  if (span / step > 2000) step = NiceStep(span, kTicksWanted);
   // "h:nn" labels show whole minutes: a finer step would repeat them.
   if (a.format == LabelFormat::HourMinute) step = std::max(step, 1.0 / 1440);
   return step;
 }
 
-std::vector<double> PlotModel::ticks(AxisId id) const {
-  const Axis& a = axis(id);
+std::vector<double> TicksOf(const Axis& a) {
   std::vector<double> out;
-  double lo = std::min(a.min, a.max), hi = std::max(a.min, a.max);
+  double lo = std::min(a.min(), a.max()), hi = std::max(a.min(), a.max());
   if (!std::isfinite(lo) || !std::isfinite(hi) || hi <= lo) return out;
-  const double step = tickStepOf(id);
+  const double step = StepOf(a);
   const double first = std::ceil(lo / step - 1e-9);
   // Each tick from its own multiple: a running sum would drift.
   for (double n = first;; ++n) {
@@ -127,11 +151,37 @@ std::vector<double> PlotModel::ticks(AxisId id) const {
   return out;
 }
 
-std::string DecimalText(double v, int decimals) {
+std::string TickLabelOf(const Axis& a, double v, char separator) {
+  if (a.format == LabelFormat::HourMinute) return HourMinuteText(v);
+  return DecimalText(v, std::max(a.decimals, StepDecimals(StepOf(a))), separator);
+}
+
+}  // namespace
+
+bool PlotModel::readable(AxisId id, double min, double max) const {
+  if (!(min < max) || !SpanReadable(min, max)) return false;
+  Axis candidate = axis(id);
+  candidate.min_ = min;
+  candidate.max_ = max;
+  const std::vector<double> ticks = TicksOf(candidate);
+  if (ticks.size() < 2) return false;
+  std::vector<std::string> labels;
+  labels.reserve(ticks.size());
+  for (double v : ticks) labels.push_back(TickLabelOf(candidate, v, '.'));
+  std::sort(labels.begin(), labels.end());
+  return std::adjacent_find(labels.begin(), labels.end()) == labels.end();
+}
+
+double PlotModel::tickStepOf(AxisId id) const { return StepOf(axis(id)); }
+
+std::vector<double> PlotModel::ticks(AxisId id) const { return TicksOf(axis(id)); }
+
+std::string DecimalText(double v, int decimals, char separator) {
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::clamp(decimals, 0, 10));
   std::string s(buf, r.ptr);
   if (s.rfind("-", 0) == 0 && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  if (separator != '.') std::replace(s.begin(), s.end(), '.', separator);
   return s;
 }
 
@@ -158,10 +208,8 @@ std::string PlotModel::label(AxisId id, double v) const {
   return a.format == LabelFormat::HourMinute ? HourMinuteText(v) : DecimalText(v, a.decimals);
 }
 
-std::string PlotModel::tickLabel(AxisId id, double v) const {
-  const Axis& a = axis(id);
-  if (a.format == LabelFormat::HourMinute) return HourMinuteText(v);
-  return DecimalText(v, std::max(a.decimals, StepDecimals(tickStepOf(id))));
+std::string PlotModel::tickLabel(AxisId id, double v, char separator) const {
+  return TickLabelOf(axis(id), v, separator);
 }
 
 }  // namespace tarn::plot

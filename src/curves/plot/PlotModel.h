@@ -40,13 +40,27 @@ enum class LabelFormat : std::uint8_t {
 
 struct Axis {
   std::string caption;
-  double min = 0;
-  double max = 1;
   double tickStep = 0;   // distance between labelled ticks; 0 = chosen from the range
+  // The steps a step chosen from the range may take, finest first (whole
+  // days, say); empty: 1, 2 or 5 times a power of ten ("h:nn": whole minutes
+  // and hours).
+  std::vector<double> stepLadder;
+  // How many labels fit along the axis: a step from the ladder is the finest
+  // whose labels fit (0: the finest).
+  double labelsThatFit = 0;
   LabelFormat format = LabelFormat::Numeric;
   int decimals = 0;
   bool grid = false;
   bool visible = true;   // labels and caption drawn
+
+  // The range, set only through PlotModel::setRange (the tick rule).
+  double min() const { return min_; }
+  double max() const { return max_; }
+
+ private:
+  friend class PlotModel;
+  double min_ = 0;
+  double max_ = 1;
 };
 
 struct Curve {
@@ -80,15 +94,25 @@ class PlotModel {
   // Axes ----------------------------------------------------------------
   Axis& axis(AxisId id) { return axes_[Index(id)]; }
   const Axis& axis(AxisId id) const { return axes_[Index(id)]; }
-  // Sets the range as given; min and max read back exactly as set.
-  void setRange(AxisId id, double min, double max);
-  double min(AxisId id) const { return axis(id).min; }
-  double max(AxisId id) const { return axis(id).max; }
+  // Every range of every axis goes through here, from a zoom, a drag, a pan,
+  // a rescale or a window's own rule. A range the axis can show (Readable)
+  // is set as given and reads back exactly; any other leaves the axis as it
+  // was and gives false: a zoom stops there.
+  bool setRange(AxisId id, double min, double max);
+  double min(AxisId id) const { return axis(id).min(); }
+  double max(AxisId id) const { return axis(id).max(); }
+
+  // The tick rule of every axis, values and times alike: the range min..max
+  // (min below max, both finite, not narrower than MinimumSpan) shows at
+  // least two labelled ticks, and no two of their labels read the same, with
+  // the axis's own step, ladder, format and decimals.
+  bool readable(AxisId id, double min, double max) const;
 
   // One-time rescale: the range becomes the exact minimum..maximum of the
   // visible data on that axis (x: of every visible curve; Left/Right: of the
-  // visible curves on that side). A flat set gets +-1 around its value, a set
-  // narrower than MinimumSpan that span around its middle; no data leaves the
+  // visible curves on that side). A flat set gets one unit either side of
+  // its value (1; an hour on an "h:nn" axis), a set too narrow for the tick
+  // rule the narrowest readable span around its middle; no data leaves the
   // range as it is. Returns false when nothing was rescaled.
   bool rescale(AxisId id);
 
@@ -107,8 +131,9 @@ class PlotModel {
   // The text of a label for value v on that axis, with the axis's decimals.
   std::string label(AxisId id, double v) const;
   // The text of a tick's label: with the axis's decimals, or more when the
-  // tick step is finer, so that no two ticks read the same.
-  std::string tickLabel(AxisId id, double v) const;
+  // tick step is finer, so that no two ticks read the same. The widget gives
+  // the locale's decimal separator, as for every number shown.
+  std::string tickLabel(AxisId id, double v, char separator = '.') const;
 
  private:
   static std::size_t Index(AxisId id) { return static_cast<std::size_t>(id); }
@@ -132,11 +157,14 @@ bool SpanReadable(double lo, double hi);
 double NiceStep(double span, int wanted);
 // Steps for "h:nn" axes, in days: whole minutes and hours.
 double NiceTimeStep(double spanDays, int wanted);
+// The finest step of `ladder` (finest first) that puts at most `fit` labels
+// on `span`; the coarsest when none does. An empty ladder gives 1.
+double LadderStep(const std::vector<double>& ladder, double span, double fit);
 // "h:nn" of a time in days, rounded to the minute; hours run past 24 for
 // values beyond a day and carry a minus sign for negative values.
 std::string HourMinuteText(double days);
-// Value with `decimals` decimals, "." separator.
-std::string DecimalText(double v, int decimals);
+// Value with `decimals` decimals, "." separator unless another is given.
+std::string DecimalText(double v, int decimals, char separator = '.');
 // The fewest decimals (0..10) that write a multiple of `step` exactly
 // (0.25 -> 2, 5 -> 0).
 int StepDecimals(double step);

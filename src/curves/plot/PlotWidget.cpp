@@ -1,14 +1,17 @@
 #include "curves/plot/PlotWidget.h"
 
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/Lamp.h"
+#include "platform/LocaleNumbers.h"
 #include "platform/Utf8Text.h"
 
 namespace tarn::plot {
@@ -16,8 +19,10 @@ namespace {
 
 constexpr double kGapPx = 6;       // between labels, captions and the plot area
 constexpr double kTickPx = 4;      // length of a tick mark
-constexpr double kLabelGapPx = 4;  // from a tick's outer end to its label, every axis
 constexpr double kMarkerPx = 3;    // half side of a point marker
+// From a tick to the ink of its label: the tick's own last pixel, the
+// clearance, and one pixel for the glyphs' smoothed edges.
+constexpr double kLabelOffsetPx = kTickPx + 1 + kLabelClearancePx + 1;
 
 
 // Maps value v of range lo..hi onto pixels a..b.
@@ -27,6 +32,12 @@ double Map(double v, double lo, double hi, double a, double b) {
 }
 
 }  // namespace
+
+QString PlotWidget::tickText(AxisId id, double v) const {
+  // The widget's own locale when one was given it, else the one in force now.
+  const QLocale shown = testAttribute(Qt::WA_SetLocale) ? locale() : QLocale();
+  return FromUtf8(model_.tickLabel(id, v, DecimalSeparator(shown)));
+}
 
 PlotWidget::PlotWidget(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -55,22 +66,22 @@ PlotWidget::Margins PlotWidget::margins(const QRectF& target, const QFont& font)
   double line = fm.height();
   auto widest = [&](AxisId id) {
     double w = 0;
-    for (double v : model_.ticks(id)) w = std::max(w, fm.horizontalAdvance(FromUtf8(model_.tickLabel(id, v))));
+    for (double v : model_.ticks(id)) w = std::max(w, fm.horizontalAdvance(tickText(id, v)));
     return w;
   };
   Margins m{};
   m.top = kGapPx + (model_.title.empty() ? 0 : line + kGapPx);
   const Axis& x = model_.axis(AxisId::X);
-  m.bottom = kGapPx + (x.visible ? kTickPx + kLabelGapPx + line + (x.caption.empty() ? 0 : line + kGapPx / 2) : 0);
+  m.bottom = kGapPx + (x.visible ? kLabelOffsetPx + line + (x.caption.empty() ? 0 : line + kGapPx / 2) : 0);
   const Axis& l = model_.axis(AxisId::Left);
-  m.left = kGapPx + (l.visible ? kTickPx + kLabelGapPx + widest(AxisId::Left) + kGapPx / 2 +
+  m.left = kGapPx + (l.visible ? kLabelOffsetPx + widest(AxisId::Left) + kGapPx / 2 +
                                      (l.caption.empty() ? 0 : line + kGapPx / 2)
                                : 0);
   // Room for the last x label, centred on the right edge.
-  m.right = kGapPx + (x.visible ? fm.horizontalAdvance(FromUtf8(model_.tickLabel(AxisId::X, x.max))) / 2 : 0);
+  m.right = kGapPx + (x.visible ? fm.horizontalAdvance(tickText(AxisId::X, x.max())) / 2 : 0);
   if (rightAxisUsed() && model_.axis(AxisId::Right).visible) {
     const Axis& r = model_.axis(AxisId::Right);
-    m.right = std::max(m.right, kGapPx + kTickPx + kLabelGapPx + widest(AxisId::Right) + kGapPx / 2 +
+    m.right = std::max(m.right, kGapPx + kLabelOffsetPx + widest(AxisId::Right) + kGapPx / 2 +
                                     (r.caption.empty() ? 0 : line + kGapPx / 2));
   }
   // Never more than a third of the target on either side.
@@ -83,35 +94,37 @@ PlotWidget::Margins PlotWidget::margins(const QRectF& target, const QFont& font)
 
 QRectF PlotWidget::plotArea(const QRectF& target) const {
   Margins m = margins(target, font());
-  return QRectF(target.left() + m.left, target.top() + m.top,
-                std::max(1.0, target.width() - m.left - m.right),
-                std::max(1.0, target.height() - m.top - m.bottom));
+  // On whole pixels, so that the frame, the ticks and the curves on a bound
+  // fall on the same rows and columns.
+  const double left = std::ceil(target.left() + m.left), top = std::ceil(target.top() + m.top);
+  const double right = std::floor(target.right() - m.right), bottom = std::floor(target.bottom() - m.bottom);
+  return QRectF(left, top, std::max(1.0, right - left), std::max(1.0, bottom - top));
 }
 
 QPointF PlotWidget::toPixel(const QRectF& target, double x, double y, AxisId yAxis) const {
   QRectF a = plotArea(target);
   const Axis& ax = model_.axis(AxisId::X);
   const Axis& ay = model_.axis(yAxis == AxisId::X ? AxisId::Left : yAxis);
-  return {Map(x, ax.min, ax.max, a.left(), a.right()), Map(y, ay.min, ay.max, a.bottom(), a.top())};
+  return {Map(x, ax.min(), ax.max(), a.left(), a.right()), Map(y, ay.min(), ay.max(), a.bottom(), a.top())};
 }
 
 Point PlotWidget::valueAt(QPointF pixel, AxisId yAxis) const {
   QRectF a = plotArea(QRectF(rect()));
   const Axis& ax = model_.axis(AxisId::X);
   const Axis& ay = model_.axis(yAxis == AxisId::X ? AxisId::Left : yAxis);
-  return {Map(pixel.x(), a.left(), a.right(), ax.min, ax.max),
-          Map(pixel.y(), a.bottom(), a.top(), ay.min, ay.max)};
+  return {Map(pixel.x(), a.left(), a.right(), ax.min(), ax.max()),
+          Map(pixel.y(), a.bottom(), a.top(), ay.min(), ay.max())};
 }
 
 void PlotWidget::drawCurves(QPainter& p, const QRectF& area) const {
   const Axis& ax = model_.axis(AxisId::X);
-  double xs = ax.max == ax.min ? 0 : area.width() / (ax.max - ax.min);
+  double xs = ax.max() == ax.min() ? 0 : area.width() / (ax.max() - ax.min());
   std::vector<QPointF> run;
   for (std::size_t i = 0; i < model_.curveCount(); ++i) {
     const Curve& c = model_.curve(i);
     if (!c.visible || c.points.empty()) continue;
     const Axis& ay = model_.axis(c.axis == AxisId::Right ? AxisId::Right : AxisId::Left);
-    double ys = ay.max == ay.min ? 0 : area.height() / (ay.max - ay.min);
+    double ys = ay.max() == ay.min() ? 0 : area.height() / (ay.max() - ay.min());
     QColor colour = ColourFromBgr(c.colour);
     p.setPen(QPen(colour, 1));
     run.clear();
@@ -141,8 +154,8 @@ void PlotWidget::drawCurves(QPainter& p, const QRectF& area) const {
         flushRun();
         continue;
       }
-      double px = area.left() + (pt.x - ax.min) * xs;
-      double py = area.bottom() - (pt.y - ay.min) * ys;
+      double px = area.left() + (pt.x - ax.min()) * xs;
+      double py = area.bottom() - (pt.y - ay.min()) * ys;
       if (!thin) {
         run.emplace_back(px, py);
         continue;
@@ -165,7 +178,7 @@ void PlotWidget::drawCurves(QPainter& p, const QRectF& area) const {
       p.setBrush(colour);
       for (const Point& pt : c.points) {
         if (IsGap(pt.y)) continue;
-        QPointF q(area.left() + (pt.x - ax.min) * xs, area.bottom() - (pt.y - ay.min) * ys);
+        QPointF q(area.left() + (pt.x - ax.min()) * xs, area.bottom() - (pt.y - ay.min()) * ys);
         if (!area.adjusted(-kMarkerPx, -kMarkerPx, kMarkerPx, kMarkerPx).contains(q)) continue;
         p.drawRect(QRectF(q.x() - kMarkerPx, q.y() - kMarkerPx, 2 * kMarkerPx, 2 * kMarkerPx));
       }
@@ -174,65 +187,79 @@ void PlotWidget::drawCurves(QPainter& p, const QRectF& area) const {
   }
 }
 
+void PlotWidget::drawFrame(QPainter& p, const QRectF& area) const {
+  // The grid and the frame lie under the curves: a curve on a bound of its
+  // axis is drawn over the frame, never hidden by it.
+  const QColor grid = ColourFromBgr(model_.gridColour);
+  p.setPen(QPen(grid, 0, Qt::DotLine));
+  const Axis& ax = model_.axis(AxisId::X);
+  if (ax.grid)
+    for (double v : model_.ticks(AxisId::X)) {
+      const double px = Map(v, ax.min(), ax.max(), area.left(), area.right());
+      p.drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
+    }
+  for (AxisId id : {AxisId::Left, AxisId::Right}) {
+    const Axis& ay = model_.axis(id);
+    if (!ay.grid || (id == AxisId::Right && !rightAxisUsed())) continue;
+    for (double v : model_.ticks(id)) {
+      const double py = Map(v, ay.min(), ay.max(), area.bottom(), area.top());
+      p.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));
+    }
+  }
+  p.setPen(ColourFromBgr(model_.foregroundColour));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(area);
+}
+
 void PlotWidget::drawAxes(QPainter& p, const QRectF& target, const QRectF& area) const {
   QFontMetricsF fm(p.font());
   double line = fm.height();
   QColor fg = ColourFromBgr(model_.foregroundColour);
-  QColor grid = ColourFromBgr(model_.gridColour);
+  p.setPen(fg);
 
   // Title.
   if (!model_.title.empty()) {
-    p.setPen(fg);
     p.drawText(QRectF(target.left(), target.top() + kGapPx, target.width(), line),
                Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, FromUtf8(model_.title));
   }
 
-  // x axis: grid, ticks, labels, caption.
+  // Each label is placed by its ink (the glyphs' tight box, a minus sign
+  // included), kLabelClearancePx clear of its tick on every side.
+  // x axis: ticks, labels under them, caption.
   const Axis& ax = model_.axis(AxisId::X);
-  for (double v : model_.ticks(AxisId::X)) {
-    double px = Map(v, ax.min, ax.max, area.left(), area.right());
-    if (ax.grid) {
-      p.setPen(QPen(grid, 0, Qt::DotLine));
-      p.drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
+  if (ax.visible) {
+    for (double v : model_.ticks(AxisId::X)) {
+      const double px = Map(v, ax.min(), ax.max(), area.left(), area.right());
+      p.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() + kTickPx));
+      const QString t = tickText(AxisId::X, v);
+      const QRectF ink = fm.tightBoundingRect(t);
+      const double baseline = std::ceil(area.bottom() + kLabelOffsetPx) - ink.top();
+      p.drawText(QPointF(px - fm.horizontalAdvance(t) / 2, baseline), t);
     }
-    if (!ax.visible) continue;
-    p.setPen(fg);
-    p.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() + kTickPx));
-    QString t = FromUtf8(model_.tickLabel(AxisId::X, v));
-    double w = fm.horizontalAdvance(t);
-    p.drawText(QRectF(px - w / 2 - 1, area.bottom() + kTickPx + kLabelGapPx, w + 2, line),
-               Qt::AlignCenter | Qt::TextSingleLine, t);
-  }
-  if (ax.visible && !ax.caption.empty()) {
-    p.setPen(fg);
-    p.drawText(QRectF(area.left(), area.bottom() + kTickPx + kLabelGapPx + line + kGapPx / 2, area.width(), line),
-               Qt::AlignCenter | Qt::TextSingleLine, FromUtf8(ax.caption));
+    if (!ax.caption.empty())
+      p.drawText(QRectF(area.left(), area.bottom() + kLabelOffsetPx + line + kGapPx / 2, area.width(), line),
+                 Qt::AlignCenter | Qt::TextSingleLine, FromUtf8(ax.caption));
   }
 
-  // Value axes.
+  // Value axes: ticks, labels beside them, caption.
   auto valueAxis = [&](AxisId id, bool left) {
     const Axis& ay = model_.axis(id);
-    double edge = left ? area.left() : area.right();
+    if (!ay.visible) return;
+    const double edge = left ? area.left() : area.right();
     double widest = 0;
     for (double v : model_.ticks(id)) {
-      double py = Map(v, ay.min, ay.max, area.bottom(), area.top());
-      if (ay.grid) {
-        p.setPen(QPen(grid, 0, Qt::DotLine));
-        p.drawLine(QPointF(area.left(), py), QPointF(area.right(), py));
-      }
-      if (!ay.visible) continue;
-      p.setPen(fg);
+      const double py = Map(v, ay.min(), ay.max(), area.bottom(), area.top());
       p.drawLine(QPointF(edge, py), QPointF(edge + (left ? -kTickPx : kTickPx), py));
-      QString t = FromUtf8(model_.tickLabel(id, v));
-      double w = fm.horizontalAdvance(t);
-      widest = std::max(widest, w);
-      double tx = left ? edge - kTickPx - kLabelGapPx - w : edge + kTickPx + kLabelGapPx;
-      p.drawText(QRectF(tx, py - line / 2, w + 1, line), Qt::AlignVCenter | Qt::TextSingleLine, t);
+      const QString t = tickText(id, v);
+      const QRectF ink = fm.tightBoundingRect(t);
+      widest = std::max(widest, fm.horizontalAdvance(t));
+      const double x = left ? std::floor(edge - kLabelOffsetPx) - ink.right()
+                            : std::ceil(edge + kLabelOffsetPx) - ink.left();
+      p.drawText(QPointF(x, py - (ink.top() + ink.bottom()) / 2), t);
     }
-    if (ay.visible && !ay.caption.empty()) {
+    if (!ay.caption.empty()) {
       p.save();
-      p.setPen(fg);
-      const double labels = kTickPx + kLabelGapPx + widest + kGapPx / 2 + line / 2;
+      const double labels = kLabelOffsetPx + widest + kGapPx / 2 + line / 2;
       double cx = left ? edge - labels : edge + labels;
       p.translate(cx, area.center().y());
       p.rotate(left ? -90 : 90);
@@ -243,10 +270,6 @@ void PlotWidget::drawAxes(QPainter& p, const QRectF& target, const QRectF& area)
   };
   valueAxis(AxisId::Left, true);
   if (rightAxisUsed()) valueAxis(AxisId::Right, false);
-
-  p.setPen(fg);
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(area);
 }
 
 void PlotWidget::render(QPainter& painter, const QRectF& target) const {
@@ -255,6 +278,7 @@ void PlotWidget::render(QPainter& painter, const QRectF& target) const {
   painter.fillRect(target, ColourFromBgr(model_.backgroundColour));
   QRectF area = plotArea(target);
   painter.fillRect(area, ColourFromBgr(model_.plotAreaColour));
+  drawFrame(painter, area);
   painter.save();
   painter.setClipRect(area.adjusted(-kMarkerPx, -kMarkerPx, kMarkerPx, kMarkerPx));
   drawCurves(painter, area);
@@ -306,13 +330,13 @@ void PlotWidget::mouseMoveEvent(QMouseEvent* event) {
   if (mode_ == MouseMode::Pan) {
     QRectF a = plotArea(QRectF(rect()));
     double dx = pos.x() - dragLast_.x(), dy = pos.y() - dragLast_.y();
-    Axis& ax = model_.axis(AxisId::X);
-    double sx = (ax.max - ax.min) / a.width() * dx;
-    model_.setRange(AxisId::X, ax.min - sx, ax.max - sx);
+    const Axis& ax = model_.axis(AxisId::X);
+    double sx = (ax.max() - ax.min()) / a.width() * dx;
+    model_.setRange(AxisId::X, ax.min() - sx, ax.max() - sx);
     for (AxisId id : {AxisId::Left, AxisId::Right}) {
-      Axis& ay = model_.axis(id);
-      double sy = (ay.max - ay.min) / a.height() * dy;
-      model_.setRange(id, ay.min + sy, ay.max + sy);
+      const Axis& ay = model_.axis(id);
+      double sy = (ay.max() - ay.min()) / a.height() * dy;
+      model_.setRange(id, ay.min() + sy, ay.max() + sy);
     }
     dragLast_ = pos;
     update();
@@ -336,13 +360,11 @@ void PlotWidget::mouseReleaseEvent(QMouseEvent*) {
   QRect box = *band_;
   band_.reset();
   if (box.width() >= 3 && box.height() >= 3) {
-    // An axis whose ticks could no longer read apart keeps its range: the
-    // zoom stops there.
+    // An axis the tick rule refuses the new range keeps its own: the zoom
+    // stops there.
     bool changed = false;
     auto narrow = [&](AxisId id, double a, double b) {
-      if (!SpanReadable(a, b)) return;
-      model_.setRange(id, std::min(a, b), std::max(a, b));
-      changed = true;
+      if (model_.setRange(id, std::min(a, b), std::max(a, b))) changed = true;
     };
     if (mode_ != MouseMode::ZoomY) {
       Point a = valueAt(box.topLeft()), b = valueAt(box.bottomRight());

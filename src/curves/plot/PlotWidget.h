@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <QString>
 #include <QWidget>
 #include <optional>
 
@@ -18,6 +19,9 @@
 class QPainter;
 
 namespace tarn::plot {
+
+// Pixels at least between a tick and the ink of its label, on every side.
+inline constexpr int kLabelClearancePx = 4;
 
 enum class MouseMode : std::uint8_t {
   None,        // no interaction but the press report
@@ -57,6 +61,9 @@ class PlotWidget : public QWidget {
   QPointF toPixel(const QRectF& target, double x, double y, AxisId yAxis = AxisId::Left) const;
   // Value at a pixel of the widget: x and the y of that value axis.
   Point valueAt(QPointF pixel, AxisId yAxis = AxisId::Left) const;
+  // A tick's label as shown, with the decimal separator of the widget's
+  // locale (the one in force when it was given none).
+  QString tickText(AxisId id, double v) const;
 
   QSize sizeHint() const override { return {640, 400}; }
   QSize minimumSizeHint() const override { return {120, 80}; }
@@ -79,6 +86,7 @@ class PlotWidget : public QWidget {
   };
   Margins margins(const QRectF& target, const QFont& font) const;
   bool rightAxisUsed() const;
+  void drawFrame(QPainter& p, const QRectF& area) const;
   void drawCurves(QPainter& p, const QRectF& area) const;
   void drawAxes(QPainter& p, const QRectF& target, const QRectF& area) const;
 
