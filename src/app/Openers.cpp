@@ -15,6 +15,7 @@
 #include "platform/ControllerDatabase.h"
 #include "platform/PrinterService.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RunModal.h"
 #include "synoptic/frmTemperatureCas1.h"
 
 namespace tarn {
@@ -32,7 +33,7 @@ void InstallWindowOpeners(frmPannello& window, const OpenerOptions& options) {
       registry.cmdConnetti_Click();
       if (registry.result() == QDialog::Accepted) return;
     }
-    registry.exec();
+    RunModal(registry);
   });
 
   // The event printout goes to the program's current printer.

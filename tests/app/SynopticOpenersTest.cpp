@@ -18,6 +18,7 @@
 #include "app/SynopticOpeners.h"
 #include "panel/frmPannello.h"
 #include "platform/ControllerDatabase.h"
+#include "platform/NativeWindowWatch.h"
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
@@ -183,7 +184,9 @@ TEST_F(Openers, ASynopticWithoutItsNativeWindowIsNotRaisedButOpenedAnew) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(lost.data()));
   lost->Timer1_Timer();
   // The platform window goes while the synoptic's watch is blind to it.
-  lost->windowHandle()->removeEventFilter(lost.data());
+  auto* watch = lost->findChild<NativeWindowWatch*>();
+  ASSERT_NE(watch, nullptr);
+  lost->windowHandle()->removeEventFilter(watch);
   lost->windowHandle()->destroy();
   ASSERT_FALSE(lost->hasNativeWindow());
   EXPECT_EQ(OpenSynopticWindow(), lost.data());

@@ -1,0 +1,62 @@
+#pragma once
+// Follows the native window a top-level widget shows in and says, once, when
+// it goes away under the widget: Qt's platform window destroyed (the window
+// system took it, a compositor crashed, QWindow::destroy()), its QWindow
+// deleted, or the X server's word that another client destroyed it
+// (`xdotool windowclose`, a window manager), which reaches Qt's window object
+// not at all. In each case the widget still counts itself as shown, and
+// nothing it does shows anything on screen again.
+//
+// The watch is a child of the widget: the widget's own teardown deletes it
+// before it destroys its native window, so that is never told as a loss.
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAbstractNativeEventFilter;
+class QWidget;
+class QWindow;
+
+namespace tarn {
+
+class NativeWindowWatch : public QObject {
+  Q_OBJECT
+ public:
+  // `lost` is called at most once, from inside the event that told the loss
+  // (a teardown of Qt's, a native event filter): it should only note the loss
+  // or queue its work, and must not delete the widget there.
+  NativeWindowWatch(QWidget& widget, std::function<void()> lost);
+  ~NativeWindowWatch() override;
+
+  bool lost() const { return lost_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Follows the widget's current native window (made at its first show).
+  void follow();
+  void unfollow();
+  void tell();
+
+  QWidget& widget_;
+  std::function<void()> tell_;
+  QPointer<QWindow> watched_;  // the native window followed, while it lives
+  std::unique_ptr<QAbstractNativeEventFilter> destroyNotify_;
+  bool lost_ = false;
+};
+
+// Whether `widget` has a native window to show in now.
+bool HasNativeWindow(const QWidget& widget);
+
+// Closes a top-level widget as its close box would: its close handler runs
+// and may refuse, and an accepted close hides it (and deletes it later with
+// Qt::WA_DeleteOnClose). Unlike QWidget::close(), this works too when the
+// widget's platform window is gone, where Qt's close does nothing at all (Qt
+// may have hidden the widget with it; the close handler runs all the same).
+// True when the widget closed.
+bool CloseWindow(QWidget& widget);
+
+}  // namespace tarn
