@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPlatformSurfaceEvent>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 #include <cstdint>
@@ -13,6 +14,9 @@
 
 namespace tarn {
 namespace {
+
+// The widget's mark that its native window went under it.
+constexpr char kLostProperty[] = "tarnNativeWindowLost";
 
 // The X server's word that a window was destroyed. Another client that
 // destroys our window reaches us only this way: Qt keeps its window object.
@@ -85,8 +89,11 @@ bool NativeWindowWatch::eventFilter(QObject* watched, QEvent* event) {
 void NativeWindowWatch::tell() {
   if (lost_) return;
   lost_ = true;
+  widget_.setProperty(kLostProperty, true);
   if (tell_) tell_();
 }
+
+bool NativeWindowLost(const QWidget& widget) { return widget.property(kLostProperty).toBool(); }
 
 bool HasNativeWindow(const QWidget& widget) {
   const QWindow* window = widget.windowHandle();

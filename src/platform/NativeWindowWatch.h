@@ -48,6 +48,11 @@ class NativeWindowWatch : public QObject {
   bool lost_ = false;
 };
 
+// Whether a watch of `widget` has told that its native window went: the window
+// is gone for the user, who can neither see nor close it. A window that refuses
+// its close while its work runs stops that work instead when this is true.
+bool NativeWindowLost(const QWidget& widget);
+
 // Whether `widget` has a native window to show in now.
 bool HasNativeWindow(const QWidget& widget);
 
