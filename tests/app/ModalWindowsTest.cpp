@@ -150,6 +150,7 @@ TEST_F(ModalWindows, EachWindowWhoseNativeWindowIsDestroyedEndsItsWaitAndOpensAg
       {"frmReadConfig", item("mnuConfiguration"), {}},
       {"frmShowDataFlash", item("mnuDataFlash"), {}},
       {"frmAbout", item("mnuAbout"), {}},
+      {"frmPassWord", item("mnuAutor2"), {}},
       // Reads the controller's day table as it opens: inside that wait. The
       // download window follows it; here it is closed at once.
       {"frmTabLog",
