@@ -7,16 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
 #include <functional>
 #include <string>
-#include <xcb/xcb.h>
 
 #include "app/CurvesOpeners.h"
 #include "app/Openers.h"
@@ -27,6 +24,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "support/NativeWindowLoss.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
 
@@ -38,22 +36,6 @@ TARN_WATCH_EVERY_TEST(std::chrono::seconds(60));
 // A line that takes every frame and answers none.
 struct SilentLine : LinkPort {
   bool write(std::string_view) override { return true; }
-};
-
-void SendDestroyNotify(QWidget& w) {
-  xcb_destroy_notify_event_t notify{};
-  notify.response_type = XCB_DESTROY_NOTIFY | 0x80;  // as sent by the server
-  notify.event = notify.window = static_cast<xcb_window_t>(w.winId());
-  qintptr result = 0;
-  QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &notify, &result);
-}
-
-const struct {
-  const char* what;
-  void (*destroy)(QWidget&);
-} kLosses[] = {
-    {"Qt destroys the platform window", [](QWidget& w) { w.windowHandle()->destroy(); }},
-    {"another X client destroys it", SendDestroyNotify},
 };
 
 class ModalWindows : public ::testing::Test {
@@ -69,13 +51,6 @@ class ModalWindows : public ::testing::Test {
     window->session().startPolling();  // a link that polls: asks wait for their answer
     window->SetConnectionOK();
     window->show();
-  }
-
-  // The panel answers: an event posted now is handled.
-  static bool Answers() {
-    bool handled = false;
-    QTimer::singleShot(0, [&handled] { handled = true; });
-    return QTest::qWaitFor([&handled] { return handled; }, 5000);
   }
 
   // Opens through `open`, and runs `act` on the modal window once it is on
@@ -177,7 +152,7 @@ TEST_F(ModalWindows, EachWindowWhoseNativeWindowIsDestroyedEndsItsWaitAndOpensAg
        {}},
   };
   for (const auto& c : cases) {
-    for (const auto& loss : kLosses) {
+    for (const auto& loss : testing::kNativeWindowLosses) {
       const std::string what = std::string(c.window) + ", " + loss.what;
       synopticRefresh.clear();
       const QString lost = OpenAndAct(c.open, [&](QDialog& d) { loss.destroy(d); }, c.settle);
@@ -190,7 +165,7 @@ TEST_F(ModalWindows, EachWindowWhoseNativeWindowIsDestroyedEndsItsWaitAndOpensAg
       if (!synopticRefresh.empty()) {
         EXPECT_TRUE(synopticRefresh.back()) << what;  // the synoptic refreshes again
       }
-      EXPECT_TRUE(Answers()) << what;
+      EXPECT_TRUE(testing::EventLoopAnswers()) << what;
 
       // The same menu opens it again, on screen.
       bool onScreen = false;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -12,8 +11,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <functional>
-#include <xcb/xcb.h>
 
 #include "app/SynopticOpeners.h"
 #include "panel/frmPannello.h"
@@ -22,6 +19,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "support/NativeWindowLoss.h"
 #include "synoptic/frmTemperatureCas1.h"
 
 namespace tarn {
@@ -134,20 +132,7 @@ TEST_F(Openers, AClosedOrDestroyedSynopticIsNoLongerTheOpenOne) {
 // still counts itself as shown, so raising it shows nothing. Either way the
 // next "&Supervision" opens a window that is on screen.
 TEST_F(Openers, ASynopticWhoseNativeWindowIsDestroyedIsOpenedAnew) {
-  const struct {
-    const char* what;
-    std::function<void(frmTemperatureCas1&)> destroy;
-  } cases[] = {
-      {"Qt destroys the platform window", [](frmTemperatureCas1& w) { w.windowHandle()->destroy(); }},
-      {"another X client destroys it (xdotool windowclose): only the server's DestroyNotify comes",
-       [](frmTemperatureCas1& w) {
-         xcb_destroy_notify_event_t notify{};
-         notify.response_type = XCB_DESTROY_NOTIFY | 0x80;  // as sent by the server
-         notify.event = notify.window = static_cast<xcb_window_t>(w.winId());
-         qintptr result = 0;
-         QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &notify, &result);
-       }},
-  };
+  const auto& cases = testing::kNativeWindowLosses;
   for (const auto& c : cases) {
     window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
     QPointer<frmTemperatureCas1> lost = OpenSynopticWindow();

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -19,50 +18,26 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <xcb/xcb.h>
 
 #include "platform/NativeWindowWatch.h"
 #include "platform/QtFileDialogs.h"
 #include "platform/QtMessages.h"
 #include "platform/RequestWaiter.h"
 #include "platform/WaitLoop.h"
+#include "support/NativeWindowLoss.h"
 #include "support/Watchdog.h"
 #include "support/WhenModal.h"
 
 namespace tarn {
 namespace {
 
+using testing::EventLoopAnswers;
+using testing::kNativeWindowLosses;
+using testing::NativeWindowLoss;
 using testing::WhenModal;
 
 // A wait that never ends stops the program within seconds, naming the test.
 TARN_WATCH_EVERY_TEST(std::chrono::seconds(20));
-
-// The ways a shown window loses its native window.
-struct Loss {
-  const char* what;
-  std::function<void(QWidget&)> destroy;
-};
-
-void SendDestroyNotify(QWidget& w) {
-  xcb_destroy_notify_event_t notify{};
-  notify.response_type = XCB_DESTROY_NOTIFY | 0x80;  // as sent by the server
-  notify.event = notify.window = static_cast<xcb_window_t>(w.winId());
-  qintptr result = 0;
-  QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &notify, &result);
-}
-
-const Loss kLosses[] = {
-    {"Qt destroys the platform window", [](QWidget& w) { w.windowHandle()->destroy(); }},
-    {"another X client destroys it (xdotool windowclose): only the server's DestroyNotify comes",
-     SendDestroyNotify},
-};
-
-// The panel answers: an event posted after the wait is handled.
-bool Answers() {
-  bool handled = false;
-  QTimer::singleShot(0, [&handled] { handled = true; });
-  return QTest::qWaitFor([&handled] { return handled; }, 5000);
-}
 
 // Each kind of modal window, opened as the program opens it; the result says
 // how it ended.
@@ -106,7 +81,7 @@ const Kind kKinds[] = {
 
 TEST(RunModal, AWindowWhoseNativeWindowIsDestroyedEndsTheWait) {
   for (const Kind& kind : kKinds) {
-    for (const Loss& loss : kLosses) {
+    for (const NativeWindowLoss& loss : kNativeWindowLosses) {
       const std::string what = std::string(kind.what) + ", " + loss.what;
       bool destroyed = false;
       WhenModal<QDialog>([&](QDialog* d) {
@@ -117,7 +92,7 @@ TEST(RunModal, AWindowWhoseNativeWindowIsDestroyedEndsTheWait) {
       EXPECT_EQ(kind.open(), kind.lostEnd) << what;
       EXPECT_TRUE(destroyed) << what;
       EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << what;
-      EXPECT_TRUE(Answers()) << what;
+      EXPECT_TRUE(EventLoopAnswers()) << what;
       // Opened again, it is on screen and answers as before.
       bool exposed = false;
       WhenModal<QDialog>([&](QDialog* d) {
@@ -134,7 +109,7 @@ TEST(RunModal, ADeletedWindowEndsTheWaitAndAnAnsweredOneGivesItsResult) {
   auto* dialog = new QDialog;
   WhenModal<QDialog>([](QDialog* d) { delete d; });
   EXPECT_EQ(RunModal(*dialog), QDialog::Rejected);
-  EXPECT_TRUE(Answers());
+  EXPECT_TRUE(EventLoopAnswers());
 
   QDialog answered;
   WhenModal<QDialog>([](QDialog* d) { d->accept(); });
@@ -174,7 +149,7 @@ class BusyWindow : public QDialog {
 };
 
 TEST(RunModal, ABusyWindowStopsItsWorkAndClosesWhenItHasEnded) {
-  for (const Loss& loss : kLosses) {
+  for (const NativeWindowLoss& loss : kNativeWindowLosses) {
     RequestEvents events;  // nobody serves: the wait runs until the window ends it
     BusyWindow window(events);
     WhenModal<QDialog>([&](QDialog* d) {
@@ -188,7 +163,7 @@ TEST(RunModal, ABusyWindowStopsItsWorkAndClosesWhenItHasEnded) {
     EXPECT_FALSE(window.running) << loss.what;
     EXPECT_GE(window.refused, 1) << loss.what;
     EXPECT_FALSE(window.isVisible()) << loss.what;
-    EXPECT_TRUE(Answers()) << loss.what;
+    EXPECT_TRUE(EventLoopAnswers()) << loss.what;
   }
 }
 
