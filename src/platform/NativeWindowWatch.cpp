@@ -39,7 +39,7 @@ class DestroyNotifyFilter : public QAbstractNativeEventFilter {
 }  // namespace
 
 NativeWindowWatch::NativeWindowWatch(QWidget& widget, std::function<void()> lost)
-    : QObject(&widget), widget_(widget), tell_(std::move(lost)) {
+    : QObject(&widget), widget_(widget), tell_(std::move(lost)), widgetClass_(widget.metaObject()) {
   widget.installEventFilter(this);
   destroyNotify_ = std::make_unique<DestroyNotifyFilter>([this](std::uint32_t window) {
     if (window != 0 && window == widget_.internalWinId()) tell();
@@ -87,7 +87,8 @@ bool NativeWindowWatch::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void NativeWindowWatch::tell() {
-  if (lost_) return;
+  // In the widget's teardown (its class's destructor has run) it is no loss.
+  if (lost_ || widget_.metaObject() != widgetClass_) return;
   lost_ = true;
   widget_.setProperty(kLostProperty, true);
   if (tell_) tell_();

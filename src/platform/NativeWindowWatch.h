@@ -7,8 +7,12 @@
 // not at all. In each case the widget still counts itself as shown, and
 // nothing it does shows anything on screen again.
 //
-// The watch is a child of the widget: the widget's own teardown deletes it
-// before it destroys its native window, so that is never told as a loss.
+// The watch is a child of the widget and goes with it. The widget's own
+// teardown, which destroys its native window before it deletes its children,
+// is no loss: once the destructor of the widget's class has run, the watch
+// tells nothing (the widget's class is then no longer the one it was made
+// with). A plain QWidget, which has no class of its own to tear down first,
+// must delete its watch before it goes.
 
 #include <QObject>
 #include <QPointer>
@@ -43,7 +47,8 @@ class NativeWindowWatch : public QObject {
 
   QWidget& widget_;
   std::function<void()> tell_;
-  QPointer<QWindow> watched_;  // the native window followed, while it lives
+  const QMetaObject* widgetClass_;  // the widget's class while it is whole
+  QPointer<QWindow> watched_;       // the native window followed, while it lives
   std::unique_ptr<QAbstractNativeEventFilter> destroyNotify_;
   bool lost_ = false;
 };

@@ -11,7 +11,7 @@ namespace tarn {
 namespace {
 
 // Ends the wait once the window is hidden however that came (its own done(),
-// a close, or Qt hiding it when its platform window went), or deleted.
+// a close, Qt hiding it when its platform window goes, its deletion).
 class ModalEnd : public QObject {
  public:
   ModalEnd(QDialog& dialog, QEventLoop& loop) : QObject(&dialog), dialog_(dialog), loop_(loop) {
@@ -46,13 +46,14 @@ int RunModal(QDialog& dialog) {
   dialog.setAttribute(Qt::WA_ShowModal, true);
   dialog.setResult(0);
 
-  // Children of the window: deleting it takes them along, and the loop ends.
-  QPointer<ModalEnd> end = new ModalEnd(dialog, loop);
-  // Once its native window is gone the window is closed, and asked again
-  // while it refuses; the timer lives on this stack.
+  // Once its native window is gone the window is closed as by its close box,
+  // and asked again while it refuses; the timer lives on this stack.
+  QPointer<ModalEnd> end;
   QTimer closeLost;
   closeLost.setInterval(kLostWindowRetryMs);
-  auto closeIt = [&closeLost, guard, end] {
+  bool lost = false, closeAsked = false;
+  auto closeIt = [&] {
+    closeAsked = true;
     // Also when Qt hid it with its platform window: its close handler still
     // has to stop the work the window started.
     if (guard.isNull() || CloseWindow(*guard)) closeLost.stop();
@@ -60,18 +61,23 @@ int RunModal(QDialog& dialog) {
   };
   QObject::connect(&closeLost, &QTimer::timeout, &closeLost, closeIt);
   // Told from inside Qt's teardown or a native event: the close runs from the loop.
-  QPointer<NativeWindowWatch> watch = new NativeWindowWatch(dialog, [&closeLost, closeIt] {
-    QTimer::singleShot(0, &closeLost, [&closeLost, closeIt] {
+  QPointer<NativeWindowWatch> watch = new NativeWindowWatch(dialog, [&] {
+    lost = true;
+    QTimer::singleShot(0, &closeLost, [&] {
       closeLost.start();
       closeIt();
     });
   });
+  // Children of the window, as the watch: deleting the window takes them along.
+  end = new ModalEnd(dialog, loop);
 
   dialog.show();
   if (dialog.isVisible()) loop.exec(QEventLoop::DialogExec);
   if (guard.isNull()) return QDialog::Rejected;
-  delete watch.data();  // the window is shown no more: its native window is its own now
+  delete watch.data();  // the window's native window is its own again
   delete end.data();
+  // Hidden by Qt with its platform window before the close could run.
+  if (lost && !closeAsked) CloseWindow(dialog);
   dialog.setAttribute(Qt::WA_ShowModal, wasShowModal);
   const int result = dialog.result();
   if (deleteOnClose) delete &dialog;

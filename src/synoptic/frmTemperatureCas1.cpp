@@ -74,7 +74,7 @@ frmTemperatureCas1::frmTemperatureCas1(Shared& shared, RequestEvents& events, Me
   connect(timer1_, &QTimer::timeout, this, &frmTemperatureCas1::Timer1_Timer);
   timer1_->start();
 
-  // Its teardown deletes the watch before it destroys its native window.
+  // Its own teardown destroys its native window: the watch tells no loss then.
   new NativeWindowWatch(*this, [this] { nativeWindowLost(); });
 }
 

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -116,6 +117,34 @@ TEST(RunModal, ADeletedWindowEndsTheWaitAndAnAnsweredOneGivesItsResult) {
   EXPECT_EQ(RunModal(answered), QDialog::Accepted);
   // Its native window is its own again: destroying it now is no loss of a wait.
   EXPECT_TRUE(answered.findChildren<NativeWindowWatch*>().isEmpty());
+}
+
+// The watch under the wait: a loss is told once, the widget's own teardown
+// (which destroys its native window) never.
+TEST(NativeWindowWatch, TellsALossOnceAndTheWidgetsOwnTeardownNever) {
+  for (const NativeWindowLoss& loss : kNativeWindowLosses) {
+    int told = 0;
+    QDialog lost;
+    new NativeWindowWatch(lost, [&told] { ++told; });
+    lost.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lost)) << loss.what;
+    EXPECT_FALSE(NativeWindowLost(lost)) << loss.what;
+    loss.destroy(lost);
+    EXPECT_EQ(told, 1) << loss.what;
+    EXPECT_TRUE(NativeWindowLost(lost)) << loss.what;
+    for (const NativeWindowLoss& again : kNativeWindowLosses) {
+      if (HasNativeWindow(lost)) again.destroy(lost);
+    }
+    EXPECT_EQ(told, 1) << loss.what;
+  }
+  // A main window (as the synoptic) is still shown when it is deleted.
+  int told = 0;
+  auto* deleted = new QMainWindow;
+  new NativeWindowWatch(*deleted, [&told] { ++told; });
+  deleted->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(deleted));
+  delete deleted;
+  EXPECT_EQ(told, 0);
 }
 
 // A window busy with its own work when its native window goes: its close
