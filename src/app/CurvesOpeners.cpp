@@ -4,13 +4,14 @@
 #include "curves/frmRunTimeCourbes.h"
 #include "panel/frmPannello.h"
 #include "platform/PrinterService.h"
+#include "platform/RunModal.h"
 
 namespace tarn {
 
 void InstallCurvesOpeners(frmPannello& window, PrinterService& printers) {
   window.setWindowOpener(frmPannello::MenuWindow::HistoryChart, [&window, &printers] {
     frmCourbes2 chart(window.shared(), window.messages(), window.fileDialogs(), printers, &window);
-    chart.exec();
+    RunModal(chart);
   });
 }
 
@@ -19,7 +20,7 @@ std::function<void()> MakeLiveCurvesOpener(frmPannello& window, std::function<vo
   QWidget* owner = parent != nullptr ? parent : &window;
   return [&window, owner, setSynopticRefresh = std::move(setSynopticRefresh)] {
     frmRunTimeCourbes live(window.shared(), window.requestEvents(), setSynopticRefresh, SystemClock, owner);
-    live.exec();
+    RunModal(live);
   };
 }
 

@@ -3,6 +3,7 @@
 #include "monthly/frmCourbesMensile.h"
 #include "panel/frmPannello.h"
 #include "platform/DocumentOpener.h"
+#include "platform/RunModal.h"
 
 namespace tarn {
 
@@ -11,7 +12,7 @@ void InstallMonthChartOpeners(frmPannello& window) {
     QtDocumentOpener opener;
     frmCourbesMensile chart(window.shared(), window.settings(), window.messages(),
                             window.fileDialogs(), opener);
-    chart.exec();
+    RunModal(chart);
   });
 }
 

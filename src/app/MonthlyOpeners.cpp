@@ -5,6 +5,7 @@
 #include "monthly/frmSelectMese.h"
 #include "panel/frmPannello.h"
 #include "platform/DocumentOpener.h"
+#include "platform/RunModal.h"
 
 namespace tarn {
 
@@ -13,7 +14,7 @@ void InstallMonthlyOpeners(frmPannello& window) {
   window.setCreationWindow([&window, opener] {
     frmSelectMese dialog(window.shared(), window.settings(), window.messages(), window.fileDialogs(), *opener,
                          &window);
-    dialog.exec();
+    RunModal(dialog);
     return dialog.fexit();
   });
 }

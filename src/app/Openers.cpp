@@ -15,6 +15,7 @@
 #include "platform/ControllerDatabase.h"
 #include "platform/PrinterService.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RunModal.h"
 #include "synoptic/frmTemperatureCas1.h"
 
 namespace tarn {
@@ -29,7 +30,7 @@ void InstallWindowOpeners(frmPannello& window, const OpenerOptions& options) {
     frmNTarnControl registry(window.shared(), window.settings(), window.messages(), window.session(),
                              window.requestEvents(), probe, database, &window);
     if (std::exchange(*connectAtStart, false) && registry.connectAtStart()) return;
-    registry.exec();
+    RunModal(registry);
   });
 
   // The event printout goes to the program's current printer.

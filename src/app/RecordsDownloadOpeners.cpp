@@ -1,6 +1,7 @@
 #include "app/RecordsDownloadOpeners.h"
 
 #include "panel/frmPannello.h"
+#include "platform/RunModal.h"
 #include "records/frmDownLEvenement.h"
 #include "records/frmScaricaLog.h"
 #include "records/frmTabLog.h"
@@ -11,15 +12,15 @@ void InstallRecordsDownloadOpeners(frmPannello& window) {
   window.setWindowOpener(frmPannello::MenuWindow::HistoryDownload, [&window] {
     {
       frmTabLog table(window.shared(), window.requestEvents(), window.messages(), &window);
-      table.exec();
+      RunModal(table);
     }
     frmScaricaLog download(window.shared(), window.requestEvents(), window.settings(), window.messages(),
                            window.fileDialogs(), &window);
-    download.exec();
+    RunModal(download);
   });
   window.setWindowOpener(frmPannello::MenuWindow::EventDownload, [&window] {
     frmDownLEvenement events(window.shared(), window.requestEvents(), window.messages(), &window);
-    events.exec();
+    RunModal(events);
   });
 }
 

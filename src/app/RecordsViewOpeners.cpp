@@ -2,6 +2,7 @@
 
 #include "panel/frmPannello.h"
 #include "platform/ProgramFolder.h"
+#include "platform/RunModal.h"
 #include "records/frmEvenement.h"
 #include "records/frmReadConfig.h"
 #include "records/frmShowDataFlash.h"
@@ -11,16 +12,16 @@ namespace tarn {
 void InstallRecordsViewOpeners(frmPannello& window, PrinterService& printers) {
   window.setWindowOpener(frmPannello::MenuWindow::EventViewer, [&window, &printers] {
     frmEvenement viewer(window.messages(), window.fileDialogs(), ProgramFolder(), printers, &window);
-    viewer.exec();
+    RunModal(viewer);
   });
   window.setWindowOpener(frmPannello::MenuWindow::DataFlash, [&window] {
     frmShowDataFlash flash(window.shared(), window.requestEvents(), window.messages(), &window);
-    flash.exec();
+    RunModal(flash);
   });
   window.setWindowOpener(frmPannello::MenuWindow::Configuration, [&window] {
     frmReadConfig config(window.shared(), window.requestEvents(), window.messages(), ProgramFolder(), &window);
     config.Form_Load();
-    config.exec();
+    RunModal(config);
   });
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "panel/frmPannello.h"
+#include "platform/RunModal.h"
 #include "synoptic/frmParam.h"
 #include "synoptic/frmTemperatureCas1.h"
 
@@ -76,7 +77,7 @@ void InstallSynopticOpeners(frmPannello& window, const std::filesystem::path& pr
   });
   window.setWindowOpener(frmPannello::MenuWindow::Parameters, [&window] {
     frmParam parameters(window.settings(), window.messages(), &window);
-    parameters.exec();
+    RunModal(parameters);
   });
 }
 

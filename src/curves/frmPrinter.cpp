@@ -7,6 +7,7 @@
 #include "link/Shared.h"
 #include "platform/Messages.h"
 #include "platform/PrinterService.h"
+#include "platform/RunModal.h"
 #include "platform/Twips.h"
 
 namespace tarn {
@@ -73,7 +74,7 @@ bool frmPrinter::Choose(Shared& shared, PrinterService& printers, Messages& mess
     return false;
   }
   frmPrinter dialog(shared, printers, parent);
-  dialog.exec();
+  RunModal(dialog);
   return shared.DialogResult;
 }
 

@@ -23,6 +23,7 @@
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtPdfNotifier.h"
+#include "platform/RunModal.h"
 #include "platform/SettingsStore.h"
 #include "platform/Twips.h"
 #include "platform/TwipsRect.h"
@@ -224,7 +225,7 @@ bool frmSelectMese::showFilesRead(const MonthStats& stats) {
     }
   }
   list.RefreshRich();
-  list.exec();
+  RunModal(list);
   return list.ExitPush() != frmSpecialMsgBox::kCancel;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/ChoiceComboBox.h"
 #include "platform/Messages.h"
 #include "platform/RequestWaiter.h"
+#include "platform/RunModal.h"
 #include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
 
@@ -150,7 +151,7 @@ frmNTarnControl::frmNTarnControl(Shared& shared, SettingsStore& settings, Messag
 
   modemDialog_ = [this] {
     frmWaitModemConnection wait(shared_, link_, messages_, this);
-    wait.exec();
+    RunModal(wait);
   };
   Form_Load();
 }

@@ -22,6 +22,7 @@
 #include "panel/frmSuperUserChange.h"
 #include "platform/Messages.h"
 #include "platform/ProgramIcon.h"
+#include "platform/RunModal.h"
 #include "platform/SettingsStore.h"
 #include "platform/Utf8Text.h"
 
@@ -54,11 +55,11 @@ frmPannello::frmPannello(Shared& shared, SettingsStore& settings, Messages& mess
   quit_ = [] { QCoreApplication::exit(0); };
   passwordPrompt_ = [this] {
     frmPassWord dialog(shared_, this);
-    dialog.exec();
+    RunModal(dialog);
   };
   superUserPrompt_ = [this] {
     frmSuperUserChange dialog(shared_, settings_, messages_, this);
-    dialog.exec();
+    RunModal(dialog);
   };
 
   buildPanel();

@@ -15,6 +15,7 @@
 #include "panel/frmPannello.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
+#include "platform/RunModal.h"
 #include "platform/SettingsStore.h"
 
 namespace tarn {
@@ -310,7 +311,7 @@ void frmPannello::mnuSortie_Click() {
 
 void frmPannello::mnuAbout_Click() {
   frmAbout about(this);
-  about.exec();
+  RunModal(about);
 }
 
 void frmPannello::runWithoutDisplayTimer(const std::function<void()>& window) {

@@ -7,6 +7,8 @@
 #include <QMimeDatabase>
 #include <QStringList>
 
+#include "platform/RunModal.h"
+
 namespace tarn {
 
 QString QtFilterFromPairs(const QString& filter) {
@@ -66,7 +68,7 @@ void Prepare(QFileDialog& dialog, NameOnlyIconProvider& provider, const QString&
 }
 
 std::optional<QString> Run(QFileDialog& dialog) {
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().constFirst();
 }
 

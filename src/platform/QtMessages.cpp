@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include "platform/RunModal.h"
+
 namespace tarn {
 
 namespace {
@@ -51,7 +53,7 @@ MessageAnswer QtMessages::show(MessageIcon icon, MessageButtons buttons, const Q
       closed = MessageAnswer::Cancel;
       break;
   }
-  box.exec();
+  RunModal(box);
   switch (box.standardButton(box.clickedButton())) {
     case QMessageBox::Ok: return MessageAnswer::Ok;
     case QMessageBox::Abort: return MessageAnswer::Abort;

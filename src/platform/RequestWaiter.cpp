@@ -4,6 +4,8 @@
 #include <QEventLoop>
 #include <algorithm>
 
+#include "platform/NativeWindowWatch.h"
+
 namespace tarn {
 
 void RequestEvents::beginWait(Request request) {
@@ -122,7 +124,9 @@ void RequestWaiter::leave(Wait& wait) {
   waits_.erase(std::remove(waits_.begin(), waits_.end(), &wait), waits_.end());
   if (waits_.empty() && closePending_ && window_) {
     closePending_ = false;
-    QMetaObject::invokeMethod(window_.data(), &QWidget::close, Qt::QueuedConnection);
+    // Closed as by its close box, also when its native window is gone.
+    QMetaObject::invokeMethod(
+        window_.data(), [window = window_] { if (window) CloseWindow(*window); }, Qt::QueuedConnection);
   }
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
+#include "platform/NativeWindowWatch.h"
 #include "platform/SettingsStore.h"
 #include "platform/Utf8Text.h"
 
@@ -222,6 +223,12 @@ void frmScaricaLog::Timer1_Timer() {
 
 void frmScaricaLog::closeEvent(QCloseEvent* e) {
   if (download_.busy()) {
+    // Refused; but a window whose native window went is gone for the user:
+    // its day ends as ended by the system (the older file is kept by the rule).
+    if (NativeWindowLost(*this)) {
+      download_.requestSystemEnd();
+      waiter_.cancel();
+    }
     e->ignore();
     return;
   }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Messages.h"
+#include "platform/NativeWindowWatch.h"
 #include "records/HistoryDownload.h"
 
 namespace tarn {
@@ -55,6 +56,8 @@ bool frmTabLog::Form_Activate() {
 
 void frmTabLog::closeEvent(QCloseEvent* e) {
   if (reading_) {
+    // Refused; but nobody sees a window whose native window went: the reading ends.
+    if (NativeWindowLost(*this)) waiter_.cancel();
     e->ignore();
     return;
   }

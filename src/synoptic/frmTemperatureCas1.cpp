@@ -1,23 +1,17 @@
 #include "synoptic/frmTemperatureCas1.h"
 
-#include <QAbstractEventDispatcher>
-#include <QAbstractNativeEventFilter>
 #include <QBuffer>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
-#include <QPlatformSurfaceEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
-#include <QWindow>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -29,7 +23,9 @@
 #include "platform/Lamp.h"
 #include "platform/LocaleNumbers.h"
 #include "platform/Messages.h"
+#include "platform/NativeWindowWatch.h"
 #include "platform/RequestWaiter.h"
+#include "platform/RunModal.h"
 #include "synoptic/SynopticChoice.h"
 #include "synoptic/frmSelSinottico.h"
 
@@ -59,25 +55,6 @@ constexpr std::array<const char*, kSynopticLamps> kOutputNames = {
     "AL1", "C1", "T2", "T1", "Y6", "Y5", "CT1", "T3", "T1 cLONE", "Y5 Clone", "C1Clone",
 };
 
-// The X server's word that a window was destroyed. Another client that
-// destroys our window (`xdotool windowclose`) reaches us only this way: Qt
-// keeps its window object, and the widget still counts itself as shown.
-class DestroyNotifyFilter : public QAbstractNativeEventFilter {
- public:
-  explicit DestroyNotifyFilter(std::function<void(std::uint32_t)> destroyed) : destroyed_(std::move(destroyed)) {}
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (message == nullptr || type != "xcb_generic_event_t") return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) == XCB_DESTROY_NOTIFY) {
-      destroyed_(static_cast<const xcb_destroy_notify_event_t*>(message)->window);
-    }
-    return false;  // Qt handles it as before
-  }
-
- private:
-  std::function<void(std::uint32_t)> destroyed_;
-};
-
 }  // namespace
 
 frmTemperatureCas1::frmTemperatureCas1(Shared& shared, RequestEvents& events, Messages& messages,
@@ -97,7 +74,7 @@ frmTemperatureCas1::frmTemperatureCas1(Shared& shared, RequestEvents& events, Me
   chooser_ = [this] {
     frmSelSinottico chooser(shared_, messages_, programFolder_, databaseFile_, this);
     chooser.setFailureReporter([this](const std::string& text) { report(text); });
-    chooser.exec();
+    RunModal(chooser);
   };
   // The refresh runs from the creation of the window.
   timer1_ = new QTimer(this);
@@ -106,60 +83,15 @@ frmTemperatureCas1::frmTemperatureCas1(Shared& shared, RequestEvents& events, Me
   connect(timer1_, &QTimer::timeout, this, &frmTemperatureCas1::Timer1_Timer);
   timer1_->start();
 
-  destroyNotify_ = std::make_unique<DestroyNotifyFilter>([this](std::uint32_t window) {
-    if (window != 0 && window == internalWinId()) nativeWindowLost();
-  });
-  QCoreApplication::instance()->installNativeEventFilter(destroyNotify_.get());
+  // Its own teardown destroys its native window: the watch tells no loss then.
+  new NativeWindowWatch(*this, [this] { nativeWindowLost(); });
 }
 
-frmTemperatureCas1::~frmTemperatureCas1() {
-  // The widget's teardown destroys its native window: that is no loss.
-  destroyNotify_.reset();
-  if (watched_ != nullptr) {
-    watched_->removeEventFilter(this);
-    disconnect(watched_, nullptr, this, nullptr);
-  }
-}
+frmTemperatureCas1::~frmTemperatureCas1() = default;
 
-bool frmTemperatureCas1::hasNativeWindow() const {
-  const QWindow* window = windowHandle();
-  return window != nullptr && window->handle() != nullptr;
-}
+bool frmTemperatureCas1::hasNativeWindow() const { return HasNativeWindow(*this); }
 
 bool frmTemperatureCas1::nativeWindowGone() const { return shown_ && !hasNativeWindow(); }
-
-void frmTemperatureCas1::watchNativeWindow() {
-  QWindow* window = windowHandle();
-  if (window == nullptr || window == watched_) return;
-  if (watched_ != nullptr) {
-    watched_->removeEventFilter(this);
-    disconnect(watched_, nullptr, this, nullptr);
-  }
-  watched_ = window;
-  window->installEventFilter(this);
-  connect(window, &QObject::destroyed, this, [this, window] {
-    if (watched_ != window) return;
-    watched_ = nullptr;
-    nativeWindowLost();
-  });
-}
-
-bool frmTemperatureCas1::event(QEvent* event) {
-  // A native window made for the widget (at its first show) is followed.
-  if (event->type() == QEvent::WinIdChange && internalWinId() != 0) watchNativeWindow();
-  return QMainWindow::event(event);
-}
-
-bool frmTemperatureCas1::eventFilter(QObject* watched, QEvent* event) {
-  // Only the widget's own teardown may take its native window, and that one
-  // is no longer watched (the destructor ends the watch first).
-  if (watched == watched_ && event->type() == QEvent::PlatformSurface &&
-      static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
-          QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
-    nativeWindowLost();
-  }
-  return QMainWindow::eventFilter(watched, event);
-}
 
 void frmTemperatureCas1::nativeWindowLost() {
   if (nativeLost_) return;

@@ -8,7 +8,6 @@
 #include <array>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,11 +15,9 @@
 #include "synoptic/SynopticLayout.h"
 #include "synoptic/SynopticModel.h"
 
-class QAbstractNativeEventFilter;
 class QAction;
 class QLabel;
 class QTimer;
-class QWindow;
 
 class QScrollArea;
 
@@ -89,13 +86,9 @@ class frmTemperatureCas1 : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
-  bool event(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
-  // Follows the life of the native window the widget shows in.
-  void watchNativeWindow();
   // Emits `closed` once per time the window is shown.
   void tellClosed();
   void buildMenus();
@@ -126,8 +119,6 @@ class frmTemperatureCas1 : public QMainWindow {
   bool closedTold_ = false;      // `closed` was emitted
   bool nativeLost_ = false;
   bool shown_ = false;           // shown at least once
-  QWindow* watched_ = nullptr;   // the native window followed, while it lives
-  std::unique_ptr<QAbstractNativeEventFilter> destroyNotify_;
   // The failures shown during the current action (the load steps, one use of
   // "&Installation ...", one LoadSynoptic): a damaged database fails the read,
   // the chooser's store and the read again, and is told once.

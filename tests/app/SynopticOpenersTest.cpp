@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -12,15 +11,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <functional>
-#include <xcb/xcb.h>
 
 #include "app/SynopticOpeners.h"
 #include "panel/frmPannello.h"
 #include "platform/ControllerDatabase.h"
+#include "platform/NativeWindowWatch.h"
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "support/NativeWindowLoss.h"
 #include "synoptic/frmTemperatureCas1.h"
 
 namespace tarn {
@@ -133,20 +132,7 @@ TEST_F(Openers, AClosedOrDestroyedSynopticIsNoLongerTheOpenOne) {
 // still counts itself as shown, so raising it shows nothing. Either way the
 // next "&Supervision" opens a window that is on screen.
 TEST_F(Openers, ASynopticWhoseNativeWindowIsDestroyedIsOpenedAnew) {
-  const struct {
-    const char* what;
-    std::function<void(frmTemperatureCas1&)> destroy;
-  } cases[] = {
-      {"Qt destroys the platform window", [](frmTemperatureCas1& w) { w.windowHandle()->destroy(); }},
-      {"another X client destroys it (xdotool windowclose): only the server's DestroyNotify comes",
-       [](frmTemperatureCas1& w) {
-         xcb_destroy_notify_event_t notify{};
-         notify.response_type = XCB_DESTROY_NOTIFY | 0x80;  // as sent by the server
-         notify.event = notify.window = static_cast<xcb_window_t>(w.winId());
-         qintptr result = 0;
-         QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &notify, &result);
-       }},
-  };
+  const auto& cases = testing::kNativeWindowLosses;
   for (const auto& c : cases) {
     window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
     QPointer<frmTemperatureCas1> lost = OpenSynopticWindow();
@@ -183,7 +169,9 @@ TEST_F(Openers, ASynopticWithoutItsNativeWindowIsNotRaisedButOpenedAnew) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(lost.data()));
   lost->Timer1_Timer();
   // The platform window goes while the synoptic's watch is blind to it.
-  lost->windowHandle()->removeEventFilter(lost.data());
+  auto* watch = lost->findChild<NativeWindowWatch*>();
+  ASSERT_NE(watch, nullptr);
+  lost->windowHandle()->removeEventFilter(watch);
   lost->windowHandle()->destroy();
   ASSERT_FALSE(lost->hasNativeWindow());
   EXPECT_EQ(OpenSynopticWindow(), lost.data());

@@ -26,27 +26,14 @@
 #include "platform/testing/FakeDocumentOpener.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "support/WhenModal.h"
 
 namespace tarn {
 namespace {
 
 using monthlytest::Sample;
 using monthlytest::TempFolder;
-
-// Runs `act` on the first visible modal dialog of type T that opens.
-template <typename T>
-void WhenModal(std::function<void(T*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w != nullptr && w->isVisible()) {
-      timer->stop();
-      timer->deleteLater();
-      act(w);
-    }
-  });
-  timer->start();
-}
+using testing::WhenModal;
 
 QString Q(const std::filesystem::path& p) { return QString::fromStdString(p.string()); }
 

@@ -23,24 +23,12 @@
 #include "platform/QtMessages.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
+#include "support/WhenModal.h"
 
 namespace tarn {
 namespace {
 
-// Runs `act` on the first modal dialog of type T that opens.
-template <typename T>
-void WhenModal(std::function<void(T*)> act) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget()); w != nullptr && w->isVisible()) {
-      timer->stop();
-      timer->deleteLater();
-      act(w);
-    }
-  });
-  timer->start();
-}
+using testing::WhenModal;
 
 TEST(QtMessagesTest, ShowsPlainTextWithTitleIconAndAnswers) {
   struct Case {
