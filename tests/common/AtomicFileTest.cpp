@@ -167,9 +167,16 @@ class AtomicFileRealFailure : public AtomicFileTest {
 
 TEST_F(AtomicFileRealFailure, AFolderInTheTargetsPlaceMakesTheRenameFail) {
   const fs::path target = dir_ / "0012_20100513.log";
+  // The folder comes after the temporary was made (one there before is
+  // refused at the opening): the commit looks at the target again.
+  AtomicFile file(target);
+  ASSERT_TRUE(file.open()) << file.error();
   fs::create_directory(target);
   put(target / "inside.txt", "kept");
-  const Outcome o = save(target, "new day");
+  Outcome o;
+  o.ok = file.write("new day") && file.commit();
+  o.err = file.errorNumber();
+  o.error = file.error();
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.err, EISDIR) << o.error;
   EXPECT_NE(o.error.find("Impossible de remplacer le fichier " + target.string()), std::string::npos) << o.error;
