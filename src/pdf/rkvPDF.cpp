@@ -200,7 +200,7 @@ bool rkvPDF::handOn(std::string_view bytes) {
   if (!file_ || writeFailed_) return false;
   if (bytes.empty()) return true;
   const bool ok = file_->write(bytes);
-  if (!ok) failWrite(std::strerror(file_->errorNumber() ? file_->errorNumber() : EIO));
+  if (!ok) failWrite(file_->reason().empty() ? std::strerror(EIO) : file_->reason());
   return ok;
 }
 
@@ -467,7 +467,7 @@ bool rkvPDF::PDFEndDoc() {
 
   bool ok = file_ != nullptr && !writeFailed_ && flushPending();
   if (ok && !file_->commit()) {
-    failWrite(std::strerror(file_->errorNumber() ? file_->errorNumber() : EIO));
+    failWrite(file_->reason().empty() ? std::strerror(EIO) : file_->reason());
     ok = false;
   }
   if (!ok) {
