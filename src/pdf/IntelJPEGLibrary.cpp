@@ -201,11 +201,16 @@ bool SaveJpegFile(const cDIBSection& cDib, const std::filesystem::path& file,
   // 2. An existing file: remember its times and mode. A link at the name is
   // replaced by the new file, as a deleted name would be; the file it names is
   // neither written nor its attributes copied.
-  // A target the durable writer refuses (a folder, a FIFO, a device, another
-  // user's name in a shared folder, a folder that may not be written) passes to
-  // the caller with its reason before the image is encoded.
-  if (const std::error_code refused = CheckWriteTarget(file))
+  // What stands at the name and may not be replaced (a folder, a FIFO, a
+  // device, another user's name in a shared folder) is, like a read-only file,
+  // a failure passed to the caller with its reason before the image is
+  // encoded. A folder that is missing or may not be written fails below, as
+  // the file's creation does.
+  if (const std::error_code refused = CheckWriteTarget(file);
+      refused && (refused.category() == WriteTargetCategory() || refused == std::errc::is_a_directory ||
+                  refused == std::errc::operation_not_permitted)) {
     throw std::filesystem::filesystem_error("SaveJpegFile", file, refused);
+  }
   struct stat old {};
   const bool existed = ::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   if (existed && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
