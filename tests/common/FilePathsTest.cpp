@@ -39,6 +39,13 @@ const std::vector<Rule>& Rules() {
                   R"(\bQFile\b(?!Info|Dialog|IconProvider|::encodeName|::decodeName|Device))"),
        {"src/common/RegularFile.cpp", "src/common/AtomicFile.cpp"}},
       {"a save box outside AskSaveFile", std::regex(R"((\.|->)saveFile\s*\()"), {"src/platform/SaveBox.cpp"}},
+      {"a file replaced, copied or renamed outside AtomicFile",
+       std::regex(R"(\bcopy_file\b|\brename\s*\(|\bresize_file\b|\btruncate\s*\()"), {"src/common/AtomicFile.cpp"}},
+      // A print job's PDF goes to a fresh folder of the job's own, never to a
+      // name the user gives.
+      {"a document printed into a file outside the print job",
+       std::regex(R"(\bsetOutputFileName\s*\()"),
+       {"src/platform/PrinterService.cpp", "src/platform/testing/FakePrinterService.cpp"}},
   };
   return rules;
 }
@@ -51,8 +58,9 @@ std::string Code(const std::string& line) {
 
 // Words without which no line can match: most lines are passed over at once.
 bool MayMatch(const std::string& code) {
-  static const char* const kWords[] = {"fstream", "fopen", "O_", "creat", "Writer", "QFile", "save", "open",
-                                       "QImage", "load", "QSaveFile", "saveFile"};
+  static const char* const kWords[] = {"fstream", "fopen", "O_",     "creat",    "Writer", "QFile",
+                                       "save",    "open",  "QImage", "load",     "copy_",  "rename",
+                                       "resize_", "truncate", "setOutputFileName", "QSaveFile"};
   for (const char* w : kWords)
     if (code.find(w) != std::string::npos) return true;
   return false;
@@ -99,6 +107,10 @@ TEST(FilePaths, ThePatternsCatchEveryOpenAndLetTheMechanismsPass) {
       {2, "  chosen = dialogs->saveFile(title, start, filter);", true},
       {2, "  const auto file = AskSaveFile(dialogs_, messages_, title, start, filter, true);", false},
       {2, "std::optional<QString> QtFileDialogs::saveFile(const QString& title,", false},
+      {3, "  std::filesystem::copy_file(from, to, ec);", true},
+      {3, "  if (::rename(temp_.c_str(), target_.c_str()) != 0) {", true},
+      {3, "  const std::string renamed = text;", false},
+      {4, "  printer->setOutputFileName(QString::fromStdString(chosen));", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Caught(Rules()[static_cast<std::size_t>(c.rule)], c.line), c.caught)
