@@ -63,7 +63,7 @@ struct KeepDecision {
                         // "fichier existant conservé (721 lignes)"; empty otherwise
 };
 
-// `received` counts what came from the board (events, sample lines) and
+// `received` counts what came from the board (events, pages of samples) and
 // `lines` every line of the new file, its header included. A file that got
 // nothing but its header at an end nobody asked for never replaces anything
 // and is not written where nothing was: every download that got nothing ends
