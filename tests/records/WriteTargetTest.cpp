@@ -1,15 +1,18 @@
 // Every writer of the program and every save box x every target the durable
-// writer refuses: the target is left exactly as it was (same kind, same inode,
-// same bytes), nothing is left beside it, a download asks the board for
-// nothing, and what the user is told names the file and says why. The rows
-// that need another user's name or a folder without write permission run as
-// the user nobody.
+// writer refuses (a FIFO, a device, a socket, a folder, another user's file or
+// link in a shared folder, a folder without write permission): the target is
+// left exactly as it was (same kind, same inode, same bytes), nothing is left
+// beside it, a download asks the board for nothing, and what the user is told
+// names the file and says why. The rows that need another user's name or a
+// folder without write permission run as the user nobody.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,7 +47,7 @@ constexpr std::int16_t kAddress = 12;
 const ClockTime kNow{2027, 1, 5, 9, 8, 7};
 const DayEntry kDay{13, 5, 1, 27, 0};
 
-enum class Place { Fifo, Device, Folder, OthersFileInSticky, OthersLinkInSticky, ReadOnlyFolder };
+enum class Place { Fifo, Device, Socket, Folder, OthersFileInSticky, OthersLinkInSticky, ReadOnlyFolder };
 
 struct PlaceRow {
   Place place;
@@ -55,6 +58,7 @@ struct PlaceRow {
 constexpr PlaceRow kPlaces[] = {
     {Place::Fifo, "a FIFO", false, "ce n'est pas un fichier ordinaire"},
     {Place::Device, "a device node", false, "ce n'est pas un fichier ordinaire"},
+    {Place::Socket, "a socket", false, "ce n'est pas un fichier ordinaire"},
     {Place::Folder, "a folder", false, "Is a directory"},
     {Place::OthersFileInSticky, "another user's file in a shared folder", true, "Operation not permitted"},
     {Place::OthersLinkInSticky, "another user's link in a shared folder", true, "Operation not permitted"},
@@ -265,6 +269,18 @@ TEST(WriteTarget, EveryWriterAndSaveBoxLeavesARefusedTargetAsItWasAndSaysWhy) {
           // The same device as /dev/null, made in the test's own folder.
           ASSERT_EQ(::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
           break;
+        case Place::Socket: {
+          const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+          ASSERT_GE(fd, 0);
+          sockaddr_un address{};
+          address.sun_family = AF_UNIX;
+          ASSERT_LT(target.string().size(), sizeof address.sun_path);
+          std::strncpy(address.sun_path, target.c_str(), sizeof address.sun_path - 1);
+          const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+          ::close(fd);  // the socket's name stays in the folder
+          ASSERT_EQ(bound, 0) << std::strerror(errno);
+          break;
+        }
         case Place::Folder:
           fs::create_directory(target);
           test::WriteBytes(target / "inside.txt", "kept");
