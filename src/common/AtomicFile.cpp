@@ -17,7 +17,19 @@ bool injected(AtomicFile::Step step) {
   return fault && fault(step);
 }
 
-std::string reason(int err) { return std::strerror(err); }
+class TargetCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "write target"; }
+  std::string message(int value) const override {
+    switch (static_cast<WriteTargetError>(value)) {
+      case WriteTargetError::NotRegular: return "ce n'est pas un fichier ordinaire";
+      case WriteTargetError::EmptyName: return "nom de fichier vide";
+    }
+    return "cible refus\u00E9e";
+  }
+};
+
+std::error_code SystemError(int err) { return {err != 0 ? err : EIO, std::generic_category()}; }
 
 // A name for the temporary: hidden, beside the target, random, and within the
 // usual 255-byte name limit however long the target's name is.
@@ -34,6 +46,38 @@ std::filesystem::path temporaryName(const std::filesystem::path& target, std::mt
 
 }  // namespace
 
+const std::error_category& WriteTargetCategory() {
+  static const TargetCategory category;
+  return category;
+}
+
+std::error_code make_error_code(WriteTargetError e) { return {static_cast<int>(e), WriteTargetCategory()}; }
+
+std::error_code CheckWriteTarget(const std::filesystem::path& target) {
+  if (target.filename().empty()) return WriteTargetError::EmptyName;
+  const std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+  struct stat dir {};
+  if (::stat(folder.c_str(), &dir) != 0) return SystemError(errno);
+  if (!S_ISDIR(dir.st_mode)) return SystemError(ENOTDIR);
+  // The temporary is created in the folder, then renamed over the target:
+  // both need the right to write and to search it (with the effective ids).
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return SystemError(errno);
+  struct stat old {};
+  if (::lstat(target.c_str(), &old) != 0) return errno == ENOENT ? std::error_code() : SystemError(errno);
+  // In a folder with the sticky bit only the name's owner, the folder's owner
+  // or root may replace the name, whatever it names: a link is no exception.
+  const uid_t me = ::geteuid();
+  if ((dir.st_mode & S_ISVTX) != 0 && me != 0 && old.st_uid != me && dir.st_uid != me) return SystemError(EPERM);
+  if (S_ISLNK(old.st_mode)) return {};  // the rename replaces the link itself
+  if (S_ISDIR(old.st_mode)) return SystemError(EISDIR);
+  if (!S_ISREG(old.st_mode)) return WriteTargetError::NotRegular;
+  return {};
+}
+
+std::string CannotCreateText(const std::filesystem::path& file, std::string_view reason) {
+  return kCannotCreatePrefix + file.string() + " : " + std::string(reason);
+}
+
 std::function<bool(AtomicFile::Step)>& AtomicFile::faultForTests() {
   static std::function<bool(Step)> fault;
   return fault;
@@ -43,11 +87,34 @@ AtomicFile::AtomicFile(std::filesystem::path target) : target_(std::move(target)
 
 AtomicFile::~AtomicFile() { abandon(); }
 
-bool AtomicFile::fail(const std::string& what, int err) {
-  error_ = what + " " + target_.string() + " (" + reason(err) + ")";
-  errorNumber_ = err;
+bool AtomicFile::fail(const std::string& what, int err) { return fail(what, SystemError(err)); }
+
+bool AtomicFile::fail(const std::string& what, std::error_code code) {
+  error_ = what + " " + target_.string() + " (" + code.message() + ")";
+  code_ = code;
   abandon();
   return false;
+}
+
+int AtomicFile::errorNumber() const {
+  if (!code_) return 0;
+  if (code_.category() == std::generic_category()) return code_.value();
+  return code_ == WriteTargetError::EmptyName ? ENOENT : EINVAL;
+}
+
+// The replaced file's permissions and, where the user may give it, its group
+// pass to the temporary. A set-group-id bit goes only with its own group, a
+// set-user-id bit only to a file of the same owner.
+bool AtomicFile::keepAttributes() {
+  struct stat old {};
+  if (::lstat(target_.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) return true;
+  struct stat mine {};
+  if (::fstat(fd_, &mine) != 0) return fail("Impossible de remplacer le fichier", errno);
+  mode_t mode = old.st_mode & 07777;
+  if (old.st_gid != mine.st_gid && ::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0) mode &= ~S_ISGID;
+  if (old.st_uid != mine.st_uid) mode &= ~S_ISUID;
+  if (::fchmod(fd_, mode) != 0) return fail("Impossible de remplacer le fichier", errno);
+  return true;
 }
 
 bool AtomicFile::open() {
@@ -55,12 +122,8 @@ bool AtomicFile::open() {
   committed_ = false;
   written_ = 0;
   error_.clear();
-  errorNumber_ = 0;
-  if (target_.filename().empty()) {
-    error_ = "Impossible de créer le fichier " + target_.string() + " (nom de fichier vide)";
-    errorNumber_ = ENOENT;
-    return false;
-  }
+  code_.clear();
+  if (const std::error_code refused = CheckWriteTarget(target_)) return fail("Impossible de cr\u00E9er le fichier", refused);
   // Seeded once per thread: opening the system's random source for every
   // file cost more than writing a small one. A name taken already (the same
   // draw in a forked process) is refused by O_EXCL and drawn again.
@@ -110,6 +173,10 @@ bool AtomicFile::commit() {
     if (error_.empty()) error_ = "Fichier non ouvert : " + target_.string();
     return false;
   }
+  // What stands at the target's place now: a FIFO or a device put there
+  // since the temporary was made is not replaced either.
+  if (const std::error_code refused = CheckWriteTarget(target_)) return fail("Impossible de remplacer le fichier", refused);
+  if (!keepAttributes()) return false;
   if (injected(Step::Sync)) return fail("Ecriture impossible dans le fichier", EIO);
   if (::fsync(fd_) != 0) return fail("Ecriture impossible dans le fichier", errno);
   if (::close(fd_) != 0) {

@@ -9,6 +9,7 @@
 #include "curves/plot/PlotWidget.h"
 #include "platform/FileDialogs.h"
 #include "platform/Lamp.h"
+#include "platform/PictureFile.h"
 #include "platform/PrinterService.h"
 #include "platform/Twips.h"
 #include "platform/ProgramFolder.h"
@@ -94,7 +95,7 @@ QImage LegendBand(const std::vector<LegendEntry>& entries) {
 }
 
 QImage CurveLogo() {
-  QImage logo(QString::fromStdString((ProgramFolder() / "Logo.png").string()));
+  const QImage logo = ReadPictureFile(ProgramFolder() / "Logo.png");
   if (logo.isNull() || logo.size() != QSize(kLogoWidthPx, kLogoHeightPx)) {
     // No logo beside the program: a white box of its size.
     QImage blank(kLogoWidthPx, kLogoHeightPx, QImage::Format_RGB32);

@@ -14,22 +14,19 @@ bool EndsWithPdf(const QString& name) { return name.endsWith(QStringLiteral(".pd
 
 std::optional<std::filesystem::path> AskReportFile(FileDialogs& dialogs, Messages& messages,
                                                    const std::filesystem::path& proposal, const QString& title) {
-  QString start = Text(proposal);
-  while (true) {
-    const std::optional<QString> chosen =
-        dialogs.saveFile(title, start, QString::fromUtf8(kPdfFilter), /*confirmOverwrite=*/true);
-    if (!chosen || chosen->isEmpty()) return std::nullopt;
-    if (EndsWithPdf(*chosen)) return std::filesystem::path(chosen->toStdString());
+  const SaveNameRule withPdf = [&messages](QString& chosen) -> std::optional<std::filesystem::path> {
+    if (EndsWithPdf(chosen)) return std::filesystem::path(chosen.toStdString());
     // The box confirmed the name without the suffix; the file written is another one.
-    const QString withSuffix = *chosen + QStringLiteral(".pdf");
+    const QString withSuffix = chosen + QStringLiteral(".pdf");
     const std::filesystem::path path(withSuffix.toStdString());
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return path;
-    if (messages.question(QStringLiteral("%1 existe déjà.\nVoulez-vous le remplacer ?").arg(withSuffix))) {
-      return path;
-    }
-    start = withSuffix;
-  }
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return path;
+    if (messages.question(QStringLiteral("%1 existe déjà.\nVoulez-vous le remplacer ?").arg(withSuffix))) return path;
+    chosen = withSuffix;
+    return std::nullopt;
+  };
+  return AskSaveFile(dialogs, messages, title, Text(proposal), QString::fromUtf8(kPdfFilter),
+                     /*confirmOverwrite=*/true, withPdf);
 }
 
 bool OpenFinishedReport(DocumentOpener& opener, Messages& messages, const std::filesystem::path& file) {

@@ -16,6 +16,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "platform/RunModal.h"
+#include "platform/SaveBox.h"
 #include "platform/SettingsStore.h"
 
 namespace tarn {
@@ -278,9 +279,11 @@ void frmPannello::stopLink() {
 void frmPannello::mnuEvenement_Click() {
   const auto it = openers_.find(MenuWindow::EventDownload);
   if (it == openers_.end() || !it->second) return;
-  const auto file = dialogs_.saveFile(QString(), QString(), QStringLiteral("Evenement Files (*.evn)|*.evn"), true);
+  // A name that cannot be written is refused here, before the window opens.
+  const auto file = AskSaveFile(dialogs_, messages_, QString(), QString(),
+                                QStringLiteral("Evenement Files (*.evn)|*.evn"), true);
   if (!file) return;
-  shared_.EventFileName = file->toStdString();
+  shared_.EventFileName = file->string();
   runWithoutDisplayTimer(it->second);
 }
 

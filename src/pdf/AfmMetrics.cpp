@@ -1,17 +1,21 @@
 #include "pdf/AfmMetrics.h"
 
 #include <charconv>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <unordered_map>
 #include <vector>
 
+#include "common/RegularFile.h"
 #include "pdf/PdfNotifier.h"
 
 namespace tarn {
 
 namespace {
+
+// The metric files of the standard fonts are 10 to 90 KB; anything far larger
+// is no metric file of ours.
+constexpr std::size_t kMaxAfmBytes = std::size_t{4} << 20;
 
 // Glyph names of WinAnsiEncoding, bytes 0x20..0xFF.
 constexpr const char* kWinAnsi[224] = {
@@ -163,11 +167,11 @@ FontMetrics parseAfm(std::string_view text, const std::string& name) {
 }
 
 FontMetrics readAfmFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw PdfError("Font metric file " + file.string() + " cannot be read.");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw PdfError("Font metric file " + file.string() + " cannot be read.");
-  return parseAfm(text, file.filename().string());
+  // Through the one reader of the program's files: a FIFO in a font's place
+  // is not waited for, a link to an endless device not read.
+  const RegularFileRead read = ReadRegularFile(file, kMaxAfmBytes);
+  if (!read.ok()) throw PdfError("Font metric file " + file.string() + " cannot be read (" + read.reason() + ").");
+  return parseAfm(read.bytes, file.filename().string());
 }
 
 }  // namespace tarn

@@ -201,6 +201,16 @@ bool SaveJpegFile(const cDIBSection& cDib, const std::filesystem::path& file,
   // 2. An existing file: remember its times and mode. A link at the name is
   // replaced by the new file, as a deleted name would be; the file it names is
   // neither written nor its attributes copied.
+  // What stands at the name and may not be replaced (a folder, a FIFO, a
+  // device, another user's name in a shared folder) is, like a read-only file,
+  // a failure passed to the caller with its reason before the image is
+  // encoded. A folder that is missing or may not be written fails below, as
+  // the file's creation does.
+  if (const std::error_code refused = CheckWriteTarget(file);
+      refused && (refused.category() == WriteTargetCategory() || refused == std::errc::is_a_directory ||
+                  refused == std::errc::operation_not_permitted)) {
+    throw std::filesystem::filesystem_error("SaveJpegFile", file, refused);
+  }
   struct stat old {};
   const bool existed = ::lstat(file.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   if (existed && ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -224,9 +234,9 @@ bool SaveJpegFile(const cDIBSection& cDib, const std::filesystem::path& file,
   if (!encoded.Bytes(bytes)) ThrowSaveFailed(errno);
   if (!out.write(bytes)) ThrowSaveFailed(out.errorNumber());
 
-  // 7. The replaced file's mode and times, set before the new file takes its name.
+  // 7. The replaced file's times, set before the new file takes its name (its
+  // mode and group are the durable writer's to keep).
   if (existed) {
-    if (::fchmod(out.descriptor(), old.st_mode & 07777) != 0) ThrowSaveFailed(errno);
     const struct timespec times[2] = {old.st_atim, old.st_mtim};
     if (::futimens(out.descriptor(), times) != 0) ThrowSaveFailed(errno);
   }

@@ -93,7 +93,10 @@ using EncoderFactory = std::function<std::unique_ptr<JpegEncoder>()>;
 //   cannot be created, written or renamed into place; r is the encoder's code or,
 //   for a file failure, the system's error number (errno). The old file is intact.
 // Throws std::filesystem::filesystem_error (permission denied) when an existing
-// file is read-only to the caller: it is neither replaced nor touched.
+// file is read-only to the caller, and with the durable writer's reason when
+// what stands at the name may not be replaced (CheckWriteTarget: a folder, a
+// FIFO or a device in its place, another user's name in a shared folder): it
+// is neither replaced nor touched.
 bool SaveJpegFile(const cDIBSection& cDib, const std::filesystem::path& file,
                   std::int32_t quality);
 

@@ -130,6 +130,7 @@ void rkvPDF::PDFFileName(const std::string& path) {
   // replaces the target (a link there included) only once it is complete.
   while (true) {
     int error = 0;
+    std::string reason;
     // An existing file that may not be replaced (read-only, locked) counts like
     // a folder that may not be written.
     std::error_code ec;
@@ -137,19 +138,29 @@ void rkvPDF::PDFFileName(const std::string& path) {
       errno = 0;
       if (::faccessat(AT_FDCWD, fullPath_.c_str(), W_OK, AT_EACCESS) != 0) error = errno;
     }
+    // A folder, a FIFO or a device in the target's place, or another user's
+    // name in a shared folder, is refused with its reason: closing a reader
+    // would not help. A folder that may not be written is asked again.
+    const std::error_code refused = CheckWriteTarget(fullPath_);
+    if (refused && refused != std::errc::permission_denied) {
+      failure_ = "Cannot create " + fullPath_.string() + ": " + refused.message() + ".";
+      return;
+    }
     if (error == 0) {
       file_ = std::make_unique<AtomicFile>(fullPath_);
       if (file_->open()) return;
       error = file_->errorNumber();
+      reason = file_->reason();
       file_.reset();
     }
+    if (reason.empty()) reason = std::strerror(error);
     if (error == EACCES || error == EPERM || error == EBUSY || error == ETXTBSY) {
       if (notifier_.askRetry(PdfMessage{"Close the file pdf!!", "Error", PdfMessage::Icon::Critical})) {
         continue;
       }
       cancelled_ = true;
     } else {
-      failure_ = "Cannot create " + fullPath_.string() + ": " + std::strerror(error) + ".";
+      failure_ = "Cannot create " + fullPath_.string() + ": " + reason + ".";
     }
     return;
   }
@@ -189,7 +200,7 @@ bool rkvPDF::handOn(std::string_view bytes) {
   if (!file_ || writeFailed_) return false;
   if (bytes.empty()) return true;
   const bool ok = file_->write(bytes);
-  if (!ok) failWrite(std::strerror(file_->errorNumber() ? file_->errorNumber() : EIO));
+  if (!ok) failWrite(file_->reason().empty() ? std::strerror(EIO) : file_->reason());
   return ok;
 }
 
@@ -456,7 +467,7 @@ bool rkvPDF::PDFEndDoc() {
 
   bool ok = file_ != nullptr && !writeFailed_ && flushPending();
   if (ok && !file_->commit()) {
-    failWrite(std::strerror(file_->errorNumber() ? file_->errorNumber() : EIO));
+    failWrite(file_->reason().empty() ? std::strerror(EIO) : file_->reason());
     ok = false;
   }
   if (!ok) {

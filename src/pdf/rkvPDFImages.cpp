@@ -3,11 +3,11 @@
 #include "pdf/rkvPDF.h"
 
 #include "common/Cp1252.h"
+#include "common/RegularFile.h"
 #include "pdf/PdfContent.h"
 #include "pdf/PdfText.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 namespace tarn {
@@ -15,6 +15,13 @@ namespace tarn {
 using pdfcontent::F;
 using pdftext::integer;
 using pdftext::kVersionTitle;
+
+namespace {
+
+// The pictures a report places are captures of a window, well under 10 MB.
+constexpr std::size_t kMaxImageBytes = std::size_t{64} << 20;
+
+}  // namespace
 
 bool rkvPDF::checkImageName(const std::string& file) {
   const std::string title = std::string("Image File - ") + kVersionTitle;
@@ -36,11 +43,18 @@ bool rkvPDF::checkImageName(const std::string& file) {
 
 std::optional<rkvPDF::Image> rkvPDF::readImage(const std::string& file) {
   Image img;
-  std::ifstream in(std::filesystem::path(file), std::ios::binary);
-  if (in) {
-    img.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) img.data.clear();
+  // Through the one reader of the program's files: a FIFO or a device named
+  // as the image is not opened, a runaway file not read. A missing file reads
+  // as no JPEG, as it always has.
+  RegularFileRead read = ReadRegularFile(std::filesystem::path(file), kMaxImageBytes);
+  if (read.result == RegularFileRead::Result::NotRegular || read.result == RegularFileRead::Result::TooLarge ||
+      read.result == RegularFileRead::Result::ReadFailed) {
+    notifier_.showMessage(PdfMessage{"Impossible de lire le fichier image " + file + " (" + read.reason() +
+                                         ").\r\nImage non ajout\u00E9e au fichier PDF.",
+                                     std::string("File Image - ") + kVersionTitle, PdfMessage::Icon::Critical});
+    return std::nullopt;
   }
+  img.data.assign(read.bytes.begin(), read.bytes.end());
   img.header = readJpegHeader(img.data);
   std::string text;
   switch (img.header.verdict) {

@@ -1,10 +1,11 @@
 #include "records/ConfigDisplay.h"
 
-#include <fstream>
+#include <sstream>
 
 #include "common/Cp1252.h"
 #include "common/Fields.h"
 #include "common/NumberText.h"
+#include "common/RegularFile.h"
 
 namespace tarn {
 
@@ -15,6 +16,8 @@ constexpr std::size_t kNameColumn = 5, kValueColumn = 25, kBoolColumn = 26, kUni
 // A section row is framed by CR LF; columns written into it count that CR LF.
 constexpr std::size_t kFrameWidth = 2;
 constexpr std::size_t kMaxConfigLineLength = 65536;
+// The description of the 100 parameters is some 5 KB.
+constexpr std::size_t kMaxParlistBytes = std::size_t{1} << 20;
 
 // One 40-column row; a write never changes its length.
 struct Row {
@@ -108,11 +111,13 @@ ConfigResult ShowConfiguration(std::int16_t controllerAddress, const std::filesy
     result.error = std::string("Fichier ") + kParlistFile + " introuvable";
     return result;
   }
-  std::ifstream in;
-  if (std::filesystem::is_regular_file(parlist, ec)) in.open(parlist, std::ios::binary);
+  // Read whole through the one reader of the program's files: a FIFO or a
+  // device in its place is not opened, a runaway file not read.
+  const RegularFileRead read = ReadRegularFile(parlist, kMaxParlistBytes);
   std::vector<std::string> lines;
-  bool failed = !in.is_open();
+  bool failed = !read.ok();
   if (!failed) {
+    std::istringstream in(read.bytes);
     LineReader reader(in, kMaxConfigLineLength);
     std::string line;
     while (reader.next(line)) lines.push_back(line);
@@ -120,6 +125,8 @@ ConfigResult ShowConfiguration(std::int16_t controllerAddress, const std::filesy
   }
   if (failed) {
     result.error = "Impossible de lire le fichier " + parlist.string();
+    if (read.result == RegularFileRead::Result::NotRegular || read.result == RegularFileRead::Result::TooLarge)
+      result.error += " : " + read.reason();
     return result;
   }
   if (lines.size() < 2) {

@@ -15,7 +15,7 @@
 namespace tarn {
 namespace {
 
-constexpr const char* kNotRegularText = "ce n'est pas un fichier ordinaire";
+constexpr const char* kNothingWrittenText = "aucun fichier \u00E9crit : rien re\u00E7u";
 constexpr const char* kKeptPrefix = "fichier existant conserv\u00E9 (";
 
 // A history file is some 30 KB, an event file some 50 KB; anything far larger
@@ -26,40 +26,11 @@ std::string SystemText(int errorNumber) { return std::strerror(errorNumber != 0 
 
 }  // namespace
 
-std::string TargetProblem(const std::filesystem::path& target) {
-  if (target.filename().empty()) return "nom de fichier vide";
-  const std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-  struct stat dir {};
-  if (::stat(folder.c_str(), &dir) != 0) return SystemText(errno);
-  if (!S_ISDIR(dir.st_mode)) return SystemText(ENOTDIR);
-  // The temporary is created in the folder, then renamed over the target:
-  // both need the right to write and to search it (with the effective ids).
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return SystemText(errno);
-  struct stat old {};
-  if (::lstat(target.c_str(), &old) != 0) return errno == ENOENT ? std::string() : SystemText(errno);
-  if (S_ISLNK(old.st_mode)) return {};  // the rename replaces the link itself
-  if (S_ISDIR(old.st_mode)) return SystemText(EISDIR);
-  if (!S_ISREG(old.st_mode)) return kNotRegularText;
-  // In a folder with the sticky bit (a shared one, as /tmp is) only the file's
-  // owner, the folder's owner or root may replace the file.
-  const uid_t me = ::geteuid();
-  if ((dir.st_mode & S_ISVTX) != 0 && me != 0 && old.st_uid != me && dir.st_uid != me) return SystemText(EPERM);
-  return {};
-}
-
-std::string OpenDownloadTarget(AtomicFile& file) {
-  std::string problem = TargetProblem(file.target());
-  if (problem.empty() && !file.open()) problem = SystemText(file.errorNumber());
-  return problem;
-}
+std::string OpenDownloadTarget(AtomicFile& file) { return file.open() ? std::string() : file.reason(); }
 
 std::string WriteFailureText(const AtomicFile& file) {
   if (!file.error().empty()) return file.error();
   return kCannotCreatePrefix + file.target().string();
-}
-
-std::string CannotCreateText(const std::filesystem::path& file, std::string_view reason) {
-  return kCannotCreatePrefix + file.string() + " : " + std::string(reason);
 }
 
 std::string CannotCreateText(const std::filesystem::path& file, int errorNumber) {
@@ -85,13 +56,17 @@ OlderFile CountOlderFile(const std::filesystem::path& target) {
   return older;
 }
 
-KeepDecision KeepBetterFile(DownloadEnd end, const std::filesystem::path& target, std::size_t newLines) {
+KeepDecision KeepBetterFile(DownloadEnd end, const std::filesystem::path& target, std::size_t received,
+                            std::size_t lines) {
   KeepDecision d;
   if (end == DownloadEnd::Complete || end == DownloadEnd::UserStop) return d;
+  // A header alone is nothing worth keeping.
+  const std::size_t newLines = received > 0 ? lines : 0;
   const OlderFile older = CountOlderFile(target);
   switch (older.state) {
     case OlderFile::State::None:
       d.replace = newLines > 0;
+      if (!d.replace) d.note = kNothingWrittenText;
       break;
     case OlderFile::State::Counted:
       if (newLines > older.lines) break;

@@ -2,11 +2,9 @@
 // One rule for every file a download writes (the history days, the event
 // file, the one-day loader), so that a download never loses a better file:
 //
-// - before its first request, the target is checked the way AtomicFile will
-//   write it: an existing folder it may create files in, and nothing but a
-//   regular file (or a link, which the rename replaces) or nothing in the
-//   target's place. A target that fails is reported before the board is asked
-//   for anything;
+// - before its first request, the target is checked by the durable writer's
+//   own check (CheckWriteTarget, which AtomicFile::open runs): a target that
+//   fails is reported before the board is asked for anything;
 // - at an end nobody asked for (a request the board did not answer, a lost
 //   port, the program ending), the partial file does not replace an older
 //   file of that name that holds at least as many lines, nor one whose lines
@@ -20,9 +18,9 @@
 #include <string>
 #include <string_view>
 
-namespace tarn {
+#include "common/AtomicFile.h"
 
-inline constexpr const char* kCannotCreatePrefix = "Impossible de cr\u00E9er le fichier ";
+namespace tarn {
 
 // How a download ended.
 enum class DownloadEnd {
@@ -32,24 +30,17 @@ enum class DownloadEnd {
   SystemEnd,  // the program ends: a signal (SIGTERM, SIGINT, SIGHUP) or "&Quitter"
 };
 
-// Why `target` cannot be written as a download writes it; empty when it can.
-// The reason is the system's text ("Permission denied", "Is a directory") or
-// "ce n'est pas un fichier ordinaire".
-std::string TargetProblem(const std::filesystem::path& target);
-
-class AtomicFile;
-
-// Checks the target as TargetProblem does, then creates its temporary: the
-// reason when either fails, empty when the file is open for writing.
+// Opens the file (its target checked, then its temporary created): the reason
+// when either fails ("Permission denied", "Is a directory", "ce n'est pas un
+// fichier ordinaire"), empty when the file is open for writing.
 std::string OpenDownloadTarget(AtomicFile& file);
 
 // The reason a file could not be written completely: the writer's own text,
 // else "Impossible de créer le fichier <path>".
 std::string WriteFailureText(const AtomicFile& file);
 
-// "Impossible de créer le fichier <path> : <reason>".
-std::string CannotCreateText(const std::filesystem::path& file, std::string_view reason);
-// The same with the system's text of `errorNumber` (EIO when 0).
+// "Impossible de créer le fichier <path> : <reason>" (CannotCreateText) with
+// the system's text of `errorNumber` (EIO when 0).
 std::string CannotCreateText(const std::filesystem::path& file, int errorNumber);
 
 // The file already at a target's place, as the rule sees it.
@@ -72,9 +63,12 @@ struct KeepDecision {
                         // "fichier existant conservé (721 lignes)"; empty otherwise
 };
 
-// `newLines` counts the lines worth keeping in the new file: 0 when nothing
-// but a header came (such a file never replaces anything, and is not written
-// where nothing was).
-KeepDecision KeepBetterFile(DownloadEnd end, const std::filesystem::path& target, std::size_t newLines);
+// `received` counts what came from the board (events, pages of samples) and
+// `lines` every line of the new file, its header included. A file that got
+// nothing but its header at an end nobody asked for never replaces anything
+// and is not written where nothing was: every download that got nothing ends
+// alike, with no file and a note that says why.
+KeepDecision KeepBetterFile(DownloadEnd end, const std::filesystem::path& target, std::size_t received,
+                            std::size_t lines);
 
 }  // namespace tarn

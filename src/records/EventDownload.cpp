@@ -104,7 +104,7 @@ EventDownload::End EventDownload::run(const std::filesystem::path& path, const C
                           : end == End::Stopped ? DownloadEnd::UserStop
                           : end == End::SystemEnd ? DownloadEnd::SystemEnd
                                                   : DownloadEnd::Failed;
-  const KeepDecision keep = KeepBetterFile(how, path, out.lines());
+  const KeepDecision keep = KeepBetterFile(how, path, static_cast<std::size_t>(written_), out.lines());
   if (!keep.replace) {
     file.abandon();
   } else if (!file.commit()) {

@@ -227,8 +227,7 @@ std::optional<HistoryDownload::End> HistoryDownload::finishDay(AtomicFile& file,
     return End::FileFailed;
   };
   if (day == DayEnd::WriteFailed) return writeFailed();
-  // A header alone is nothing worth keeping.
-  const KeepDecision keep = KeepBetterFile(EndOfDay(day), file.target(), pagesWritten_ > 0 ? out.lines() : 0);
+  const KeepDecision keep = KeepBetterFile(EndOfDay(day), file.target(), static_cast<std::size_t>(pagesWritten_), out.lines());
   if (!keep.replace) file.abandon();
   else if (!file.commit()) return writeFailed();
   details_ += kCrLf;
@@ -347,7 +346,7 @@ OneDayLoader::End OneDayLoader::run(const std::filesystem::path& path) {
                           : end == End::Stopped ? DownloadEnd::UserStop
                           : end == End::SystemEnd ? DownloadEnd::SystemEnd
                                                   : DownloadEnd::Failed;
-  const KeepDecision keep = ok ? KeepBetterFile(how, path, pages > 0 ? out.lines() : 0) : KeepDecision{};
+  const KeepDecision keep = ok ? KeepBetterFile(how, path, static_cast<std::size_t>(pages), out.lines()) : KeepDecision{};
   if (!keep.replace) {
     file.abandon();
   } else if (!ok || !file.commit()) {

@@ -1,10 +1,12 @@
 #include "records/MessageTables.h"
 
-#include <fstream>
+#include <cerrno>
+#include <sstream>
 
 #include "common/CommaItems.h"
 #include "common/Cp1252.h"
 #include "common/Numbers.h"
+#include "common/RegularFile.h"
 
 namespace tarn {
 
@@ -27,21 +29,34 @@ MessageTable ReadMessageTable(std::istream& in, std::size_t size, bool& failed) 
 
 namespace {
 
+// A table holds a few dozen short lines; anything far larger is no table.
+constexpr std::size_t kMaxMessageTableBytes = std::size_t{1} << 20;
+
 MessageTable LoadOne(const std::filesystem::path& folder, const char* name, std::size_t size,
                      std::vector<std::string>& problems) {
   const std::filesystem::path path = folder / name;
+  const MessageTable empty{std::vector<std::string>(size)};
+  // Read whole through the one reader of the program's files: a FIFO or a
+  // device in a table's place is not opened, a runaway file not read.
+  const RegularFileRead read = ReadRegularFile(path, kMaxMessageTableBytes);
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
+  if ((read.result == RegularFileRead::Result::NotFound && read.errorNumber == ENOENT) ||
+      (read.result == RegularFileRead::Result::NotRegular && std::filesystem::is_directory(path, ec))) {
     problems.push_back(std::string("Fichier ") + name + " introuvable");
-    return MessageTable{std::vector<std::string>(size)};
+    return empty;
   }
-  std::ifstream in(path, std::ios::binary);
-  bool failed = !in.is_open();
-  MessageTable table{std::vector<std::string>(size)};
-  if (!failed) table = ReadMessageTable(in, size, failed);
+  bool failed = !read.ok();
+  MessageTable table = empty;
+  if (!failed) {
+    std::istringstream in(read.bytes);
+    table = ReadMessageTable(in, size, failed);
+  }
   if (failed) {
-    problems.push_back("Impossible de lire le fichier " + path.string());
-    return MessageTable{std::vector<std::string>(size)};
+    std::string text = "Impossible de lire le fichier " + path.string();
+    if (read.result == RegularFileRead::Result::NotRegular || read.result == RegularFileRead::Result::TooLarge)
+      text += " : " + read.reason();
+    problems.push_back(text);
+    return empty;
   }
   return table;
 }

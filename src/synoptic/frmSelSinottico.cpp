@@ -1,6 +1,5 @@
 #include "synoptic/frmSelSinottico.h"
 
-#include <QImageReader>
 #include <QLabel>
 #include <QFocusEvent>
 #include <QListWidget>
@@ -9,6 +8,7 @@
 
 #include "platform/ControllerDatabase.h"
 #include "platform/Messages.h"
+#include "platform/PictureFile.h"
 #include "platform/TwipsRect.h"
 #include "synoptic/SynopticChoice.h"
 #include "synoptic/SynopticLayout.h"
@@ -106,8 +106,9 @@ void frmSelSinottico::lstSinottico_Click() {
   const std::filesystem::path thumbnail = ThumbnailFile(programFolder_, family, k);
   picturePath_ = PictureFile(programFolder_, family, k).string();
 
-  QImageReader reader(QString::fromStdString(thumbnail.string()));
-  const QImage image = reader.read();
+  // Through the one reader of the program's files: a FIFO or a device in a
+  // thumbnail's place is not opened.
+  const QImage image = ReadPictureFile(thumbnail);
   if (image.isNull()) {
     // A missing or unreadable thumbnail: an empty box with the file's name.
     image1_->setPixmap({});

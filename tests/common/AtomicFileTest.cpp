@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <sched.h>
@@ -145,6 +146,57 @@ TEST_F(AtomicFileTest, NewFilesGetTheUsualModeBits) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
+// What the user set on the file stays on its replacement, as a careful
+// editor keeps it: the permissions, and the group where the writer may give
+// it (a set-group-id bit only with its own group).
+TEST_F(AtomicFileTest, TheReplacementKeepsTheModeAndGroupOfTheFileItReplaces) {
+  constexpr gid_t kOtherGroup = 65534;
+  const struct {
+    mode_t mode;
+    bool otherGroup;  // the old file's group is not the writer's own
+    bool asNobody;
+    mode_t kept;
+    bool groupKept;
+  } cases[] = {
+      {0600, false, false, 0600, true},    // a private report stays private
+      {0640, true, false, 0640, true},
+      {02750, true, false, 02750, true},
+      {04755, false, false, 04755, true},  // the same owner: its set-user-id bit stays
+      {02664, false, true, 0664, false},   // nobody may not give root's group, nor its bit
+  };
+  ::chmod(dir_.c_str(), 0777);
+  const mode_t umaskBefore = ::umask(022);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.asNobody ? " as nobody" : ""));
+    const fs::path target = dir_ / "kept.pdf";
+    fs::remove(target);
+    put(target, "old");
+    if (c.otherGroup) {
+      ASSERT_EQ(::chown(target.c_str(), static_cast<uid_t>(-1), kOtherGroup), 0);
+    }
+    ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+    struct stat old {};
+    ASSERT_EQ(::stat(target.c_str(), &old), 0);
+    {
+      std::optional<testing::AsUnprivilegedUser> nobody;
+      if (c.asNobody) {
+        nobody.emplace();
+        ASSERT_TRUE(nobody->ok()) << nobody->error();
+      }
+      AtomicFile file(target);
+      ASSERT_TRUE(file.open()) << file.error();
+      ASSERT_TRUE(file.write("new"));
+      ASSERT_TRUE(file.commit()) << file.error();
+    }
+    struct stat now {};
+    ASSERT_EQ(::stat(target.c_str(), &now), 0);
+    EXPECT_EQ(read(target), "new");
+    EXPECT_EQ(now.st_mode & 07777, c.kept);
+    EXPECT_EQ(now.st_gid == old.st_gid, c.groupKept);
+  }
+  ::umask(umaskBefore);
+}
+
 // The real system calls failing, without the test hooks: each save must fail
 // with the system's reason, keep the old target and leave no temporary.
 class AtomicFileRealFailure : public AtomicFileTest {
@@ -167,9 +219,16 @@ class AtomicFileRealFailure : public AtomicFileTest {
 
 TEST_F(AtomicFileRealFailure, AFolderInTheTargetsPlaceMakesTheRenameFail) {
   const fs::path target = dir_ / "0012_20100513.log";
+  // The folder comes after the temporary was made (one there before is
+  // refused at the opening): the commit looks at the target again.
+  AtomicFile file(target);
+  ASSERT_TRUE(file.open()) << file.error();
   fs::create_directory(target);
   put(target / "inside.txt", "kept");
-  const Outcome o = save(target, "new day");
+  Outcome o;
+  o.ok = file.write("new day") && file.commit();
+  o.err = file.errorNumber();
+  o.error = file.error();
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.err, EISDIR) << o.error;
   EXPECT_NE(o.error.find("Impossible de remplacer le fichier " + target.string()), std::string::npos) << o.error;

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 
+#include "common/AtomicFile.h"
 #include "HistoryFixture.h"
 #include "monthly/frmSelectMese.h"
 #include "monthly/frmSpecialMsgBox.h"
@@ -407,9 +408,19 @@ TEST_F(SelectMeseTest, AWriteFailureFlagsNothingOpensNothingAndTheDialogStays) {
   auto d = open();
   d->show();
   dialogs.answers.push_back(Q(logs));
+  // A name in a folder that is not there is refused at the box, which comes
+  // again; the name given then fails while the report is written.
   dialogs.answers.push_back(Q(dir / "gone" / "r.pdf"));
+  dialogs.answers.push_back(Q(reports / "full.pdf"));
   pressInList(frmSpecialMsgBox::kOk);
+  AtomicFile::faultForTests() = [](AtomicFile::Step step) { return step == AtomicFile::Step::Write; };
   d->cmdOK_Click();
+  AtomicFile::faultForTests() = nullptr;
+  ASSERT_GE(messages.boxes.size(), 2u);
+  EXPECT_EQ(messages.boxes.front().text.toStdString(), "Impossible de cr\u00E9er le fichier " +
+                                                         (dir / "gone" / "r.pdf").string() +
+                                                         " : No such file or directory");
+  EXPECT_FALSE(std::filesystem::exists(reports / "full.pdf"));
   EXPECT_FALSE(d->fexit());
   EXPECT_TRUE(d->isVisible());
   EXPECT_TRUE(opener.opened.empty());

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "common/AtomicFile.h"
 #include "HistoryFixture.h"
 #include "common/HistoryFile.h"
 #include "curves/plot/PlotWidget.h"
@@ -500,12 +501,24 @@ TEST_F(ChartPdf, AJpegFailureShowsTheErrorBoxBeforeTheSaveBoxAndLeavesNothing) {
 TEST_F(ChartPdf, AFileThatCannotBeMadeIsReportedAndNothingIsOpened) {
   auto w = Open();
   const auto pdf = out_.path() / "missing" / "chart.pdf";  // a folder that is not there
+  // Refused at the save box, which says why and comes again; the name given
+  // then fails while the PDF is written.
+  const auto failing = out_.path() / "chart.pdf";
   dialogs_.answers.push_back(QString::fromStdString(pdf.string()));
+  dialogs_.answers.push_back(QString::fromStdString(failing.string()));
+  int writes = 0;  // the first is the chart's picture, which goes through
+  AtomicFile::faultForTests() = [&writes](AtomicFile::Step step) {
+    return step == AtomicFile::Step::Write && ++writes > 1;
+  };
   w->CmdPDF_Click();
-  ASSERT_FALSE(messages_.boxes.empty());
+  AtomicFile::faultForTests() = nullptr;
+  ASSERT_GE(messages_.boxes.size(), 2u);
+  EXPECT_EQ(messages_.boxes.front().text.toStdString(),
+            "Impossible de cr\u00E9er le fichier " + pdf.string() + " : No such file or directory");
   EXPECT_NE(messages_.texts().join("|").indexOf("PDF file not generated."), -1)
       << messages_.texts().join("|").toStdString();
   EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_FALSE(std::filesystem::exists(failing));
   EXPECT_TRUE(opener_.opened.empty());
   EXPECT_EQ(Entries(temp_.path()), 0);
   EXPECT_EQ(Entries(out_.path()), 0);

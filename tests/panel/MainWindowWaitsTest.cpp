@@ -3,6 +3,7 @@
 // and may not start again during a wait.
 
 #include "panel/MainWindowFixture.h"
+#include "support/TempDir.h"
 
 namespace tarn {
 namespace {
@@ -75,12 +76,23 @@ TEST_F(MainWindow, EventDownloadAsksForTheFileAndPausesTheDisplayTimer) {
   EXPECT_EQ(dialogs.calls[0].kind, FakeFileDialogs::Kind::Save);
   EXPECT_EQ(dialogs.calls[0].filter.toStdString(), "Evenement Files (*.evn)|*.evn");
 
-  dialogs.answers = {QStringLiteral("/tmp/x/events.evn")};
+  // A name in a folder that is not there is refused before the window opens:
+  // a box says why and the save box comes again (cancelled here).
+  dialogs.answers = {QStringLiteral("/nowhere/x/events.evn"), std::nullopt};
+  window->menuItem("mnuEvenement")->trigger();
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(messages.texts().join("|").toStdString(),
+            "Impossible de cr\u00E9er le fichier /nowhere/x/events.evn : No such file or directory");
+  EXPECT_EQ(dialogs.calls.size(), 3u);
+
+  const testing::TempDir folder("tarn-events");
+  const std::string name = (folder / "events.evn").string();
+  dialogs.answers = {QString::fromStdString(name)};
   window->menuItem("mnuEvenement")->trigger();
   EXPECT_EQ(opened, 1);
   EXPECT_FALSE(timerDuring);
   EXPECT_TRUE(window->displayTimerActive());
-  EXPECT_EQ(shared.EventFileName, "/tmp/x/events.evn");
+  EXPECT_EQ(shared.EventFileName, name);
 }
 
 TEST_F(MainWindow, ALostPortIsReportedOnceAndDisconnects) {

@@ -165,7 +165,7 @@ TEST(ConfigDisplay, ShortAndMissingFiles) {
   const fs::path folder = ::tarn::testing::ProgramTempDir() / "parlist" / "folder.txt";
   fs::create_directories(folder);
   const ConfigResult r = ShowConfiguration(7, folder, bytes, '.');
-  EXPECT_EQ(r.error, "Impossible de lire le fichier " + folder.string());
+  EXPECT_EQ(r.error, "Impossible de lire le fichier " + folder.string() + " : ce n'est pas un fichier ordinaire");
   EXPECT_EQ(r.text, header);
 }
 

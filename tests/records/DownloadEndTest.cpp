@@ -7,8 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 #include "TestFiles.h"
@@ -32,7 +37,10 @@ constexpr int kCutAt = 5;               // the page or event during whose wait t
 
 enum class Kind { History, Events };
 enum class How { UserStop, FailedRequest, LostPort, Signal };
-enum class Older { None, Shorter, Equal, Longer, Unreadable, FolderInPlace, ReadOnlyFolder };
+enum class Older {
+  None, Shorter, Equal, Longer, Unreadable, FolderInPlace, ReadOnlyFolder,
+  FifoInPlace, DeviceInPlace, OthersFileInSticky, OthersLinkInSticky,
+};
 enum class Left { New, Older };
 enum class Note { None, Lines, Unreadable };
 
@@ -55,6 +63,10 @@ const char* Name(Older o) {
     case Older::Unreadable: return "unreadable";
     case Older::FolderInPlace: return "folder in its place";
     case Older::ReadOnlyFolder: return "read-only folder";
+    case Older::FifoInPlace: return "FIFO in its place";
+    case Older::DeviceInPlace: return "device in its place";
+    case Older::OthersFileInSticky: return "another user's file in a shared folder";
+    case Older::OthersLinkInSticky: return "another user's link in a shared folder";
   }
   return "?";
 }
@@ -97,7 +109,31 @@ constexpr Row kRows[] = {
     {Older::ReadOnlyFolder, How::FailedRequest, Left::Older, Note::None},
     {Older::ReadOnlyFolder, How::LostPort, Left::Older, Note::None},
     {Older::ReadOnlyFolder, How::Signal, Left::Older, Note::None},
+    {Older::FifoInPlace, How::FailedRequest, Left::Older, Note::None},
+    {Older::FifoInPlace, How::UserStop, Left::Older, Note::None},
+    {Older::DeviceInPlace, How::FailedRequest, Left::Older, Note::None},
+    {Older::DeviceInPlace, How::UserStop, Left::Older, Note::None},
+    {Older::OthersFileInSticky, How::FailedRequest, Left::Older, Note::None},
+    {Older::OthersFileInSticky, How::UserStop, Left::Older, Note::None},
+    {Older::OthersLinkInSticky, How::FailedRequest, Left::Older, Note::None},
+    {Older::OthersLinkInSticky, How::UserStop, Left::Older, Note::None},
 };
+
+// The rows refused before the first request, and the reason they are refused for.
+bool Refused(Older o) {
+  return o == Older::FolderInPlace || o == Older::ReadOnlyFolder || o == Older::FifoInPlace ||
+         o == Older::DeviceInPlace || o == Older::OthersFileInSticky || o == Older::OthersLinkInSticky;
+}
+const char* RefusalReason(Older o) {
+  switch (o) {
+    case Older::FolderInPlace: return "Is a directory";
+    case Older::FifoInPlace:
+    case Older::DeviceInPlace: return "ce n'est pas un fichier ordinaire";
+    case Older::OthersFileInSticky:
+    case Older::OthersLinkInSticky: return "Operation not permitted";
+    default: return "Permission denied";
+  }
+}
 
 std::string OlderLines(std::size_t n) {
   std::string s;
@@ -264,8 +300,27 @@ TEST_P(DownloadLeaves, OnlyTheUsersStopReplacesAFileThatIsAsLongOrCannotBeCounte
         asNobody = true;
         break;
       case Older::FolderInPlace: fs::create_directory(path); break;
+      case Older::FifoInPlace: ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); break;
+      case Older::DeviceInPlace:  // the same device as /dev/null, in the test's own folder
+        ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)), 0) << std::strerror(errno);
+        break;
+      case Older::OthersFileInSticky:
+        // Root's file in root's folder with the sticky bit (as /tmp), tried as nobody.
+        older = OlderLines(cut - 1);
+        asNobody = true;
+        break;
+      case Older::OthersLinkInSticky:
+        fs::create_symlink("elsewhere", path);
+        asNobody = true;
+        break;
     }
     if (!older.empty()) test::WriteBytes(path, older);
+    if (row.older == Older::OthersFileInSticky || row.older == Older::OthersLinkInSticky) {
+      ::chmod(path.c_str(), 0666);
+      ::chmod(folder.c_str(), 01777);
+    }
+    struct stat placeBefore {};
+    ::lstat(path.c_str(), &placeBefore);
     if (row.older == Older::Unreadable) {
       ::chmod(path.c_str(), 0);
       ::chmod(folder.c_str(), 0777);
@@ -284,12 +339,22 @@ TEST_P(DownloadLeaves, OnlyTheUsersStopReplacesAFileThatIsAsLongOrCannotBeCounte
     ::chmod(folder.c_str(), 0755);
     if (fs::exists(path) && !fs::is_directory(path)) ::chmod(path.c_str(), 0644);
 
-    const bool refused = row.older == Older::FolderInPlace || row.older == Older::ReadOnlyFolder;
+    const bool refused = Refused(row.older);
     EXPECT_EQ(out.end, expectedEnd(row.how, refused));
     // The file left at the place.
+    struct stat placeAfter {};
+    ::lstat(path.c_str(), &placeAfter);
     if (row.older == Older::FolderInPlace) {
       EXPECT_TRUE(fs::is_directory(path));
       EXPECT_TRUE(fs::is_empty(path));
+    } else if (row.older == Older::FifoInPlace || row.older == Older::DeviceInPlace ||
+               row.older == Older::OthersLinkInSticky) {
+      // The same FIFO, device or link: never read, opened or replaced.
+      EXPECT_EQ(placeAfter.st_mode, placeBefore.st_mode);
+      EXPECT_EQ(placeAfter.st_ino, placeBefore.st_ino);
+      if (row.older == Older::OthersLinkInSticky) {
+        EXPECT_EQ(fs::read_symlink(path), "elsewhere");
+      }
     } else if (row.left == Left::Older) {
       EXPECT_EQ(ReadBytes(path), older);
     } else {
@@ -304,8 +369,7 @@ TEST_P(DownloadLeaves, OnlyTheUsersStopReplacesAFileThatIsAsLongOrCannotBeCounte
     ASSERT_NE(at, std::string::npos) << out.details;
     const std::string after = out.details.substr(at + pathLine.size());
     if (refused) {
-      const std::string why = "Impossible de cr\u00E9er le fichier " + path.string() + " : " +
-                              (row.older == Older::FolderInPlace ? "Is a directory" : "Permission denied");
+      const std::string why = "Impossible de cr\u00E9er le fichier " + path.string() + " : " + RefusalReason(row.older);
       EXPECT_EQ(out.boxes, std::vector<std::string>{why});  // once, though the next day fails alike
       EXPECT_EQ(after.substr(0, why.size() + 4), "  " + why + "\r\n");
       // Not one request of that day (of that file) reached the board.
@@ -333,7 +397,10 @@ TEST_P(DownloadLeaves, OnlyTheUsersStopReplacesAFileThatIsAsLongOrCannotBeCounte
     std::sort(names.begin(), names.end());
     std::vector<std::string> expected;
     if (row.older != Older::None || row.left == Left::New) expected.push_back(path.filename().string());
-    if (GetParam() == Kind::History && row.older == Older::FolderInPlace) expected.push_back("0012_20270104.log");
+    // Past a refused day the history goes on: the next day is written where the folder lets it.
+    if (GetParam() == Kind::History && refused && row.older != Older::ReadOnlyFolder) {
+      expected.push_back("0012_20270104.log");
+    }
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(names, expected);
   }
@@ -341,6 +408,85 @@ TEST_P(DownloadLeaves, OnlyTheUsersStopReplacesAFileThatIsAsLongOrCannotBeCounte
 
 INSTANTIATE_TEST_SUITE_P(BothDownloads, DownloadLeaves, ::testing::Values(Kind::History, Kind::Events),
                          [](const auto& info) { return std::string(info.param == Kind::History ? "History" : "Events"); });
+
+// A download whose first request is not answered, with no file of that name
+// before it, got nothing: every one of the three ends alike, with no file
+// (not even a header alone), nothing beside it, and a note that says why.
+TEST(DownloadThatGotNothing, WritesNoFileAndSaysWhyWhicheverItIs) {
+  constexpr const char* kNothing = "aucun fichier \u00E9crit : rien re\u00E7u";
+  struct Outcome {
+    std::vector<std::string> boxes;
+    std::string details;  // empty for the one-day loader, which has none
+  };
+  const struct {
+    const char* name;
+    std::function<Outcome(Shared&, BoardRig&, const fs::path& folder, fs::path& target)> run;
+    std::function<Outcome(const fs::path& target)> expected;
+  } downloads[] = {
+      {"events",
+       [](Shared& s, BoardRig& rig, const fs::path& folder, fs::path& target) {
+         target = folder / "board.evn";
+         EventDownload run(s, rig.asker());
+         Outcome o;
+         run.onFailure = [&](const std::string& t) { o.boxes.push_back(t); };
+         EXPECT_EQ(run.run(target, kNow), EventDownload::End::CommFailed);
+         o.details = run.details();
+         return o;
+       },
+       [&](const fs::path& target) {
+         return Outcome{{std::string("Echec communication (\u00E9v\u00E8nement 000)\n") + kNothing},
+                        target.string() + "\r\n  \u00E9chec communication (\u00E9v\u00E8nement 000)\r\n  " +
+                            kNothing + "\r\n"};
+       }},
+      {"history",
+       [](Shared& s, BoardRig& rig, const fs::path& folder, fs::path& target) {
+         target = HistoryFileName(folder, kAddress, 2027, kDayA.Month, kDayA.Day);
+         s.DayTable.fill(EmptyDayEntry());
+         s.DayTable[0] = kDayA;
+         HistoryDownload run(s, rig.asker());
+         Outcome o;
+         run.onFailure = [&](const std::string& t) { o.boxes.push_back(t); };
+         EXPECT_EQ(run.run(0, 0, 1, folder, true, kNow), HistoryDownload::End::CommFailed);
+         o.details = run.details().substr(run.details().find(target.string()));
+         return o;
+       },
+       [&](const fs::path& target) {
+         return Outcome{{"Echec communication : " + target.string()},
+                        target.string() + "\r\n  \u00E9chec communication\r\n  " + kNothing + "\r\n"};
+       }},
+      {"one-day loader",
+       [](Shared& s, BoardRig& rig, const fs::path& folder, fs::path& target) {
+         target = folder / "day.log";
+         s.LogStartSample = 720;
+         s.LogHeaderText = "13/05/2027";
+         OneDayLoader run(s, rig.asker());
+         Outcome o;
+         run.onFailure = [&](const std::string& t) { o.boxes.push_back(t); };
+         EXPECT_EQ(run.run(target), OneDayLoader::End::CommFailed);
+         return o;
+       },
+       [&](const fs::path& target) {
+         return Outcome{{"Echec communication : " + target.string() + "\n" + kNothing}, {}};
+       }},
+  };
+  for (const auto& d : downloads) {
+    SCOPED_TRACE(d.name);
+    const fs::path folder = test::FreshFolder(std::string("nothing-") + d.name);
+    Shared s;
+    sim::BoardConfig config;
+    config.number = kAddress;
+    config.historyEnd = {2027, 1, 5};
+    BoardRig rig(s, config);
+    rig.drop = [](const sim::RequestFrame&) { return true; };  // not one request is answered
+    fs::path target;
+    const Outcome got = d.run(s, rig, folder, target);
+    const Outcome want = d.expected(target);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
+    EXPECT_TRUE(fs::is_empty(folder));  // no temporary either
+    EXPECT_EQ(got.boxes, want.boxes);
+    EXPECT_EQ(got.details, want.details);
+  }
+}
 
 }  // namespace
 }  // namespace tarn

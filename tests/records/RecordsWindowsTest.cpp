@@ -338,8 +338,10 @@ TEST_F(RecordsWindows, EventWindowShowsAFailedEvent) {
   frmDownLEvenement w(s, events, messages, nullptr, [] { return kNow; });
   EXPECT_EQ(w.exec(), QDialog::Accepted);
   EXPECT_EQ(w.lastEnd(), EventDownload::End::CommFailed);
-  EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Echec communication (\u00E9v\u00E8nement 000)")});
-  EXPECT_EQ(CrLfLines(ReadBytes(folder / "a.evn")).size(), 1u);
+  // Not one event came: no file (not even its header alone), and the box says so.
+  EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Echec communication (\u00E9v\u00E8nement 000)\n"
+                                                         "aucun fichier \u00E9crit : rien re\u00E7u")});
+  EXPECT_FALSE(std::filesystem::exists(folder / "a.evn"));
 }
 
 // "&Quitter" or a signal (SystemQuit ends the program the same way) during a
@@ -465,7 +467,8 @@ TEST_F(RecordsWindows, MenusOpenTheWindowsWithoutTheDisplayTimer) {
   EXPECT_FALSE(timerOn);
   EXPECT_TRUE(window.displayTimerActive());
   EXPECT_EQ(messages.texts(), (QStringList{QStringLiteral("Echec lecture tableau jours historique"),
-                                           QStringLiteral("Echec communication (\u00E9v\u00E8nement 000)")}));
+                                           QStringLiteral("Echec communication (\u00E9v\u00E8nement 000)\n"
+                                                          "aucun fichier \u00E9crit : rien re\u00E7u")}));
   window.setFramePort(nullptr);
 }
 
