@@ -8,10 +8,11 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <string>
 
+#include "common/RegularFile.h"
 #include "platform/TtyDrivers.h"
 
 namespace tarn {
@@ -57,13 +58,21 @@ QString LockFileOf(const QString& device) {
 // " (verrou <file> de l'utilisateur <name>, processus <pid>)" when the port is
 // held through another user's lock file: then the user, not a program of his
 // own, must let it go. Empty otherwise.
+// A lock file is its process number, then a few short lines (Qt's adds the
+// program's and the machine's names); anything longer is no lock file.
+constexpr std::size_t kLockFileBytes = 4096;
+
 QString ForeignLock(const QString& device) {
   const QString file = LockFileOf(device);
   if (file.isEmpty()) return {};
   struct stat st {};
   if (::stat(QFile::encodeName(file).constData(), &st) != 0 || st.st_uid == ::geteuid()) return {};
-  std::string pid;
-  std::ifstream(QFile::encodeName(file).constData()) >> pid;
+  // A lock file holds its process number as text; another user's file is read
+  // as any file the panel did not make: a regular file only, a few bytes.
+  const RegularFileRead lock = ReadRegularFile(QFile::encodeName(file).constData(), kLockFileBytes);
+  std::string pid = lock.ok() ? lock.bytes : std::string();
+  pid.erase(0, pid.find_first_not_of(" \t"));
+  pid.erase(std::min(pid.size(), pid.find_first_of(" \t\r\n")));
   QString text = QStringLiteral(" (verrou %1 de l'utilisateur %2").arg(file, UserName(st.st_uid));
   if (!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos) {
     text += QStringLiteral(", processus %1").arg(QString::fromStdString(pid));

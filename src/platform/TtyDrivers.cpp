@@ -1,9 +1,11 @@
 #include "platform/TtyDrivers.h"
 
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tarn {
 namespace {
@@ -52,8 +54,20 @@ bool IsSerialLineDevice(unsigned major, unsigned minor, std::string_view drivers
 }
 
 std::string ReadTtyDrivers() {
-  std::ifstream in(kTtyDriversFile);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // A kernel table of a few dozen lines, made as it is read (its size reads 0).
+  constexpr std::size_t kMaxBytes = 64 * 1024;
+  std::string text;
+  const int fd = ::open(kTtyDriversFile, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  while (text.size() < kMaxBytes) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return text;
 }
 
 }  // namespace tarn

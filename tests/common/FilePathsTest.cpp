@@ -32,12 +32,17 @@ const std::vector<Rule>& Rules() {
                   R"(\bO_CREAT\b|\bcreat\s*\(|\bQImageWriter\b|\bQPdfWriter\b|)"
                   R"(\bQFile\b(?!Info|Dialog|IconProvider|::encodeName|::decodeName|Device)|)"
                   R"(\.save\s*\(\s*(QString|QStringLiteral|\w*([Pp]ath|[Ff]ile|[Nn]ame)))"),
-       {"src/common/AtomicFile.cpp"}},
+       // PrivateFile makes the settings file and the controller database
+       // empty and private (0600) before their own libraries write them.
+       {"src/common/AtomicFile.cpp", "src/common/PrivateFile.cpp"}},
       {"a file opened for reading outside RegularFile",
        std::regex(R"(\bifstream\b|(^|[^\w])::open\s*\(|\bQImageReader\s+\w+\s*\(\s*(?!&)|\bQImageReader\s*\(\s*QString|)"
                   R"(\bQImage\s*\(\s*QString|\bQImage\s+\w+\s*\(\s*QString|\.load\s*\(\s*QString|)"
                   R"(\bQFile\b(?!Info|Dialog|IconProvider|::encodeName|::decodeName|Device))"),
-       {"src/common/RegularFile.cpp", "src/common/AtomicFile.cpp"}},
+       // TtyDrivers reads the kernel's table of tty drivers, a file of /proc
+       // that RegularFile refuses as made while it is read.
+       {"src/common/RegularFile.cpp", "src/common/AtomicFile.cpp", "src/common/PrivateFile.cpp",
+        "src/platform/TtyDrivers.cpp"}},
       {"a save box outside AskSaveFile", std::regex(R"((\.|->)saveFile\s*\()"), {"src/platform/SaveBox.cpp"}},
       {"a file replaced, copied or renamed outside AtomicFile",
        std::regex(R"(\bcopy_file\b|\brename\s*\(|\bresize_file\b|\btruncate\s*\()"), {"src/common/AtomicFile.cpp"}},
