@@ -1,6 +1,6 @@
 # The installed layout and the Debian package (scripts/package).
 #
-#   bin/                     tarnscope, tarn-sim, tarn-demo-setup
+#   bin/                     tarnscope, tarn-fetch, tarn-sim, tarn-demo-setup
 #   share/tarnscope/         the read-only data of data/ (Fonts/, the message
 #                            tables, Parlist.txt, Sinottico/, Logo.png), found by
 #                            ProgramFolder() as ../share/tarnscope from bin/
@@ -9,6 +9,8 @@
 #   share/icons/hicolor/     the icon, as SVG and as PNG in the usual sizes
 #   share/man/man1/          the manual pages, compressed
 #   share/doc/tarnscope/     copyright, changelog.gz
+#   lib/systemd/user/        tarn-fetch@.service, tarn-fetch@.timer (under the
+#                            prefix: /usr/lib/systemd/user in the package)
 #
 # Nothing is written there at run time: the controller database goes to the
 # user's data folder (src/platform/ProgramFolder.h).
@@ -24,7 +26,7 @@ set(TARN_ICON_SIZES 16 22 24 32 48 64 128 256)
 execute_process(COMMAND date -u -R -d "${TARN_RELEASE_DATE} 12:00"
   OUTPUT_VARIABLE TARN_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE)
 
-foreach(file tarnscope.1 tarn-sim.1 tarn-demo-setup.1 changelog copyright)
+foreach(file tarnscope.1 tarn-fetch.1 tarn-sim.1 tarn-demo-setup.1 changelog copyright)
   configure_file(${TARN_PACKAGING_DIR}/${file} ${TARN_PACKAGING_OUT}/${file} @ONLY)
 endforeach()
 configure_file(${TARN_PACKAGING_DIR}/tarnscope.metainfo.xml
@@ -33,7 +35,7 @@ configure_file(${TARN_PACKAGING_DIR}/tarnscope.metainfo.xml
 # Manual pages and the changelog compressed as Debian keeps them (-n: no name
 # nor time in the header, so the same text gives the same file).
 set(compressed)
-foreach(file tarnscope.1 tarn-sim.1 tarn-demo-setup.1 changelog)
+foreach(file tarnscope.1 tarn-fetch.1 tarn-sim.1 tarn-demo-setup.1 changelog)
   add_custom_command(OUTPUT ${TARN_PACKAGING_OUT}/${file}.gz
     COMMAND gzip -9nc ${TARN_PACKAGING_OUT}/${file} > ${TARN_PACKAGING_OUT}/${file}.gz
     DEPENDS ${TARN_PACKAGING_OUT}/${file}
@@ -59,7 +61,7 @@ else()
 endif()
 add_custom_target(tarn_package_files ALL DEPENDS ${compressed} ${pngs})
 
-install(TARGETS tarnscope tarn-sim tarn-demo-setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tarnscope tarn-fetch tarn-sim tarn-demo-setup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/tarnscope)
 install(FILES ${TARN_PACKAGING_DIR}/tarnscope.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${TARN_PACKAGING_OUT}/${TARN_APPSTREAM_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -70,8 +72,18 @@ foreach(size IN LISTS TARN_ICON_SIZES)
       DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
   endif()
 endforeach()
-install(FILES ${TARN_PACKAGING_OUT}/tarnscope.1.gz ${TARN_PACKAGING_OUT}/tarn-sim.1.gz
+install(FILES ${TARN_PACKAGING_OUT}/tarnscope.1.gz ${TARN_PACKAGING_OUT}/tarn-fetch.1.gz
+  ${TARN_PACKAGING_OUT}/tarn-sim.1.gz
   ${TARN_PACKAGING_OUT}/tarn-demo-setup.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The user units of tarn-fetch (systemctl --user), where systemd looks for a
+# package's user units: the service names the program by its installed path,
+# known only when installing (cpack installs under /usr).
+install(CODE "
+  foreach(unit tarn-fetch@.service tarn-fetch@.timer)
+    set(TARN_FETCH_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tarn-fetch\")
+    configure_file(${TARN_PACKAGING_DIR}/\${unit}
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/user/\${unit}\" @ONLY)
+  endforeach()")
 install(FILES ${TARN_PACKAGING_OUT}/copyright ${TARN_PACKAGING_OUT}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarnscope)
 
@@ -92,8 +104,9 @@ lamps and keypad.
 It downloads the board's events and daily history into files, draws day,
 live and monthly curves, shows the installation synoptic with live values and
 writes monthly statistics reports as PDF documents. The package also holds
-tarn-sim, a simulated board on a pseudo-terminal, for trying the panel
-without a controller.")
+tarn-fetch, which downloads the history every night without a window (with
+systemd user units to schedule it), and tarn-sim, a simulated board on a
+pseudo-terminal, for trying the panel without a controller.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TARN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

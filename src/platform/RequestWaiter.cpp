@@ -1,6 +1,6 @@
 #include "platform/RequestWaiter.h"
 
-#include <QCloseEvent>
+#include <QEvent>
 #include <QEventLoop>
 #include <algorithm>
 
@@ -62,7 +62,7 @@ struct RequestWaiter::Wait {
   }
 };
 
-RequestWaiter::RequestWaiter(RequestEvents& events, QWidget* window)
+RequestWaiter::RequestWaiter(RequestEvents& events, QObject* window)
     : QObject(window), events_(&events), window_(window) {
   connect(&events, &RequestEvents::served, this, &RequestWaiter::served);
   if (window != nullptr) window->installEventFilter(this);
@@ -122,7 +122,7 @@ void RequestWaiter::leave(Wait& wait) {
   waits_.erase(std::remove(waits_.begin(), waits_.end(), &wait), waits_.end());
   if (waits_.empty() && closePending_ && window_) {
     closePending_ = false;
-    QMetaObject::invokeMethod(window_.data(), &QWidget::close, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(window_.data(), "close", Qt::QueuedConnection);
   }
 }
 
