@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "common/HistoryFile.h"
 #include "common/Numbers.h"
@@ -20,7 +21,10 @@
 namespace tarn {
 
 FetchRun::FetchRun(Shared& shared, LinkSession& session, ControllerDatabase& db, FetchOutput out)
-    : s_(shared), session_(session), db_(db), out_(std::move(out)) {}
+    : s_(shared), session_(session), db_(db), out_(std::move(out)) {
+  // The panel's display refresh has no use here: only the downloads' requests go out.
+  session_.setDisplayTimerActive(false);
+}
 
 void FetchRun::say(const std::string& text) const {
   if (out_.line) out_.line(text);
@@ -85,8 +89,6 @@ int FetchRun::connect(std::int32_t number) {
     fail(errorText);
     return kFetchUnreachable;
   }
-  // The panel's display refresh has no use here.
-  session_.setDisplayTimerActive(false);
   const auto abandoned = [this] { return ending_; };
   if (modem) {
     const ModemDialer::Result result = RunModemDialogue(session_, s_, abandoned);

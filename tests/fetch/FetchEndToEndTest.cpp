@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -158,7 +160,9 @@ class Site {
 
   // Runs tarn-fetch with `args`, without a display, the idle ticks at once;
   // `during` is called every 10 ms with its process id until it ends.
-  Ran fetch(const std::vector<std::string>& args, const std::function<void(pid_t)>& during = {}) {
+  // `terminal`, when given, is the descriptor its stdout goes to instead of a file.
+  Ran fetch(const std::vector<std::string>& args, const std::function<void(pid_t)>& during = {},
+            int terminal = -1) {
     std::vector<std::string> env;
     auto dropped = [](const std::string& v) {
       for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "TARN_"})
@@ -180,7 +184,8 @@ class Site {
     const std::string out = (dir / "fetch.out").string(), err = (dir / "fetch.err").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (terminal >= 0) posix_spawn_file_actions_adddup2(&actions, terminal, STDOUT_FILENO);
+    else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
     Ran ran;
@@ -203,7 +208,7 @@ class Site {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    ran.out = Slurp(out);
+    if (terminal < 0) ran.out = Slurp(out);
     ran.err = Slurp(err);
     return ran;
   }
@@ -436,6 +441,31 @@ TEST(FetchProgram, AnswersHelpAndVersion) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "tarn-fetch " TARN_VERSION_TEXT "\n");
   EXPECT_FALSE(fs::exists(site.dir / "TarnControl.db"));
+}
+
+// On a terminal the run shows a progress bar of the day's pages, and takes it
+// away before each line.
+TEST(FetchProgram, ShowsAProgressBarOnATerminal) {
+  Site site;
+  ASSERT_TRUE(site.addRow(kNumber, "COM 1"));
+  ASSERT_TRUE(site.startBoard());
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::string shown;
+  auto drain = [&] {
+    char buf[4096];
+    for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) shown.append(buf, static_cast<std::size_t>(n));
+  };
+  const Ran ran = site.fetch({"--last", "1", "1234"}, [&](pid_t) { drain(); }, slave);
+  drain();
+  ::close(slave);
+  ::close(master);
+  EXPECT_EQ(ran.status, 0) << ran.err;
+  for (const char* part : {"\rjour 1/1 [--------------------]   0 %", "\rjour 1/1 [#########-----------]  49 %",
+                           "jour 1/1 [####################] 100 %", "\r\033[K" /* the bar taken away */})
+    EXPECT_NE(shown.find(part), std::string::npos) << part << " in " << shown;
+  EXPECT_NE(shown.find(DayFile(site.logs, 0).string() + "  ok"), std::string::npos) << shown;
 }
 
 }  // namespace
