@@ -270,7 +270,7 @@ struct FetchCase {
   int last = 3;                             // --last
   bool modem = false;                       // the row dials the board through a modem
   bool holdPort = false;                    // this test holds the port
-  bool signalMidDay = false;                // SIGTERM once the first day is being written
+  int signalMidDay = 0;                     // sent once the first day is being written (0: none)
   int status;
   std::vector<std::string> dayLines;        // the lines after the heading
   int pagesAsked;                           // history page requests that reached the board
@@ -280,23 +280,28 @@ struct FetchCase {
 };
 
 const FetchCase kCases[] = {
-    {"NewFolder", {}, {}, {}, 3, false, false, false, 0,
+    {"NewFolder", {}, {}, {}, 3, false, false, 0, 0,
      {"{2}  ok", "{1}  ok", "{0}  ok"}, 3 * 72, {2, 1, 0}, {}},
     // A complete day costs no request; today is fetched again whatever it holds.
-    {"SomeDaysComplete", {}, {2, 1, 0}, {}, 3, false, false, false, 0,
+    {"SomeDaysComplete", {}, {2, 1, 0}, {}, 3, false, false, 0, 0,
      {"{2}  existe d\u00E9j\u00E0", "{1}  existe d\u00E9j\u00E0", "{0}  ok"}, 72, {2, 1, 0}, {}},
     // Today's file and an older shorter one are fetched again and replaced.
-    {"TodayShorter", {}, {1}, {{2, 500}, {0, 200}}, 3, false, false, false, 0,
+    {"TodayShorter", {}, {1}, {{2, 500}, {0, 200}}, 3, false, false, 0, 0,
      {"{2}  ok", "{1}  existe d\u00E9j\u00E0", "{0}  ok"}, 2 * 72, {2, 1, 0}, {}},
     // The day cut short keeps its older file; the days after it are still fetched.
-    {"AFailedPage", {"--fail-day", DateArg(DaysBack(1))}, {}, {{1, 300}}, 3, false, false, false, 1,
+    {"AFailedPage", {"--fail-day", DateArg(DaysBack(1))}, {}, {{1, 300}}, 3, false, false, 0, 1,
      {"{2}  ok", "{1}  \u00E9chec communication  fichier existant conserv\u00E9 (300 lignes)", "{0}  ok"},
      72 + 1 + 3 + 72, {2, 0}, {1}, "Echec communication : "},
-    {"ThePortHeldByAnotherProcess", {}, {}, {}, 3, false, true, false, 3, {}, 0, {}, {},
+    {"ThePortHeldByAnotherProcess", {}, {}, {}, 3, false, true, 0, 3, {}, 0, {}, {},
      "est utilis\u00E9 par un autre programme"},
-    {"ASignalMidDay", {}, {}, {{1, 700}}, 2, false, false, true, 1,
+    // SIGTERM as `systemctl --user stop` sends it, SIGINT as Ctrl+C, SIGHUP as a closed terminal.
+    {"SigtermMidDay", {}, {}, {{1, 700}}, 2, false, false, SIGTERM, 1,
      {"{1}  interrompu : fin du programme  fichier existant conserv\u00E9 (700 lignes)"}, -1, {}, {1}},
-    {"TheModemPath", {"--modem", "--dial-delay", "0"}, {}, {}, 1, true, false, false, 0, {"{0}  ok"}, 72, {0}, {}},
+    {"SigintMidDay", {}, {}, {{1, 700}}, 2, false, false, SIGINT, 1,
+     {"{1}  interrompu : fin du programme  fichier existant conserv\u00E9 (700 lignes)"}, -1, {}, {1}},
+    {"SighupMidDay", {}, {}, {{1, 700}}, 2, false, false, SIGHUP, 1,
+     {"{1}  interrompu : fin du programme  fichier existant conserv\u00E9 (700 lignes)"}, -1, {}, {1}},
+    {"TheModemPath", {"--modem", "--dial-delay", "0"}, {}, {}, 1, true, false, 0, 0, {"{0}  ok"}, 72, {0}, {}},
 };
 
 void PrintTo(const FetchCase& c, std::ostream* os) { *os << c.name; }
@@ -319,9 +324,9 @@ TEST_P(FetchEndToEnd, LeavesThePanelsFiles) {
   }
   bool signalled = false;
   const Ran ran = site.fetch({"--last", std::to_string(c.last), std::to_string(kNumber)}, [&](pid_t pid) {
-    if (!c.signalMidDay || signalled || site.temporaries().empty()) return;
+    if (c.signalMidDay == 0 || signalled || site.temporaries().empty()) return;
     signalled = true;
-    ::kill(pid, SIGTERM);  // as `systemctl --user stop` sends it
+    ::kill(pid, c.signalMidDay);
   });
   holder.close();
   const bool lockStayed = !testing::LocksOf(site.board.device()).empty();
@@ -343,7 +348,7 @@ TEST_P(FetchEndToEnd, LeavesThePanelsFiles) {
   if (c.pagesAsked >= 0) {
     EXPECT_EQ(std::count(asked.begin(), asked.end(), 'L'), c.pagesAsked) << asked;
   }
-  if (c.signalMidDay) {
+  if (c.signalMidDay != 0) {
     EXPECT_TRUE(signalled);
     EXPECT_LT(std::count(asked.begin(), asked.end(), 'L'), 72);
   }
