@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
       return tarn::kFetchUnreachable;
     }
     for (const tarn::ControllerRow& row : rows) numbers.push_back(row.NTARN);
+    std::sort(numbers.begin(), numbers.end());  // in the order of their numbers
   }
 
   tarn::FetchSetup setup;

@@ -448,6 +448,24 @@ TEST(FetchProgram, AnswersHelpAndVersion) {
   EXPECT_FALSE(fs::exists(site.dir / "TarnControl.db"));
 }
 
+// --all: every controller of the database, one after the other; one that
+// cannot be reached does not keep the others from being fetched, and the run
+// ends with the worse status.
+TEST(FetchProgram, AllFetchesEveryControllerAndEndsWithTheWorseStatus) {
+  Site site;
+  ASSERT_TRUE(site.addRow(kNumber, "COM 1"));
+  ASSERT_TRUE(site.addRow(1000, "COM 2"));  // its port is missing
+  ASSERT_TRUE(site.startBoard());
+  site.settings->set("PortDevice2", (site.dir / "no-such-port").string());
+  const Ran ran = site.fetch({"--last", "1", "all"});
+  EXPECT_EQ(ran.status, 3) << ran.out << ran.err;
+  EXPECT_NE(ran.err.find("n'existe pas"), std::string::npos) << ran.err;
+  const std::vector<std::string> lines = Lines(ran.out);
+  ASSERT_EQ(lines.size(), 2u) << ran.out;
+  EXPECT_EQ(lines[1], DayFile(site.logs, 0).string() + "  ok");
+  EXPECT_EQ(Slurp(DayFile(site.logs, 0)), PanelFiles().at(0));
+}
+
 // On a terminal the run shows a progress bar of the day's pages, and takes it
 // away before each line.
 TEST(FetchProgram, ShowsAProgressBarOnATerminal) {
