@@ -15,7 +15,8 @@
 #   include of Qt Widgets still compiles there.
 # - The layer check (tarn_check_qt_free_links, from tests/layers): a target
 #   marked with tarn_qt_free() whose link closure reaches Qt stops the
-#   configuration.
+#   configuration; one marked with tarn_no_gui() that reaches a Qt module
+#   other than Core and SerialPort does too (tarn_check_no_gui_links).
 # And at the tests' link: Qt's test library is linked as tarn_qt_test, without
 # the two test-case paths (QT_TESTCASE_BUILDDIR and _SOURCEDIR) Qt6::Test
 # defines, so one precompiled header serves every Qt test; QFINDTESTDATA finds
@@ -367,6 +368,37 @@ function(tarn_check_qt_free_links)
   if(bad)
     string(REPLACE ";" "\n  " bad "${bad}")
     message(FATAL_ERROR "Qt-free targets link Qt:\n  ${bad}")
+  endif()
+endfunction()
+
+# tarn_no_gui(<target>...): marks targets that run without a display (the
+# platform core, tarn-fetch and the libraries between them): of Qt they may
+# link Qt6::Core and Qt6::SerialPort only, never Qt6::Gui, Qt6::Widgets or a
+# module built on them, directly or through any library they link. Checked
+# at the end of the configuration with the layer check (tests/layers).
+set(TARN_NO_GUI_QT Qt6::Core Qt6::SerialPort)
+function(tarn_no_gui)
+  set_property(GLOBAL APPEND PROPERTY TARN_NO_GUI_TARGETS ${ARGN})
+endfunction()
+
+# Stops the configuration when a target marked with tarn_no_gui() reaches a Qt
+# module other than Core and SerialPort.
+function(tarn_check_no_gui_links)
+  get_property(targets GLOBAL PROPERTY TARN_NO_GUI_TARGETS)
+  set(bad "")
+  foreach(target IN LISTS targets)
+    tarn_link_closure(${target} closure)
+    foreach(entry IN LISTS closure)
+      if(entry MATCHES "^(Qt[0-9]*::[A-Za-z0-9_]+)")
+        if(NOT CMAKE_MATCH_1 IN_LIST TARN_NO_GUI_QT)
+          list(APPEND bad "${target} runs without a display but links ${entry}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  if(bad)
+    string(REPLACE ";" "\n  " bad "${bad}")
+    message(FATAL_ERROR "Targets without a display link Qt's display modules:\n  ${bad}")
   endif()
 endfunction()
 

@@ -17,6 +17,8 @@
 namespace tarn {
 
 inline constexpr int kDaySamples = 720;  // samples of a day, one every two minutes
+// The lines of a complete day file: the header line and one line a sample.
+inline constexpr int kDayFileLines = kDaySamples + 1;
 inline constexpr int kProbeCount = 5;    // the probes, the first five fields of a sample line
 // The probes in file order, and their labels on pages and in setting keys.
 inline constexpr std::array<const char*, kProbeCount> kProbeLabels = {"S1", "SP", "S3", "S4", "S5"};

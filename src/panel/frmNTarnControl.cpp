@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Utf8Text.h"
-#include "platform/WaitLoop.h"
+#include "platform/LinkConnect.h"
 #include "panel/frmWaitModemConnection.h"
 #include "platform/ChoiceComboBox.h"
 #include "platform/Messages.h"
@@ -31,9 +31,6 @@ namespace {
 constexpr const char* kLastMatricola = "LastMatricola";
 // Error number of a port entry that names no port (a stored text such as "COM 300").
 constexpr int kErrorBadPortEntry = SerialPort::kErrorMissing;
-// The handshake ends by itself after 30 tries of 17 ticks (about 12.75 s); a
-// wait that lasts far longer means the poll timer does not run: it fails.
-constexpr int kHandshakeDeadlineMs = 60000;
 
 
 }  // namespace
@@ -318,13 +315,6 @@ void frmNTarnControl::setBusy(bool busy) {
   }
 }
 
-bool frmNTarnControl::waitWhileBusy(const std::function<bool()>& done, int deadlineMs) {
-  setBusy(true);
-  WaitUntil([&] { return abandoned_ || done(); }, deadlineMs);
-  setBusy(false);
-  return !abandoned_;
-}
-
 bool frmNTarnControl::openPort(std::uint8_t port) {
   int number = 0;
   std::string text;
@@ -362,21 +352,15 @@ void frmNTarnControl::cmdConnetti_Click() {
 bool frmNTarnControl::connectDirect() {
   if (!openPort(shared_.ComPortNumber)) return false;
   shared_.LinkMode = tarn::LinkMode::Direct;
-  shared_.Connected = 0;
-  link_.startHandshake();
-  // The handshake ends in state 99 also when it succeeds: Connected first.
-  const bool stayed = waitWhileBusy(
-      [this] { return shared_.Connected == 1 || shared_.CommState == kStateIdle; }, kHandshakeDeadlineMs);
-  if (stayed && shared_.Connected != 1 && shared_.CommState != kStateIdle) {
-    link_.stopLink();  // past the deadline: no handshake runs on
-  }
-  if (!stayed) {
-    link_.stopLink();  // no tick writes to the port once it is closed
+  setBusy(true);
+  const HandshakeEnd end = RunHandshake(link_, shared_, [this] { return abandoned_; });
+  setBusy(false);
+  if (end == HandshakeEnd::Abandoned) {
     link_.closePort();
     shared_.DialogResult = false;
     return false;
   }
-  if (shared_.Connected == 1) {
+  if (end == HandshakeEnd::Connected) {
     link_.startPolling();
     shared_.DialogResult = true;
     return true;

@@ -76,9 +76,6 @@ class frmNTarnControl : public QDialog {
   void setKind(ConnectionKind kind);
   ConnectionKind kind() const;
   void notify(NoticeIcon icon, const std::string& text);
-  // Runs the interface until `done` or the deadline, with the buttons
-  // disabled; false when the window was closed meanwhile.
-  bool waitWhileBusy(const std::function<bool()>& done, int deadlineMs);
   void setBusy(bool busy);
   bool connectDirect();
   bool connectModem();

@@ -9,6 +9,7 @@ namespace tarn {
 
 bool LinkSession::FrameWriter::write(std::string_view bytes) {
   if (session->tap_) session->tap_(bytes);
+  session->frameOnLine_ = true;
   if (session->framePort_ != nullptr) return session->framePortOpen_ && session->framePort_->write(bytes);
   return session->port_.write(bytes);
 }
@@ -21,7 +22,10 @@ LinkSession::LinkSession(Shared& shared, const PortCatalog* catalog, QObject* pa
   port_.onLost = [this](const QString& why) { machine_.portLost(why.toStdString()); };
   machine_.onConnectionOK = [this] { update(); };
   machine_.onDisplayDecoded = [this] { emit displayDecoded(); };
-  machine_.onServed = events_.hook();
+  machine_.onServed = [this, served = events_.hook()](Request r, Outcome o) {
+    frameOnLine_ = false;
+    served(r, o);
+  };
   machine_.onLinkError = [this](const std::string& why) { reportLinkError(why); };
   events_.setLinkLive([this] { return serving(); });
   events_.setWithdraw([this](Request r) { machine_.withdraw(r); });
@@ -144,6 +148,11 @@ void LinkSession::setFramePort(LinkPort* port) {
 
 void LinkSession::setCommPeriodMs(int ms) { tmrComm_->setInterval(ms); }
 
+void LinkSession::setIdleTicksAtOnce(bool on) {
+  idleTicksAtOnce_ = on;
+  if (!on) tmrComm_->setInterval(kCommPeriodMs);
+}
+
 bool LinkSession::displayTimerActive() const { return tmrRefreshDisplay_->isActive(); }
 
 void LinkSession::setDisplayTimerActive(bool on) {
@@ -223,6 +232,7 @@ void LinkSession::lampsMayHaveChanged() {
 
 void LinkSession::tick() {
   machine_.tick();
+  if (idleTicksAtOnce_) tmrComm_->setInterval(frameOnLine_ ? kCommPeriodMs : 0);
   update();
   lampsMayHaveChanged();
   // The lamp and display ticks of the same moment, before the tick is

@@ -89,6 +89,14 @@ class LinkSession : public QObject, public ConnectionLink {
   // of the event loop, without waiting for the wall clock.
   void setCommPeriodMs(int ms);
 
+  // While on, the poll tick keeps kCommPeriodMs only while a frame waits for
+  // its reply, so a try still gives the board its 16 ticks of 25 ms; from the
+  // reply to the next frame nothing is on the line and the tick runs on every
+  // pass of the event loop. The machine's counts stay the panel's; only the
+  // idle ticks go fast. For a simulated board in another process (the tests
+  // and benchmarks over a pseudo-terminal), never for a real board.
+  void setIdleTicksAtOnce(bool on);
+
   // The display timer; the downloads switch it off around their windows.
   bool displayTimerActive() const;
   void setDisplayTimerActive(bool on);
@@ -161,6 +169,8 @@ class LinkSession : public QObject, public ConnectionLink {
   QTimer* tmrLedTx_ = nullptr;
   QTimer* tmrRefreshDisplay_ = nullptr;
   bool followPollTick_ = false;
+  bool idleTicksAtOnce_ = false;
+  bool frameOnLine_ = false;  // a frame written, its reply not yet served (setIdleTicksAtOnce)
   int ledCount_ = 0;      // poll ticks since the last lamp tick (followPollTick_)
   int displayCount_ = 0;  // poll ticks since the display timer started or ticked
 };

@@ -1,10 +1,9 @@
 #include "platform/RequestWaiter.h"
 
-#include <QCloseEvent>
+#include <QEvent>
 #include <QEventLoop>
 #include <algorithm>
 
-#include "platform/NativeWindowWatch.h"
 
 namespace tarn {
 
@@ -64,7 +63,7 @@ struct RequestWaiter::Wait {
   }
 };
 
-RequestWaiter::RequestWaiter(RequestEvents& events, QWidget* window)
+RequestWaiter::RequestWaiter(RequestEvents& events, QObject* window)
     : QObject(window), events_(&events), window_(window) {
   connect(&events, &RequestEvents::served, this, &RequestWaiter::served);
   if (window != nullptr) window->installEventFilter(this);
@@ -124,9 +123,9 @@ void RequestWaiter::leave(Wait& wait) {
   waits_.erase(std::remove(waits_.begin(), waits_.end(), &wait), waits_.end());
   if (waits_.empty() && closePending_ && window_) {
     closePending_ = false;
-    // Closed as by its close box, also when its native window is gone.
-    QMetaObject::invokeMethod(
-        window_.data(), [window = window_] { if (window) CloseWindow(*window); }, Qt::QueuedConnection);
+    // Closed as by its close box. A window whose native window is gone is
+    // closed by the one modal wait instead, which asks again until it is.
+    QMetaObject::invokeMethod(window_.data(), "close", Qt::QueuedConnection);
   }
 }
 

@@ -11,7 +11,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QWidget>
 #include <array>
 #include <functional>
 #include <vector>
@@ -72,10 +71,12 @@ class RequestEvents : public QObject {
 class RequestWaiter : public QObject {
   Q_OBJECT
  public:
-  // `window`, when given, is the asking window: closing it ends its waits
+  // `window`, when given, is the asking window (any object that gets close
+  // events and has a close() slot: a widget): closing it ends its waits
   // first, then the window closes. The waiter is the window's child, so
   // deleting the window deletes it; a wait running then ends with Cancelled.
-  explicit RequestWaiter(RequestEvents& events, QWidget* window = nullptr);
+  // A program without windows gives none.
+  explicit RequestWaiter(RequestEvents& events, QObject* window = nullptr);
   ~RequestWaiter() override;
 
   // Raises the flag and waits until the poll machine lowers it. Returns Ok,
@@ -116,7 +117,7 @@ class RequestWaiter : public QObject {
   void endAll(Outcome outcome);
 
   QPointer<RequestEvents> events_;
-  QPointer<QWidget> window_;
+  QPointer<QObject> window_;
   std::vector<Wait*> waits_;
   bool closing_ = false;       // the window was closed during a wait
   bool closePending_ = false;  // close it once the last wait has returned

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QStringList>
 #include <charconv>
+#include <system_error>
+#include <unistd.h>
 #include <cstdlib>
 
 namespace tarn {
@@ -76,6 +78,19 @@ int SettingsStore::getInt(std::string_view key, int fallback, int min, int max) 
 
 std::filesystem::path SettingsStore::fileName() const {
   return settings_->fileName().toStdString();
+}
+
+}  // namespace tarn
+
+namespace tarn {
+
+std::string SettingsStore::readProblem() const {
+  const std::filesystem::path file = fileName();
+  std::error_code ec;
+  const bool there = std::filesystem::exists(file, ec);
+  const bool unreadable = there && (!std::filesystem::is_regular_file(file, ec) || ::access(file.c_str(), R_OK) != 0);
+  if (unreadable || settings_->status() != QSettings::NoError) return "Lecture impossible : " + file.string();
+  return {};
 }
 
 }  // namespace tarn

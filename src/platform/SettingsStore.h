@@ -48,6 +48,11 @@ class SettingsStore {
 
   std::filesystem::path fileName() const;
 
+  // Why the file cannot be read ("Lecture impossible : <file>"): it is there
+  // but may not be read, or it is not a settings file. Empty when it can be
+  // read or is not there yet (every value then has its default).
+  std::string readProblem() const;
+
  private:
   std::unique_ptr<QSettings> settings_;
 };

@@ -44,6 +44,11 @@ std::string EventLabelText(int number, const EventRecord& e) {
 
 EventDownload::EventDownload(Shared& shared, DownloadAsker ask) : s_(shared), ask_(std::move(ask)) {}
 
+std::filesystem::path EventFileName(const std::filesystem::path& folder, std::int16_t address, const ClockTime& now) {
+  return folder / (PadZeros(address, 4) + "_" + PadZeros(now.year, 4) + PadZeros(now.month, 2) + PadZeros(now.day, 2) +
+                   ".evn");
+}
+
 void EventDownload::line(const std::string& text) { details_ += "  " + text + "\r\n"; }
 
 EventDownload::End EventDownload::run(const std::filesystem::path& path, const ClockTime& now) {

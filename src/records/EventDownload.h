@@ -20,6 +20,10 @@ inline constexpr int kEventSlots = 1000;  // event numbers 0..999
 // separator is "/" whatever the locale), "  Tarn Control2 N°" (the degree sign
 // is the byte 0xB0) and the address in the VB Str form.
 std::string EventHeaderLine(const ClockTime& now, std::int16_t address);
+// folder / ("1234_20261216.evn"): the address in at least four digits, "_",
+// the day of `now` as yyyymmdd, ".evn"; built from numbers only, as the
+// history files' names are.
+std::filesystem::path EventFileName(const std::filesystem::path& folder, std::int16_t address, const ClockTime& now);
 // One event line: the 14 fields of the record, each followed by one blank.
 std::string EventLine(int number, const EventRecord& e);
 // A record names a stored event only with Day 1..31.

@@ -137,6 +137,16 @@ void HistoryDownload::failure(const std::string& text) {
 
 HistoryDownload::End HistoryDownload::run(int from, int to, int itemCount, const std::filesystem::path& folder,
                                           bool overwrite, const ClockTime& now) {
+  return run(from, to, itemCount, folder, overwrite ? Existing::Replace : Existing::Keep, now);
+}
+
+void HistoryDownload::section() {
+  if (onSection && details_.size() > sectionAt_) onSection(details_.substr(sectionAt_));
+  sectionAt_ = details_.size();
+}
+
+HistoryDownload::End HistoryDownload::run(int from, int to, int itemCount, const std::filesystem::path& folder,
+                                          Existing existing, const ClockTime& now) {
   if (itemCount <= 0 || from < 0 || to < 0) return End::NoDays;
   // The list selections, read as unsigned bytes.
   from = static_cast<std::uint8_t>(from);
@@ -148,12 +158,15 @@ HistoryDownload::End HistoryDownload::run(int from, int to, int itemCount, const
   downloadCancel_ = 0;  // once, here: a stop given between two days is kept
   systemEnd_ = false;
   skippedDay_ = false;
+  dayFailed_ = false;
   boxedReasons_.clear();
   const std::int16_t address = s_.ControllerAddress;
   details_ = "Tarn Contro2 n." + PadZeros(address, 4) + kCrLf + PadZeros(now.month, 2) + "-" + PadZeros(now.day, 2) +
              "-" + PadZeros(now.year, 4) + "  " + PadZeros(now.hour, 2) + ":" + PadZeros(now.minute, 2) + ":" +
              PadZeros(now.second, 2) + kCrLf + kCrLf;
   show();
+  sectionAt_ = 0;
+  section();
 
   std::optional<End> end;
   for (int i = from; i <= to && !end; ++i) {
@@ -163,15 +176,23 @@ HistoryDownload::End HistoryDownload::run(int from, int to, int itemCount, const
       end = End::Stopped;
       break;
     }
-    end = downloadDay(s_.DayTable[static_cast<std::size_t>(i)], folder, overwrite);
+    const DayEntry& entry = s_.DayTable[static_cast<std::size_t>(i)];
+    const bool recording = i == itemCount - 1 || (entry.Year + 2000 == now.year && entry.Month == now.month &&
+                                                  entry.Day == now.day);
+    end = downloadDay(entry, folder, existing, recording);
+    section();
     if (!end && betweenDays) betweenDays();
   }
+  section();
   downloadBusy_ = 0;
-  return end.value_or(skippedDay_ ? End::FileFailed : End::Done);
+  if (!end && skippedDay_) return End::FileFailed;
+  if (!end && dayFailed_) return End::CommFailed;
+  return end.value_or(End::Done);
 }
 
 std::optional<HistoryDownload::End> HistoryDownload::downloadDay(const DayEntry& entry,
-                                                                 const std::filesystem::path& folder, bool overwrite) {
+                                                                 const std::filesystem::path& folder,
+                                                                 Existing existing, bool recording) {
   const std::int16_t address = s_.ControllerAddress;
   // The name is built from the entry's numbers, never from list text.
   const std::filesystem::path path = HistoryFileName(folder, address, entry.Year + 2000, entry.Month, entry.Day);
@@ -184,7 +205,13 @@ std::optional<HistoryDownload::End> HistoryDownload::downloadDay(const DayEntry&
     return std::nullopt;
   }
   std::error_code ec;
-  if (!overwrite && std::filesystem::exists(path, ec)) {
+  bool keep = existing == Existing::Keep && std::filesystem::exists(path, ec);
+  if (existing == Existing::KeepComplete && !recording) {
+    // Counted before anything is asked: a complete day costs no request.
+    const OlderFile older = CountOlderFile(path);
+    keep = older.state == OlderFile::State::Counted && older.lines == static_cast<std::size_t>(kDayFileLines);
+  }
+  if (keep) {
     details_ += std::string(kFieldExists) + kCrLf;
     show();
     return std::nullopt;
@@ -236,6 +263,8 @@ std::optional<HistoryDownload::End> HistoryDownload::finishDay(AtomicFile& file,
   switch (day) {
     case DayEnd::CommFailed:
       failure(kCommFailedPrefix + path);
+      dayFailed_ = true;
+      if (goOnAfterFailedDay_) return std::nullopt;
       return End::CommFailed;
     case DayEnd::SystemEnd:
       return End::SystemEnd;  // the program ends: no box

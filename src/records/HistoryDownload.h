@@ -91,6 +91,13 @@ class HistoryDownload {
     BadRange,    // the end lies before the start: the lists blink
   };
   enum class DayEnd { Complete, Stopped, CommFailed, SystemEnd, WriteFailed };
+  // What becomes of a day whose file is in the folder already.
+  enum class Existing {
+    Keep,          // kept, "  existe déjà" (the window without "Sovrascrivi")
+    Replace,       // fetched again (with "Sovrascrivi")
+    KeepComplete,  // kept only when complete (kDayFileLines lines) and not the
+                   // day being recorded; fetched again otherwise, under KeepBetterFile
+  };
 
   HistoryDownload(Shared& shared, DownloadAsker ask);
 
@@ -102,6 +109,9 @@ class HistoryDownload {
   std::function<void()> betweenDays;
   // A failure to show in a box.
   std::function<void(const std::string&)> onFailure;
+  // Each finished part of the details (CR LF lines): the run's heading, then
+  // every day from its file name to its end, then a stop.
+  std::function<void(const std::string&)> onSection;
 
   // Downloads the days of list items from..to (Shared::DayTable(from..to)) into
   // `folder`. An existing file is replaced only when `overwrite`; otherwise it
@@ -112,6 +122,11 @@ class HistoryDownload {
   // by the program's end follows KeepBetterFile. `now` stamps the details.
   End run(int from, int to, int itemCount, const std::filesystem::path& folder, bool overwrite,
           const ClockTime& now);
+  // The same with the treatment of existing files spelled out. With
+  // KeepComplete, the day being recorded is the newest item of the lists
+  // (itemCount - 1) and the day of `now`: their files are always fetched again.
+  End run(int from, int to, int itemCount, const std::filesystem::path& folder, Existing existing,
+          const ClockTime& now);
 
   // Writes the header and the 72 pages of the day that LogHeaderText and LogDay
   // describe, from sample `first`, into `out`. Ends early after the page that
@@ -119,6 +134,13 @@ class HistoryDownload {
   // (not written), or at a failed write. A day of which not one page came
   // leaves no file (an older one of that name stays as it was).
   DayEnd LeggiLog(LineWriter& out, std::int32_t first);
+
+  // A day whose page was not served ends that day only: the run goes on with
+  // the next day and ends as CommFailed (unless a file failed: FileFailed).
+  // Off by default: the window's run ends at the first such day.
+  void setGoOnAfterFailedDay(bool on) { goOnAfterFailedDay_ = on; }
+  // A day of the last run ended by a page that was not served.
+  bool dayFailed() const { return dayFailed_; }
 
   // "&Terminer": DownloadCancel. Cleared once, when a run starts.
   void requestStop() { downloadCancel_ = -1; }
@@ -131,7 +153,9 @@ class HistoryDownload {
 
  private:
   // One day of the run: nullopt to go on with the next day, else how the run ends.
-  std::optional<End> downloadDay(const DayEntry& entry, const std::filesystem::path& folder, bool overwrite);
+  std::optional<End> downloadDay(const DayEntry& entry, const std::filesystem::path& folder, Existing existing,
+                                 bool recording);
+  void section();  // hands on the details written since the last section
   // A day whose transfer has ended: its file written or dropped by the rule.
   std::optional<End> finishDay(AtomicFile& file, const LineWriter& out, DayEnd day);
   // The target of a day cannot be written: the details, and a box once per reason and run.
@@ -147,9 +171,12 @@ class HistoryDownload {
   std::int16_t downloadCancel_ = 0;  // -1 when the user asked to stop
   bool systemEnd_ = false;           // the program ends
   bool skippedDay_ = false;          // a day of this run could not be written
+  bool goOnAfterFailedDay_ = false;
+  bool dayFailed_ = false;           // a day of this run ended by a page not served
   std::vector<std::string> boxedReasons_;  // reasons of unwritable targets shown in a box this run
   std::string details_;
   std::size_t fieldAt_ = 0;          // where the progress field of the current day begins
+  std::size_t sectionAt_ = 0;        // where the details not yet handed to onSection begin
   int pagesWritten_ = 0;             // pages of the current day in its file
 };
 

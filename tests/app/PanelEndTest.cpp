@@ -29,6 +29,7 @@
 #include "platform/SystemQuit.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "support/SerialLocks.h"
 
 namespace tarn {
 namespace {
@@ -40,20 +41,7 @@ char LetterOf(const std::string& frame) {
   return static_cast<char>(std::stoi(frame.substr(5, 2), nullptr, 16));
 }
 
-// The serial lock a port's device leaves while it is open (uucp style).
-std::vector<fs::path> LocksOf(const std::string& device) {
-  std::string name = fs::canonical(device).string();
-  if (name.rfind("/dev/", 0) == 0) name.erase(0, 5);
-  for (char& c : name)
-    if (c == '/') c = '_';
-  std::vector<fs::path> found;
-  for (const char* dir : {"/var/lock", "/run/lock", "/tmp"}) {
-    const fs::path p = fs::path(dir) / ("LCK.." + name);
-    std::error_code ec;
-    if (fs::exists(p, ec)) found.push_back(p);
-  }
-  return found;
-}
+using testing::LocksOf;
 
 // A main window with the program's openers, its settings and controller
 // database in a folder of its own, and board 1234 on COM 1.

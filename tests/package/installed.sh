@@ -41,6 +41,13 @@ settings=$XDG_CONFIG_HOME/TarnScope/TarnScope.ini
 
 got=$("$panel" --version) || fail "--version ended with status $?"
 [ "$got" = "tarnscope $version" ] || fail "--version said '$got'"
+# tarn-fetch beside it, and its user units naming it where the package puts it.
+got=$("$root/usr/bin/tarn-fetch" --version) || fail "tarn-fetch --version ended with status $?"
+[ "$got" = "tarn-fetch $version" ] || fail "tarn-fetch --version said '$got'"
+units=$root/usr/lib/systemd/user
+grep -qx 'ExecStart=/usr/bin/tarn-fetch %i' "$units/tarn-fetch@.service" || fail "no tarn-fetch@.service running /usr/bin/tarn-fetch"
+grep -qx 'Persistent=true' "$units/tarn-fetch@.timer" || fail "no persistent tarn-fetch@.timer"
+[ -s "$root/usr/share/man/man1/tarn-fetch.1.gz" ] || fail "no tarn-fetch(1)"
 
 (cd "$root" && find . | sort) >"$scratch/tree.before"
 (cd / && exec "$panel" --connect) >"$scratch/panel.out" 2>"$scratch/panel.err" &

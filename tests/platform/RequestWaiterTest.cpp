@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
+#include <QWidget>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>

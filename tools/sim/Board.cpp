@@ -200,6 +200,14 @@ Bytes Board::dayTableData(int index) const {
   return d;
 }
 
+bool Board::failingPage(int first) const {
+  if (!config_.failDay || first < 0) return false;
+  const int slot = first / kSamplesPerDay;
+  const int entry = (kNewestSlot - slot % kHistoryDays + kHistoryDays) % kHistoryDays;
+  const bool ofThatDay = DaysFromDate(config_.historyEnd) - entry == DaysFromDate(*config_.failDay);
+  return ofThatDay && first % kSamplesPerDay >= 10;  // its first page still answers
+}
+
 Bytes Board::sample(int n) const {
   const int size = config_.generation >= 2 ? 18 : 16;
   if (historyErased_ || n < 0 || n >= kHistoryDays * kSamplesPerDay) return Bytes(size, 0xFF);
@@ -258,7 +266,9 @@ std::optional<Bytes> Board::obey(const RequestFrame& r) {
     case 'K': if (in.size() == 1) { lastKey_ = in[0]; out = Bytes{kAck}; } break;
     case 'U': if (in.size() == 1) { level_ = in[0]; out = Bytes{kAck}; } break;
     case 'E': if (in.size() == 2) out = eventData(BigEndian16(in, 0)); break;
-    case 'L': if (in.size() == 2) out = logPageData(BigEndian16(in, 0)); break;
+    case 'L':
+      if (in.size() == 2 && !failingPage(BigEndian16(in, 0))) out = logPageData(BigEndian16(in, 0));
+      break;
     case 'T': if (in.size() == 2) out = dayTableData(BigEndian16(in, 0)); break;
     case 'I': if (in.empty()) out = infoData(); break;
     case 'V': if (in.empty()) out = measureData(); break;

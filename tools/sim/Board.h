@@ -37,6 +37,7 @@ struct BoardConfig {
   int wrongFunctionEvery = 0;       // every Nth reply carries a wrong function byte
   bool garbage = false;             // noise before and after every reply
   int lateMs = 0;                   // every reply is sent this much later
+  std::optional<Date> failDay;      // the history pages of this day after its first go unanswered
 };
 
 // Live values of the board at one moment.
@@ -86,6 +87,7 @@ class Board : public Line {
   Bytes eventData(int index) const;
   Bytes dayTableData(int index) const;
   Bytes logPageData(int firstSample) const;
+  bool failingPage(int firstSample) const;  // a page of the fault switch failDay
   Bytes flashData(std::uint32_t address, int count) const;
   std::uint8_t flashByte(std::uint32_t address) const;
 

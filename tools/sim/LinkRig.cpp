@@ -44,18 +44,7 @@ bool LinkRig::run(const std::function<bool()>& done, int maxTicks, bool displayT
   return met;
 }
 
-void LinkRig::paceTicksByTheLine() {
-  QObject::connect(&session.events(), &RequestEvents::served, &pace_, [this](Request, Outcome) {
-    frameOnLine_ = false;
-  });
-  QObject::connect(&session, &LinkSession::ticked, &pace_, [this] {
-    if (written.size() != framesSeen_) {
-      framesSeen_ = written.size();
-      frameOnLine_ = true;
-    }
-    session.setCommPeriodMs(frameOnLine_ ? kTickMs : 0);
-  });
-}
+void LinkRig::paceTicksByTheLine() { session.setIdleTicksAtOnce(true); }
 
 bool LinkRig::connect(int maxTicks) {
   bool acknowledged = false;

@@ -64,10 +64,6 @@ class LinkRig {
   std::vector<std::string> linkErrors;
   std::function<void(Request, Outcome)> served;  // every lowered flag
 
- private:
-  QObject pace_;  // context of paceTicksByTheLine()'s connections
-  std::size_t framesSeen_ = 0;
-  bool frameOnLine_ = false;
 };
 
 }  // namespace tarn::sim

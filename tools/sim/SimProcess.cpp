@@ -1,5 +1,7 @@
 #include "SimProcess.h"
 
+#include <fcntl.h>
+
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,7 +19,8 @@ namespace tarn::sim {
 
 SimProcess::~SimProcess() { stop(); }
 
-bool SimProcess::start(const std::string& program, const std::vector<std::string>& args, std::string* error) {
+bool SimProcess::start(const std::string& program, const std::vector<std::string>& args, std::string* error,
+                       const std::string& stderrFile) {
   int out[2];
   if (pipe(out) != 0) {
     *error = std::string("pipe: ") + std::strerror(errno);
@@ -32,6 +35,8 @@ bool SimProcess::start(const std::string& program, const std::vector<std::string
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  if (!stderrFile.empty())
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   posix_spawn_file_actions_addclose(&actions, out[1]);
   const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);

@@ -18,7 +18,10 @@ class SimProcess {
 
   // Starts `program` with `args` and waits up to 5 s for the device path.
   // False with `error` filled when it did not come.
-  bool start(const std::string& program, const std::vector<std::string>& args, std::string* error);
+  // `stderrFile`, when given, receives the child's stderr (tarn-sim --verbose
+  // logs there every character of the line).
+  bool start(const std::string& program, const std::vector<std::string>& args, std::string* error,
+             const std::string& stderrFile = {});
   const std::string& device() const { return device_; }
 
   // True while the child runs.

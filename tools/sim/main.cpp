@@ -158,6 +158,12 @@ const OptionRow kOptionRows[] = {
      [](Settings& s, const char* v) {
        s.board.wrongFunctionEvery = static_cast<int>(Number("wrong-function", v, 1, 1000000));
      }},
+    {nullptr, "fail-day", "DATE", "the history pages of day YYYY-MM-DD after its first go unanswered",
+     [](Settings& s, const char* v) {
+       const auto d = ParseDate(v);
+       if (!d) Fail(std::string("--fail-day: ") + v + " is not a date YYYY-MM-DD");
+       s.board.failDay = *d;
+     }},
     {nullptr, "hangup", "S", "close the line after S seconds (a fraction too: 0.3)",
      [](Settings& s, const char* v) { s.hangupMs = Milliseconds("hangup", v, 86400); }},
     {"modem:", "modem", nullptr, "answer AT commands first; frames after CONNECT",
