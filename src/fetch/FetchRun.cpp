@@ -4,8 +4,10 @@
 #include <optional>
 #include <utility>
 
+#include "common/AtomicFile.h"
 #include "common/HistoryFile.h"
 #include "common/Numbers.h"
+#include "common/SystemErrorText.h"
 #include "fetch/FetchCommandLine.h"
 #include "fetch/FetchReport.h"
 #include "link/Modem.h"
@@ -39,8 +41,8 @@ int FetchRun::fetch(std::int32_t number, const FetchSetup& setup) {
   // The folder first: a folder that cannot be written costs no call.
   const std::filesystem::path probe =
       HistoryFileName(setup.folder, number, setup.now.year, setup.now.month, setup.now.day);
-  if (const std::string problem = TargetProblem(probe); !problem.empty()) {
-    fail(CannotCreateText(probe, problem));
+  if (const std::error_code refused = CheckWriteTarget(probe)) {
+    fail(CannotCreateText(probe, SystemErrorText(refused)));
     return kFetchFolder;
   }
   if (const int status = connect(number); status != kFetchOk) return status;

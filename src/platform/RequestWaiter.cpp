@@ -63,6 +63,12 @@ struct RequestWaiter::Wait {
   }
 };
 
+namespace {
+RequestWaiter::WindowCloser g_windowCloser = nullptr;
+}  // namespace
+
+void RequestWaiter::setWindowCloser(WindowCloser closer) { g_windowCloser = closer; }
+
 RequestWaiter::RequestWaiter(RequestEvents& events, QObject* window)
     : QObject(window), events_(&events), window_(window) {
   connect(&events, &RequestEvents::served, this, &RequestWaiter::served);
@@ -123,9 +129,18 @@ void RequestWaiter::leave(Wait& wait) {
   waits_.erase(std::remove(waits_.begin(), waits_.end(), &wait), waits_.end());
   if (waits_.empty() && closePending_ && window_) {
     closePending_ = false;
-    // Closed as by its close box. A window whose native window is gone is
-    // closed by the one modal wait instead, which asks again until it is.
-    QMetaObject::invokeMethod(window_.data(), "close", Qt::QueuedConnection);
+    // Closed as by its close box, also when its native window is gone.
+    QMetaObject::invokeMethod(
+        window_.data(),
+        [window = window_] {
+          if (!window) return;
+          if (g_windowCloser) {
+            g_windowCloser(*window);
+          } else {
+            QMetaObject::invokeMethod(window.data(), "close");
+          }
+        },
+        Qt::QueuedConnection);
   }
 }
 

@@ -79,6 +79,13 @@ class RequestWaiter : public QObject {
   explicit RequestWaiter(RequestEvents& events, QObject* window = nullptr);
   ~RequestWaiter() override;
 
+  // How a window is closed once the waits its close ended are over. Without
+  // one installed, its close() slot is called; the window side installs one
+  // that also closes a widget whose native window is gone (PanelApplication),
+  // where Qt's close() would do nothing.
+  using WindowCloser = void (*)(QObject& window);
+  static void setWindowCloser(WindowCloser closer);
+
   // Raises the flag and waits until the poll machine lowers it. Returns Ok,
   // Failed or Cancelled:
   // - Failed at once, without raising the flag, when the link does not serve

@@ -12,6 +12,9 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "platform/NativeWindowWatch.h"
+#include "platform/RequestWaiter.h"
+
 namespace tarn {
 
 namespace {
@@ -212,10 +215,22 @@ void FollowFocus(QWidget*, QWidget* now) {
 PanelApplication::PanelApplication(int& argc, char** argv) : QApplication(argc, argv) {
   installEventFilter(new WindowRulesFilter(this));
   connect(this, &QApplication::focusChanged, this, &FollowFocus);
+  // A window whose wait for the board ended its close closes afterwards, also
+  // when its native window is gone (Qt's close() would then do nothing).
+  RequestWaiter::setWindowCloser([](QObject& window) {
+    if (auto* widget = qobject_cast<QWidget*>(&window)) {
+      CloseWindow(*widget);
+    } else {
+      QMetaObject::invokeMethod(&window, "close");
+    }
+  });
   g_rulesApply = true;
 }
 
-PanelApplication::~PanelApplication() { g_rulesApply = false; }
+PanelApplication::~PanelApplication() {
+  RequestWaiter::setWindowCloser(nullptr);
+  g_rulesApply = false;
+}
 
 bool WindowRulesApply() { return g_rulesApply; }
 
