@@ -123,17 +123,56 @@ target_compile_definitions(tarn_qt_test INTERFACE QT_TESTLIB_LIB)
 # Qt definitions and share one precompiled header.
 set(TARN_TEST_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::SerialPort tarn_qt_test)
 
-# The main of the test programs (tests/support/GTestMain.cpp): GoogleTest's,
-# ending with 77 (CTest's skip) when cases were skipped and none failed.
-function(tarn_gtest_main out)
-  set(lib tarn_gtest_main)
+# The one main of the test programs (tests/support/GTestMain.cpp), in <out>:
+# GoogleTest's, ending with 77 (CTest's skip) when cases were skipped and none
+# failed, and failing a run with a skipped case under CI. <kind> "qt" builds it
+# with a QApplication (tarn_gui_test_main, for windows and event loops),
+# anything else without (tarn_gtest_main). A test program names
+# tarn_gui_test_main in its LIBS for the first; tarn_add_test gives every other
+# one the second, and tarn_check_test_mains refuses another main.
+function(tarn_gtest_main kind out)
+  if(kind STREQUAL "qt")
+    set(lib tarn_gui_test_main)
+  else()
+    set(lib tarn_gtest_main)
+  endif()
   if(NOT TARGET ${lib})
-    add_library(${lib} STATIC ${CMAKE_SOURCE_DIR}/tests/support/GTestMain.cpp)
+    # Object files, so that every program that links it holds this main: a
+    # main of a test's own then fails the link (a duplicate symbol).
+    add_library(${lib} OBJECT ${CMAKE_SOURCE_DIR}/tests/support/GTestMain.cpp)
     target_link_libraries(${lib} PUBLIC GTest::gtest)
     tarn_test_settings(${lib})
-    tarn_qt_free(${lib})
+    if(kind STREQUAL "qt")
+      target_link_libraries(${lib} PUBLIC Qt6::Core Qt6::Widgets)
+      target_compile_definitions(${lib} PRIVATE TARN_TEST_QAPPLICATION)
+    else()
+      # Qt-free for the link check and AUTOMOC, but its file is not listed for
+      # the include check: the Qt variant's includes stand in it.
+      set_property(GLOBAL APPEND PROPERTY TARN_QT_FREE_TARGETS ${lib})
+    endif()
   endif()
   set(${out} ${lib} PARENT_SCOPE)
+endfunction()
+
+# Stops the configuration when a program links a main of GoogleTest's own
+# (GTest::gtest_main, GTest::Main) instead of the one main above: its skips
+# would pass silently. Run at the end of the configuration.
+function(tarn_check_test_mains)
+  tarn_compiled_targets(targets)
+  set(bad "")
+  foreach(target IN LISTS targets)
+    tarn_link_closure(${target} closure)
+    foreach(entry IN LISTS closure)
+      if(entry MATCHES "^(GTest::gtest_main|GTest::Main|gtest_main)( |$)")
+        list(APPEND bad "${target} links ${entry}")
+      endif()
+    endforeach()
+  endforeach()
+  if(bad)
+    string(REPLACE ";" "\n  " bad "${bad}")
+    message(FATAL_ERROR "Test programs must use the one test main (tarn_add_test, or "
+      "tarn_gtest_main()), not GoogleTest's:\n  ${bad}")
+  endif()
 endfunction()
 
 # tarn_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [NO_PCH])
@@ -148,13 +187,21 @@ function(tarn_add_test name)
   list(TRANSFORM T_LIBS REPLACE "^Qt6::Test$" tarn_qt_test)
   add_executable(${name} ${T_SOURCES})
   set(uses_qt OFF)
+  # The Qt variant of the one main when the test asks for it, the plain one
+  # otherwise.
+  if("tarn_gui_test_main" IN_LIST T_LIBS)
+    list(REMOVE_ITEM T_LIBS tarn_gui_test_main)
+    tarn_gtest_main(qt main)
+    set(uses_qt ON)
+  else()
+    tarn_gtest_main(plain main)
+  endif()
   foreach(lib IN LISTS T_LIBS)
     tarn_lib_uses_qt(${lib} lib_qt)
     if(lib_qt)
       set(uses_qt ON)
     endif()
   endforeach()
-  tarn_gtest_main(main)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest ${main})
   tarn_test_settings(${name})
   if(uses_qt)
@@ -420,3 +467,4 @@ function(tarn_add_shot name)
   add_dependencies(${name} tarn_data)
   add_dependencies(all_shots ${name})
 endfunction()
+
