@@ -16,6 +16,12 @@
 # - The layer check (tarn_check_qt_free_links, from tests/layers): a target
 #   marked with tarn_qt_free() whose link closure reaches Qt stops the
 #   configuration.
+# - The floor check (tarn_check_floors, from the top CMakeLists.txt): a library
+#   of src/ or tools/ must stand on a floor (cmake/Floors.cmake) and link
+#   nothing of a floor above; a new library stops the configuration until it
+#   has its line.
+# - The test mains (tarn_check_test_mains, from tests/layers): a program that
+#   links GoogleTest's own main stops the configuration.
 # And at the tests' link: Qt's test library is linked as tarn_qt_test, without
 # the two test-case paths (QT_TESTCASE_BUILDDIR and _SOURCEDIR) Qt6::Test
 # defines, so one precompiled header serves every Qt test; QFINDTESTDATA finds
@@ -118,6 +124,9 @@ target_link_libraries(tarn_qt_test INTERFACE $<LINK_ONLY:Qt6::Test>)
 target_include_directories(tarn_qt_test SYSTEM INTERFACE
   $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
 target_compile_definitions(tarn_qt_test INTERFACE QT_TESTLIB_LIB)
+# A piece of the tests' build, not a library of ours: it stands on no floor,
+# and a library of src/ or tools/ that links it is refused (tarn_check_floors).
+set_property(GLOBAL APPEND PROPERTY TARN_OFF_FLOORS tarn_qt_test)
 
 # The Qt modules every Qt test links, so that all of them compile with the same
 # Qt definitions and share one precompiled header.
@@ -468,3 +477,125 @@ function(tarn_add_shot name)
   add_dependencies(all_shots ${name})
 endfunction()
 
+# ---- The floors of our own libraries ---------------------------------------
+# Our libraries stand on floors, lowest first; a library links libraries of its
+# own floor or of a floor below, never one above. cmake/Floors.cmake places
+# each library of src/ and tools/ on its floor, one line each; the check
+# (tarn_check_floors, run at the end of the configuration) stops the
+# configuration on a link to a floor above (plain, wrapped in a generator
+# expression, or through another library), on a library of those folders that
+# stands on no floor, and on a placed name that is no library of the build.
+
+# The floors, lowest first.
+set(TARN_FLOORS common link_pdf platform subsystems monthly app_tools)
+
+# <floor>'s rank in <out> (0 for the lowest); stops on a floor that is not one.
+function(tarn_floor_rank floor out)
+  list(FIND TARN_FLOORS "${floor}" rank)
+  if(rank LESS 0)
+    message(FATAL_ERROR "No floor '${floor}': the floors are ${TARN_FLOORS}")
+  endif()
+  set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
+# tarn_floor(<library> <floor>): places one library of ours on its floor.
+function(tarn_floor lib floor)
+  tarn_floor_rank(${floor} rank)
+  get_property(placed GLOBAL PROPERTY TARN_FLOOR_OF_${lib})
+  if(placed)
+    message(FATAL_ERROR "${lib} is placed twice, on ${placed} and on ${floor}")
+  endif()
+  set_property(GLOBAL PROPERTY TARN_FLOOR_OF_${lib} ${floor})
+  set_property(GLOBAL APPEND PROPERTY TARN_FLOORED ${lib})
+endfunction()
+
+# The library targets (of every kind, interface ones too) defined below one of
+# <folders>, in <out>.
+function(tarn_library_targets out)
+  set(found "")
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(children DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${children})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT|INTERFACE)_LIBRARY$")
+        continue()
+      endif()
+      get_target_property(source ${target} SOURCE_DIR)
+      foreach(folder IN LISTS ARGN)
+        cmake_path(IS_PREFIX folder "${source}" NORMALIZE inside)
+        if(inside)
+          list(APPEND found ${target})
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# tarn_check_floors(<folders>...): stops the configuration when a library of
+# ours links a library of a floor above (directly or through others, a link in
+# a generator expression counting as the library it wraps), when one defined
+# below <folders> stands on no floor, or when a library of ours links one of
+# the build that stands on none.
+function(tarn_check_floors)
+  tarn_library_targets(ours ${ARGN})
+  get_property(helpers GLOBAL PROPERTY TARN_OFF_FLOORS)
+  if(helpers)
+    list(REMOVE_ITEM ours ${helpers})
+  endif()
+  get_property(floored GLOBAL PROPERTY TARN_FLOORED)
+  set(bad "")
+  foreach(lib IN LISTS ours)
+    if(NOT lib IN_LIST floored)
+      list(APPEND bad "${lib} is a library of ours on no floor: place it (cmake/Floors.cmake)")
+    endif()
+  endforeach()
+  foreach(lib IN LISTS floored)
+    if(NOT TARGET ${lib})
+      list(APPEND bad "${lib} is placed on a floor but is no library of the build")
+      continue()
+    endif()
+    get_property(floor GLOBAL PROPERTY TARN_FLOOR_OF_${lib})
+    tarn_floor_rank(${floor} rank)
+    tarn_link_closure(${lib} closure)
+    foreach(entry IN LISTS closure)
+      set(chain "")
+      set(linked "${entry}")
+      if(entry MATCHES "^([^ ]+) through (.*)$")
+        set(linked "${CMAKE_MATCH_1}")
+        set(chain " through ${CMAKE_MATCH_2}")
+      endif()
+      if(NOT TARGET ${linked})
+        continue()
+      endif()
+      get_target_property(imported ${linked} IMPORTED)
+      if(imported)
+        continue()
+      endif()
+      get_target_property(aliased ${linked} ALIASED_TARGET)
+      if(aliased)
+        set(linked ${aliased})
+      endif()
+      get_property(other GLOBAL PROPERTY TARN_FLOOR_OF_${linked})
+      if(NOT other)
+        list(APPEND bad "${lib} (floor ${floor}) links ${linked}${chain}, which stands on no floor")
+        continue()
+      endif()
+      tarn_floor_rank(${other} other_rank)
+      if(other_rank GREATER rank)
+        list(APPEND bad "${lib} (floor ${floor}) links ${linked} (floor ${other}, above)${chain}")
+      endif()
+    endforeach()
+  endforeach()
+  if(bad)
+    list(REMOVE_DUPLICATES bad)
+    string(REPLACE ";" "\n  " bad "${bad}")
+    string(REPLACE ";" ", " floors "${TARN_FLOORS}")
+    message(FATAL_ERROR "Links between the floors (${floors}, lowest first):\n  ${bad}")
+  endif()
+endfunction()
