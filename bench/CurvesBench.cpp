@@ -1,5 +1,6 @@
 // The curves' costs, each against its plain baseline in the same run:
-// - reading a 720-line day file vs std::getline over the same file (target: within 5x);
+// - reading a 720-line day file vs std::getline over the same file (target: within 5x;
+//   the figure is BM_DayFileReaderVsGetline's ratio, the two alternated);
 // - painting a 720-point, 7-curve chart vs QPainter::drawPolyline of the same
 //   points into the same image, inside the same plot area and under the same
 //   clip rectangle as the widget (target: within 3x), and the full 86400-point
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -63,6 +65,39 @@ void BM_GetlineDayFile(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetlineDayFile);
+
+// The processor time of the calling thread, seconds.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The reader and std::getline alternated in every iteration, each timed on
+// the thread's processor clock: the two benchmarks above run seconds apart,
+// and on a shared machine their ratio moves by a third from one run to the
+// next; alternated, a change of load weighs on both alike. The counter
+// `ratio` is the figure the target speaks of.
+void BM_DayFileReaderVsGetline(benchmark::State& state) {
+  double reader = 0, plain = 0;
+  for (auto _ : state) {
+    const double t0 = ThreadSeconds();
+    tarn::DayFileResult r = tarn::ReadDayFile(DayFilePath(), 2);
+    benchmark::DoNotOptimize(r);
+    const double t1 = ThreadSeconds();
+    std::ifstream in(DayFilePath(), std::ios::binary);
+    std::string line;
+    std::size_t n = 0;
+    while (std::getline(in, line)) n += line.size();
+    benchmark::DoNotOptimize(n);
+    plain += ThreadSeconds() - t1;
+    reader += t1 - t0;
+  }
+  state.counters["reader_us"] = reader * 1e6 / static_cast<double>(state.iterations());
+  state.counters["getline_us"] = plain * 1e6 / static_cast<double>(state.iterations());
+  state.counters["ratio"] = plain > 0 ? reader / plain : 0;
+}
+BENCHMARK(BM_DayFileReaderVsGetline);
 
 std::vector<std::vector<QPointF>> Curves(int points, int curves) {
   std::vector<std::vector<QPointF>> out(static_cast<std::size_t>(curves));

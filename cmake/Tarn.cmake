@@ -17,6 +17,12 @@
 #   marked with tarn_qt_free() whose link closure reaches Qt stops the
 #   configuration; one marked with tarn_no_gui() that reaches a Qt module
 #   other than Core and SerialPort does too (tarn_check_no_gui_links).
+# - The floor check (tarn_check_floors, from the top CMakeLists.txt): a library
+#   of src/ or tools/ must stand on a floor (cmake/Floors.cmake) and link
+#   nothing of a floor above; a new library stops the configuration until it
+#   has its line.
+# - The test mains (tarn_check_test_mains, from tests/layers): a program that
+#   links GoogleTest's own main stops the configuration.
 # And at the tests' link: Qt's test library is linked as tarn_qt_test, without
 # the two test-case paths (QT_TESTCASE_BUILDDIR and _SOURCEDIR) Qt6::Test
 # defines, so one precompiled header serves every Qt test; QFINDTESTDATA finds
@@ -119,22 +125,58 @@ target_link_libraries(tarn_qt_test INTERFACE $<LINK_ONLY:Qt6::Test>)
 target_include_directories(tarn_qt_test SYSTEM INTERFACE
   $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
 target_compile_definitions(tarn_qt_test INTERFACE QT_TESTLIB_LIB)
+# A piece of the tests' build, not a library of ours: it stands on no floor,
+# and a library of src/ or tools/ that links it is refused (tarn_check_floors).
+set_property(GLOBAL APPEND PROPERTY TARN_OFF_FLOORS tarn_qt_test)
 
 # The Qt modules every Qt test links, so that all of them compile with the same
 # Qt definitions and share one precompiled header.
 set(TARN_TEST_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::SerialPort tarn_qt_test)
 
-# The main of the test programs (tests/support/GTestMain.cpp): GoogleTest's,
-# ending with 77 (CTest's skip) when cases were skipped and none failed.
-function(tarn_gtest_main out)
-  set(lib tarn_gtest_main)
+# The one main of the test programs (tests/support/GTestMain.cpp), in <out>:
+# GoogleTest's, ending with 77 (CTest's skip) when cases were skipped and none
+# failed, and failing a run with a skipped case under CI. <kind> "qt" builds it
+# with a QApplication (tarn_gui_test_main, for windows and event loops),
+# anything else without (tarn_gtest_main). A test program names
+# tarn_gui_test_main in its LIBS for the first; tarn_add_test gives every other
+# one the second, and tarn_check_test_mains refuses another main.
+function(tarn_gtest_main kind out)
+  if(kind STREQUAL "qt")
+    set(lib tarn_gui_test_main)
+  else()
+    set(lib tarn_gtest_main)
+  endif()
   if(NOT TARGET ${lib})
-    add_library(${lib} STATIC ${CMAKE_SOURCE_DIR}/tests/support/GTestMain.cpp)
+    # Object files, so that every program that links it holds this main: a
+    # main of a test's own then fails the link (a duplicate symbol).
+    add_library(${lib} OBJECT ${CMAKE_SOURCE_DIR}/tests/support/GTestMain.cpp)
     target_link_libraries(${lib} PUBLIC GTest::gtest)
     tarn_test_settings(${lib})
-    tarn_qt_free(${lib})
+    if(kind STREQUAL "qt")
+      # tarn_platform: the program's own application, which applies the
+      # window rules to every window a test shows.
+      target_link_libraries(${lib} PUBLIC tarn_platform Qt6::Core Qt6::Widgets)
+      target_compile_definitions(${lib} PRIVATE TARN_TEST_QAPPLICATION)
+    else()
+      # Qt-free for the link check and AUTOMOC, but its file is not listed for
+      # the include check: the Qt variant's includes stand in it.
+      set_property(GLOBAL APPEND PROPERTY TARN_QT_FREE_TARGETS ${lib})
+    endif()
   endif()
   set(${out} ${lib} PARENT_SCOPE)
+endfunction()
+
+# Stops the configuration when a program links a main of GoogleTest's own
+# (GTest::gtest_main, GTest::Main) instead of the one main above: its skips
+# would pass silently. Run at the end of the configuration.
+function(tarn_check_test_mains)
+  tarn_compiled_targets(targets)
+  tarn_links_matching(bad "^(GTest::gtest_main|GTest::Main|gtest_main)( |$)" " links " ${targets})
+  if(bad)
+    string(REPLACE ";" "\n  " bad "${bad}")
+    message(FATAL_ERROR "Test programs must use the one test main (tarn_add_test, or "
+      "tarn_gtest_main()), not GoogleTest's:\n  ${bad}")
+  endif()
 endfunction()
 
 # tarn_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [NO_PCH])
@@ -149,13 +191,21 @@ function(tarn_add_test name)
   list(TRANSFORM T_LIBS REPLACE "^Qt6::Test$" tarn_qt_test)
   add_executable(${name} ${T_SOURCES})
   set(uses_qt OFF)
+  # The Qt variant of the one main when the test asks for it, the plain one
+  # otherwise.
+  if("tarn_gui_test_main" IN_LIST T_LIBS)
+    list(REMOVE_ITEM T_LIBS tarn_gui_test_main)
+    tarn_gtest_main(qt main)
+    set(uses_qt ON)
+  else()
+    tarn_gtest_main(plain main)
+  endif()
   foreach(lib IN LISTS T_LIBS)
     tarn_lib_uses_qt(${lib} lib_qt)
     if(lib_qt)
       set(uses_qt ON)
     endif()
   endforeach()
-  tarn_gtest_main(main)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest ${main})
   tarn_test_settings(${name})
   if(uses_qt)
@@ -244,6 +294,13 @@ endfunction()
 # Every program and library of the build (the targets that compile), in
 # <out>.
 function(tarn_compiled_targets out)
+  tarn_build_targets(found "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The targets of the build whose TYPE matches <types> (a regular expression),
+# in <out>; with folders after it, only those defined below one of them.
+function(tarn_build_targets out types)
   set(found "")
   set(folders ${CMAKE_SOURCE_DIR})
   while(folders)
@@ -253,7 +310,21 @@ function(tarn_compiled_targets out)
     get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target IN LISTS targets)
       get_target_property(type ${target} TYPE)
-      if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      if(NOT type MATCHES "${types}")
+        continue()
+      endif()
+      set(inside ON)
+      if(ARGN)
+        set(inside OFF)
+        get_target_property(source ${target} SOURCE_DIR)
+        foreach(below IN LISTS ARGN)
+          cmake_path(IS_PREFIX below "${source}" NORMALIZE under)
+          if(under)
+            set(inside ON)
+          endif()
+        endforeach()
+      endif()
+      if(inside)
         list(APPEND found ${target})
       endif()
     endforeach()
@@ -352,19 +423,27 @@ function(tarn_link_closure target out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
+# "<target><says><entry>" in <out> for every library of the link closure of
+# each target after <says> that matches <regex> (an entry of
+# tarn_link_closure: "<library>" or "<library> through <chain>").
+function(tarn_links_matching out regex says)
+  set(found "")
+  foreach(target IN LISTS ARGN)
+    tarn_link_closure(${target} closure)
+    foreach(entry IN LISTS closure)
+      if(entry MATCHES "${regex}")
+        list(APPEND found "${target}${says}${entry}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 # Stops the configuration when a target marked with tarn_qt_free() links Qt,
 # directly or through any library it links (a platform target, a window).
 function(tarn_check_qt_free_links)
   get_property(targets GLOBAL PROPERTY TARN_QT_FREE_TARGETS)
-  set(bad "")
-  foreach(target IN LISTS targets)
-    tarn_link_closure(${target} closure)
-    foreach(entry IN LISTS closure)
-      if(entry MATCHES "^Qt[0-9]*::")
-        list(APPEND bad "${target} is a Qt-free target but links ${entry}")
-      endif()
-    endforeach()
-  endforeach()
+  tarn_links_matching(bad "^Qt[0-9]*::" " is a Qt-free target but links " ${targets})
   if(bad)
     string(REPLACE ";" "\n  " bad "${bad}")
     message(FATAL_ERROR "Qt-free targets link Qt:\n  ${bad}")
@@ -451,4 +530,100 @@ function(tarn_add_shot name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_dependencies(${name} tarn_data)
   add_dependencies(all_shots ${name})
+endfunction()
+
+# ---- The floors of our own libraries ---------------------------------------
+# Our libraries stand on floors, lowest first; a library links libraries of its
+# own floor or of a floor below, never one above. cmake/Floors.cmake places
+# each library of src/ and tools/ on its floor, one line each; the check
+# (tarn_check_floors, run at the end of the configuration) stops the
+# configuration on a link to a floor above (plain, wrapped in a generator
+# expression, or through another library), on a library of those folders that
+# stands on no floor, and on a placed name that is no library of the build.
+
+# The floors, lowest first.
+set(TARN_FLOORS common link_pdf platform subsystems monthly app_tools)
+
+# <floor>'s rank in <out> (0 for the lowest); stops on a floor that is not one.
+function(tarn_floor_rank floor out)
+  list(FIND TARN_FLOORS "${floor}" rank)
+  if(rank LESS 0)
+    message(FATAL_ERROR "No floor '${floor}': the floors are ${TARN_FLOORS}")
+  endif()
+  set(${out} ${rank} PARENT_SCOPE)
+endfunction()
+
+# tarn_floor(<library> <floor>): places one library of ours on its floor.
+function(tarn_floor lib floor)
+  tarn_floor_rank(${floor} rank)
+  get_property(placed GLOBAL PROPERTY TARN_FLOOR_OF_${lib})
+  if(placed)
+    message(FATAL_ERROR "${lib} is placed twice, on ${placed} and on ${floor}")
+  endif()
+  set_property(GLOBAL PROPERTY TARN_FLOOR_OF_${lib} ${floor})
+  set_property(GLOBAL APPEND PROPERTY TARN_FLOORED ${lib})
+endfunction()
+
+# tarn_check_floors(<folders>...): stops the configuration when a library of
+# ours links a library of a floor above (directly or through others, a link in
+# a generator expression counting as the library it wraps), when one defined
+# below <folders> stands on no floor, or when a library of ours links one of
+# the build that stands on none.
+function(tarn_check_floors)
+  # The libraries of every kind, interface ones too, defined below <folders>.
+  tarn_build_targets(ours "^(STATIC|SHARED|MODULE|OBJECT|INTERFACE)_LIBRARY$" ${ARGN})
+  get_property(helpers GLOBAL PROPERTY TARN_OFF_FLOORS)
+  if(helpers)
+    list(REMOVE_ITEM ours ${helpers})
+  endif()
+  get_property(floored GLOBAL PROPERTY TARN_FLOORED)
+  set(bad "")
+  foreach(lib IN LISTS ours)
+    if(NOT lib IN_LIST floored)
+      list(APPEND bad "${lib} is a library of ours on no floor: place it (cmake/Floors.cmake)")
+    endif()
+  endforeach()
+  foreach(lib IN LISTS floored)
+    if(NOT TARGET ${lib})
+      list(APPEND bad "${lib} is placed on a floor but is no library of the build")
+      continue()
+    endif()
+    get_property(floor GLOBAL PROPERTY TARN_FLOOR_OF_${lib})
+    tarn_floor_rank(${floor} rank)
+    tarn_link_closure(${lib} closure)
+    foreach(entry IN LISTS closure)
+      set(chain "")
+      set(linked "${entry}")
+      if(entry MATCHES "^([^ ]+) through (.*)$")
+        set(linked "${CMAKE_MATCH_1}")
+        set(chain " through ${CMAKE_MATCH_2}")
+      endif()
+      if(NOT TARGET ${linked})
+        continue()
+      endif()
+      get_target_property(imported ${linked} IMPORTED)
+      if(imported)
+        continue()
+      endif()
+      get_target_property(aliased ${linked} ALIASED_TARGET)
+      if(aliased)
+        set(linked ${aliased})
+      endif()
+      get_property(other GLOBAL PROPERTY TARN_FLOOR_OF_${linked})
+      if(NOT other)
+        list(APPEND bad "${lib} (floor ${floor}) links ${linked}${chain}, which stands on no floor")
+        continue()
+      endif()
+      tarn_floor_rank(${other} other_rank)
+      if(other_rank GREATER rank)
+        list(APPEND bad "${lib} (floor ${floor}) links ${linked} (floor ${other}, above)${chain}")
+      endif()
+    endforeach()
+  endforeach()
+  if(bad)
+    list(REMOVE_DUPLICATES bad)
+    string(REPLACE ";" "\n  " bad "${bad}")
+    string(REPLACE ";" ", " floors "${TARN_FLOORS}")
+    message(FATAL_ERROR "Links between the floors (${floors}, lowest first):\n  ${bad}")
+  endif()
 endfunction()

@@ -3,6 +3,8 @@
 #include "common/DotStrtod.h"
 
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -25,44 +27,61 @@ T clampTo(double v, bool& inRange) {
 
 }  // namespace
 
-double LeadingNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && isBlank(text[i])) ++i;
-  const std::size_t start = i;
-  const bool negative = i < text.size() && text[i] == '-';
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  const std::size_t digitsFrom = i;
-  while (i < text.size() && isDigit(text[i])) ++i;
-  const std::size_t wholeDigits = i - digitsFrom;
+namespace {
+
+// A leading number and whether it is a whole number read exactly (it needs
+// no rounding).
+struct Leading {
+  double value = 0;
+  bool whole = true;
+};
+
+Leading ReadLeading(std::string_view text) {
+  // One pass over the characters: the day files read seven numbers a line.
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && isBlank(*p)) ++p;
+  const char* const start = p;
+  const bool negative = p < end && *p == '-';
+  if (p < end && (*p == '+' || *p == '-')) ++p;
+  // Whole numbers of up to 15 digits are exact in a double: summed as they
+  // are read, the common case of the program's files. (A longer run of digits
+  // wraps the unsigned sum, which is then not used.)
+  constexpr std::ptrdiff_t kExactDigits = 15;
+  const char* const digitsFrom = p;
+  std::uint64_t whole = 0;
+  for (; p < end && isDigit(*p); ++p) whole = whole * 10 + static_cast<unsigned>(*p - '0');
+  const std::ptrdiff_t wholeDigits = p - digitsFrom;
   bool point = false;
-  std::size_t fractionDigits = 0;
-  if (i < text.size() && text[i] == '.') {
+  std::ptrdiff_t fractionDigits = 0;
+  if (p < end && *p == '.') {
     point = true;
-    const std::size_t fraction = ++i;
-    while (i < text.size() && isDigit(text[i])) ++i;
-    fractionDigits = i - fraction;
+    const char* const fraction = ++p;
+    while (p < end && isDigit(*p)) ++p;
+    fractionDigits = p - fraction;
   }
-  if (wholeDigits + fractionDigits == 0) return 0;
-  // Whole numbers of up to 15 digits are exact in a double: summed directly,
-  // the common case of the program's files.
-  if (!point && wholeDigits <= 15) {
-    std::int64_t whole = 0;
-    for (std::size_t k = digitsFrom; k < i; ++k) whole = whole * 10 + (text[k] - '0');
-    if (whole == 0) return 0.0;
-    return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+  if (wholeDigits + fractionDigits == 0) return {};
+  if (!point && wholeDigits <= kExactDigits) {
+    if (whole == 0) return {};  // no negative zero
+    return {negative ? -static_cast<double>(whole) : static_cast<double>(whole), true};
   }
   // The matched characters again, as one C string for an exactly rounded
   // conversion ("12.5" must be 12.5, not 12.4999...): strtod in the "C"
   // locale, since from_chars refuses a leading '+' and a lone trailing '.'.
-  std::string number(text.substr(start, i - start));
+  std::string number(start, p);
   const double v = DotStrtod(number.c_str());
-  return v == 0 ? 0.0 : v;  // no negative zero
+  return {v == 0 ? 0.0 : v, false};  // no negative zero
 }
+
+}  // namespace
+
+double LeadingNumber(std::string_view text) { return ReadLeading(text).value; }
 
 double RoundHalfEven(double v) { return std::nearbyint(v); }  // default rounding mode: to even
 
 std::int16_t LeadingInt16(std::string_view text, bool& inRange) {
-  return clampTo<std::int16_t>(RoundHalfEven(LeadingNumber(text)), inRange);
+  const Leading n = ReadLeading(text);
+  return clampTo<std::int16_t>(n.whole ? n.value : RoundHalfEven(n.value), inRange);
 }
 
 std::int32_t LeadingInt32(std::string_view text, bool& inRange) {

@@ -21,12 +21,11 @@ constexpr int kColumnGap = 2;   // between two columns
 
 void SetupGraph(plot::PlotModel& m, const char* temperatureCaption, const char* flowCaption) {
   m.clearCurves();
-  static constexpr const char* kNames[7] = {"S1", "SP", "S3", "S4", "S5", "D", "C"};
-  for (std::size_t i = 0; i < 7; ++i) {
+  for (std::size_t i = 0; i < kGraphCurves; ++i) {
     plot::Curve c;
-    c.name = kNames[i];
+    c.name = kGraphCurveNames[i];
     c.colour = kGraphCurveColours[i];
-    c.axis = i < 5 ? plot::AxisId::Left : plot::AxisId::Right;
+    c.axis = i < kProbeCount ? plot::AxisId::Left : plot::AxisId::Right;
     m.addCurve(std::move(c));
   }
   plot::Axis& x = m.axis(plot::AxisId::X);
@@ -41,7 +40,7 @@ void SetupGraph(plot::PlotModel& m, const char* temperatureCaption, const char* 
   m.setRange(plot::AxisId::Right, 0, 10);
 }
 
-GraphToolbar::GraphToolbar(plot::PlotWidget& graph, PadRelease release, const std::array<const char*, 7>& captions,
+GraphToolbar::GraphToolbar(plot::PlotWidget& graph, PadRelease release, const std::array<const char*, kGraphCurves>& captions,
                            int lampsLeft, QWidget* parent)
     : QFrame(parent), graph_(graph), release_(release), lampsLeft_(lampsLeft) {
   setObjectName(QStringLiteral("Frame1"));
@@ -94,7 +93,7 @@ GraphToolbar::GraphToolbar(plot::PlotWidget& graph, PadRelease release, const st
     commands[k] = b;
   }
   grid_ = commands[0];  // its text follows the switch
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < static_cast<int>(kGraphCurves); ++i) {
     auto* lamp = new ColourButton(this);
     lamp->setObjectName(QStringLiteral("CWButton4_%1").arg(i));
     lamp->setCheckable(true);
@@ -113,9 +112,9 @@ GraphToolbar::GraphToolbar(plot::PlotWidget& graph, PadRelease release, const st
   layColumns({});
 }
 
-void GraphToolbar::layColumns(const std::array<int, 7>& contentWidths) {
+void GraphToolbar::layColumns(const std::array<int, kGraphCurves>& contentWidths) {
   int left = lampsLeft_;
-  for (std::size_t i = 0; i < 7; ++i) {
+  for (std::size_t i = 0; i < kGraphCurves; ++i) {
     QLabel* caption = captions_[i];
     const QFontMetrics fm(caption->font());
     const int captionWidth = fm.horizontalAdvance(caption->text()) + 1;
@@ -168,7 +167,7 @@ void GraphToolbar::TogglePlot(int i, bool lit) {
 
 void GraphToolbar::setConsumptionShown(bool shown) {
   lamps_[6]->setVisible(shown);
-  captions_[6]->setVisible(shown);
+  captions_[kConsumptionCurve]->setVisible(shown);
 }
 
 }  // namespace tarn

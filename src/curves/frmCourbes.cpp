@@ -12,7 +12,7 @@
 namespace tarn {
 namespace {
 
-constexpr std::array<const char*, 7> kHistoryButtonCaptions = {"S1", "SP", "S3", "S4", "S5", "D", "CONS"};
+constexpr std::array<const char*, kGraphCurves> kHistoryButtonCaptions = GraphCurveNames("CONS");
 
 }  // namespace
 

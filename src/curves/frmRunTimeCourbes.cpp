@@ -27,7 +27,6 @@ namespace tarn {
 namespace {
 
 constexpr const char* kTempCaption = "Temp\xC3\xA9rature (\xC2\xB0" "C)";
-constexpr std::array<const char*, 7> kLiveButtonCaptions = {"S1", "SP", "S3", "S4", "S5", "D", "C"};
 constexpr double kTimeAxisLead = 10.0 / 1440;  // the time axis reaches 10 min past now
 constexpr const char* kHoldRunning = "Fermer";  // press to hold
 constexpr const char* kHoldHeld = "Partir";     // press to run again
@@ -37,9 +36,9 @@ constexpr const char* kLinkLost = "LIAISON PERDUE";
 // The widest text a value label shows in the locale's numbers: a probe (the
 // synoptic shows 0 above 990 °C), the flow and the consumption at the top of
 // their 16-bit tenths.
-QString WidestValueText(int i) {
-  if (i < 5) return QStringLiteral(" 990\u00B0C");
-  return OneDecimalText(3276.7) + (i == 5 ? QStringLiteral("m3/h") : QStringLiteral("m3"));
+QString WidestValueText(std::size_t i) {
+  if (i < kProbeCount) return QStringLiteral(" 990\u00B0C");
+  return OneDecimalText(3276.7) + (i == kFlowCurve ? QStringLiteral("m3/h") : QStringLiteral("m3"));
 }
 
 double DaysOf(const QTime& t) { return (t.hour() * 60 + t.minute()) / 1440.0; }
@@ -90,7 +89,7 @@ frmRunTimeCourbes::frmRunTimeCourbes(Shared& shared, RequestEvents& events,
   graph_->model().setCapacity(kLiveChartLength);
   graph_->setMouseMode(plot::MouseMode::Pan);
 
-  toolbar_ = new GraphToolbar(*graph_, GraphToolbar::PadRelease::KeepMode, kLiveButtonCaptions, 205, client_);
+  toolbar_ = new GraphToolbar(*graph_, GraphToolbar::PadRelease::KeepMode, kGraphCurveNames, 205, client_);
   toolbar_->setGeometry(TwipsRect(1260, 7920, 7365, 795));
   hold_ = new QPushButton(QString::fromLatin1(kHoldRunning), toolbar_);
   hold_->setObjectName(QStringLiteral("CWButton5"));
@@ -99,22 +98,21 @@ frmRunTimeCourbes::frmRunTimeCourbes(Shared& shared, RequestEvents& events,
   hold_->setEnabled(false);
   connect(hold_, &QPushButton::clicked, this, [this] { ToggleHold(); });
   // Each value label under its lamp, as wide as the widest value it shows.
-  std::array<int, 7> valueWidths{};
-  for (int i = 0; i < 7; ++i) {
+  std::array<int, kGraphCurves> valueWidths{};
+  for (std::size_t i = 0; i < kGraphCurves; ++i) {
     auto* v = new QLabel(QStringLiteral("-----"), toolbar_);
     v->setObjectName(QStringLiteral("lblMisura_%1").arg(i));
     v->setTextFormat(Qt::PlainText);
     QFont small = v->font();
     small.setPointSize(7);
     v->setFont(small);
-    values_[static_cast<std::size_t>(i)] = v;
-    valueWidths[static_cast<std::size_t>(i)] =
-        QFontMetrics(small).horizontalAdvance(WidestValueText(i)) + 1;
+    values_[i] = v;
+    valueWidths[i] = QFontMetrics(small).horizontalAdvance(WidestValueText(i)) + 1;
   }
   toolbar_->layColumns(valueWidths);
-  for (int i = 0; i < 7; ++i) {
-    QLabel* v = values_[static_cast<std::size_t>(i)];
-    v->setGeometry(toolbar_->columnLeft(i), 27, toolbar_->columnWidth(i),
+  for (std::size_t i = 0; i < kGraphCurves; ++i) {
+    QLabel* v = values_[i];
+    v->setGeometry(toolbar_->columnLeft(static_cast<int>(i)), 27, toolbar_->columnWidth(static_cast<int>(i)),
                    std::max(20, QFontMetrics(v->font()).height()));
   }
 
@@ -168,7 +166,7 @@ frmRunTimeCourbes::frmRunTimeCourbes(Shared& shared, RequestEvents& events,
   // Generation 1 has no consumption.
   if (engine_->generation() < 2) {
     toolbar_->setConsumptionShown(false);
-    values_[6]->hide();
+    values_[kConsumptionCurve]->hide();
     graph_->model().axis(plot::AxisId::Right).caption = kFlowOnlyCaption;
     graph_->model().curve(6).visible = false;
   }
@@ -187,7 +185,7 @@ frmRunTimeCourbes::~frmRunTimeCourbes() { engine_->finish(); }
 
 void frmRunTimeCourbes::appendPoint(double x, const LiveRow& row) {
   plot::PlotModel& m = graph_->model();
-  for (std::size_t k = 0; k < 7 && k < m.curveCount(); ++k) m.append(k, {x, row[k]});
+  for (std::size_t k = 0; k < kGraphCurves && k < m.curveCount(); ++k) m.append(k, {x, row[k]});
   graph_->update();
 }
 
@@ -260,8 +258,8 @@ void frmRunTimeCourbes::showValues() {
     values_[static_cast<std::size_t>(k)]->setText((t >= 0 ? QStringLiteral(" ") : QString()) +
                                                   QString::number(t) + QStringLiteral("\u00B0C"));
   }
-  values_[5]->setText(OneDecimalText(v.Flow) + QStringLiteral("m3/h"));
-  if (engine_->generation() >= 2) values_[6]->setText(OneDecimalText(v.Consumption) + QStringLiteral("m3"));
+  values_[kFlowCurve]->setText(OneDecimalText(v.Flow) + QStringLiteral("m3/h"));
+  if (engine_->generation() >= 2) values_[kConsumptionCurve]->setText(OneDecimalText(v.Consumption) + QStringLiteral("m3"));
 }
 
 void frmRunTimeCourbes::ToggleHold() {

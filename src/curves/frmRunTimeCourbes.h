@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "curves/GraphToolbar.h"  // kGraphCurves
 #include "curves/LiveCurvesEngine.h"
 
 class QLabel;
@@ -85,7 +86,7 @@ class frmRunTimeCourbes : public QDialog {
   QPushButton* hold_;
   QTimeEdit* limitMax_;  // CWNumEdit1
   QTimeEdit* limitMin_;  // CWNumEdit2
-  std::array<QLabel*, 7> values_{};
+  std::array<QLabel*, kGraphCurves> values_{};
   QTimer* timer_;
   bool shownOnce_ = false;
   bool preloadOver_ = false;

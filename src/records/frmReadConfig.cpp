@@ -1,13 +1,13 @@
 #include "records/frmReadConfig.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <span>
 
+#include "platform/FixedTextBox.h"
 #include "platform/LocaleNumbers.h"
 #include "platform/Messages.h"
 #include "platform/RequestWaiter.h"
@@ -24,14 +24,7 @@ frmReadConfig::frmReadConfig(Shared& shared, RequestEvents& events, Messages& me
   setModal(true);
   waiter_ = new RequestWaiter(events, this);
 
-  const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  Text1_ = new QPlainTextEdit(this);
-  Text1_->setObjectName(QStringLiteral("Text1"));
-  Text1_->setReadOnly(true);
-  Text1_->setFont(fixed);
-  Text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  const QFontMetrics m(fixed);
-  Text1_->setMinimumSize(m.horizontalAdvance(QString(48, QLatin1Char('0'))) + 24, m.lineSpacing() * 24);
+  Text1_ = NewFixedTextBox(this, QStringLiteral("Text1"), 48, 24);
 
   auto* cmdUscita = new QPushButton(QStringLiteral("&Terminer"), this);
   cmdUscita->setObjectName(QStringLiteral("cmdUscita"));

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <span>
 
+#include "platform/FixedTextBox.h"
 #include "platform/Messages.h"
 #include "platform/RequestWaiter.h"
 #include "records/FlashDump.h"
@@ -40,14 +41,8 @@ frmShowDataFlash::frmShowDataFlash(Shared& shared, RequestEvents& events, Messag
   };
   txtAddr_ = new QLineEdit(QStringLiteral("0"), this);
   txtAddr_->setObjectName(QStringLiteral("txtAddr"));
-  Text1_ = new QPlainTextEdit(this);
-  Text1_->setObjectName(QStringLiteral("Text1"));
-  Text1_->setReadOnly(true);
-  Text1_->setFont(fixed);
-  Text1_->setLineWrapMode(QPlainTextEdit::NoWrap);
   // 55 characters a row, 10 rows, plus the frame.
-  const QFontMetrics m(fixed);
-  Text1_->setMinimumSize(m.horizontalAdvance(QString(58, QLatin1Char('0'))) + 24, m.lineSpacing() * 11 + 12);
+  Text1_ = NewFixedTextBox(this, QStringLiteral("Text1"), 58, 11, 12);
 
   auto* cmdReadFlash = button("cmdReadFlash", QStringLiteral("Read"));
   auto* cmdEraseEven = button("cmdEraseEven", QStringLiteral("EraseEven."));

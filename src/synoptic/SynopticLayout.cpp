@@ -1,21 +1,51 @@
 #include "synoptic/SynopticLayout.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <string>
 #include <vector>
 
+#include "common/HistoryFile.h"  // kProbeCount, kProbeLabels
+
 namespace tarn {
+namespace {
 
-const std::array<const char*, kSynopticPlacements> kSynopticControlNames = {
-    "lblS1", "lblSP", "lblS3", "lblS4", "lblS5", "lblDebit",
-    "imgLedOUT0", "imgLedOUT1", "imgLedOUT2", "imgLedOUT3", "imgLedOUT4", "imgLedOUT5",
-    "imgLedOUT6", "imgLedOUT7", "imgLedOUT8", "imgLedOUT9", "imgLedOUT10",
-    "lblDefaut", "lblChoc",
-};
+// A list that starts with one entry a probe, in the probes' order, and goes on
+// with `rest`.
+template <std::size_t N>
+constexpr std::array<const char*, kProbeCount + N> ProbesThen(const std::array<const char*, kProbeCount>& probes,
+                                                              const std::array<const char*, N>& rest) {
+  std::array<const char*, kProbeCount + N> out{};
+  for (std::size_t i = 0; i < kProbeCount; ++i) out[i] = probes[i];
+  for (std::size_t i = 0; i < N; ++i) out[kProbeCount + i] = rest[i];
+  return out;
+}
 
-const std::array<const char*, kSynopticControls> kSynopticMarkerNames = {
-    "S1", "SP", "S3", "S4", "S5", "D\xC3\xA9" "bit",
-    "AL1", "C1", "T2", "T1", "Y6", "Y5", "CT1", "T3", "T1", "Y5", "C1",
-};
+// The probe labels' object names: "lbl" and the probe's label.
+const std::array<std::string, kProbeCount> kProbeLabelObjectNames = [] {
+  std::array<std::string, kProbeCount> names;
+  for (std::size_t i = 0; i < kProbeCount; ++i) names[i] = std::string("lbl") + kProbeLabels[i];
+  return names;
+}();
+
+std::array<const char*, kProbeCount> ProbeLabelObjectNames() {
+  std::array<const char*, kProbeCount> names{};
+  for (std::size_t i = 0; i < kProbeCount; ++i) names[i] = kProbeLabelObjectNames[i].c_str();
+  return names;
+}
+
+}  // namespace
+
+const std::array<const char*, kSynopticPlacements> kSynopticControlNames =
+    ProbesThen(ProbeLabelObjectNames(), std::array<const char*, kSynopticPlacements - kProbeCount>{
+                                            "lblDebit", "imgLedOUT0", "imgLedOUT1", "imgLedOUT2", "imgLedOUT3",
+                                            "imgLedOUT4", "imgLedOUT5", "imgLedOUT6", "imgLedOUT7", "imgLedOUT8",
+                                            "imgLedOUT9", "imgLedOUT10", "lblDefaut", "lblChoc"});
+
+const std::array<const char*, kSynopticControls> kSynopticMarkerNames =
+    ProbesThen(kProbeLabels, std::array<const char*, kSynopticControls - kProbeCount>{
+                                 "D\xC3\xA9" "bit", "AL1", "C1", "T2", "T1", "Y6", "Y5", "CT1", "T3", "T1", "Y5",
+                                 "C1"});
 
 // Per row: lblS1, lblSP, lblS3, lblS4, lblS5, lblDebit, then lamps 0..10, each
 // (Left, Top) in twips. The values are the drawings' own, odd ones included.
@@ -68,8 +98,8 @@ const SynopticRow* FindSynopticRow(int family, int number) {
 const SynopticRow& SynopticDesignRow() { return *FindSynopticRow(8, 4); }
 
 PixelSize SynopticControlSize(int placement) {
-  if (placement < 5) return kProbeLabelSize;
-  if (placement == 5) return kFlowLabelSize;
+  if (placement < kProbeCount) return kProbeLabelSize;
+  if (placement == kSynopticFlowLabel) return kFlowLabelSize;
   if (placement < kSynopticControls) return kLampSize;
   return kCaptionSize;
 }

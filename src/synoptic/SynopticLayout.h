@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/HistoryFile.h"  // kProbeCount
 #include "platform/Twips.h"  // TwipsToPixels: 15 twips a picture pixel
 
 namespace tarn {
@@ -23,7 +24,8 @@ struct TwipPoint {
 
 // The 17 controls a row places, in the order of a row: the five probe labels,
 // the flow label, then the lamps imgLedOUT(0..10).
-inline constexpr int kSynopticLabels = 6;
+inline constexpr int kSynopticFlowLabel = kProbeCount;
+inline constexpr int kSynopticLabels = kProbeCount + 1;
 inline constexpr int kSynopticLamps = 11;
 inline constexpr int kSynopticControls = kSynopticLabels + kSynopticLamps;
 // The placement adds the two captions that follow lamps 0 and 6.

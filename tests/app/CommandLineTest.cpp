@@ -3,6 +3,7 @@
 // (started without a display, so a window would fail them).
 
 #include "app/CommandLine.h"
+#include "support/Command.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -74,13 +75,9 @@ ProgramRun RunProgram(const std::string& program, const std::string& arguments) 
   const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb " +
                               std::string(TARN_BIN_DIR) + "/" + program + " " + arguments + " 2>" + errFile;
   ProgramRun r;
-  if (std::FILE* p = ::popen(command.c_str(), "r")) {
-    std::array<char, 4096> buf{};
-    std::size_t n = 0;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = ::pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+  const testing::CommandResult run = testing::RunCommand(command, /*withErrors=*/false);
+  r.out = run.output;
+  r.status = testing::ExitCode(run.status);
   if (std::FILE* e = std::fopen(errFile.c_str(), "r")) {
     std::array<char, 4096> buf{};
     std::size_t n = 0;

@@ -21,6 +21,7 @@
 #include "SimProcess.h"
 #include "app/Openers.h"
 #include "link/Shared.h"
+#include "panel/MainWindowParts.h"
 #include "panel/frmPannello.h"
 #include "Modem.h"  // the simulator's modem: its flood
 #include "platform/BoundedTextPane.h"
@@ -45,14 +46,14 @@ using testing::LocksOf;
 
 // A main window with the program's openers, its settings and controller
 // database in a folder of its own, and board 1234 on COM 1.
-class Panel : public ::testing::Test {
+class Panel : public ::testing::Test, protected testing::MainWindowParts {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     folder = dir.path().toStdString();
     std::string error;
     ASSERT_TRUE(board.start(TARN_BIN_DIR "/tarn-sim", {"--number", "1234"}, &error)) << error;
-    settings = std::make_unique<SettingsStore>(folder / "settings.ini");
+    openSettings("settings.ini");
     settings->set("PortDevice1", board.device());
     settings->set("LastMatricola", "1234");
     ControllerDatabase db;
@@ -67,8 +68,7 @@ class Panel : public ::testing::Test {
 
   // The panel as main.cpp starts it with --connect.
   void start(std::function<void()> quit = {}) {
-    window = std::make_unique<frmPannello>(shared, *settings, messages, dialogs);
-    if (quit) window->setQuitAction(std::move(quit));
+    makeWindow(std::move(quit));
     OpenerOptions options;
     options.connectAtStart = true;
     options.databaseFile = folder / "TarnControl.db";
@@ -80,14 +80,10 @@ class Panel : public ::testing::Test {
     if (QAction* item = window->menuItem(QStringLiteral("mnuNTarn"))) item->trigger();
   }
 
-  QTemporaryDir dir;
+  void TearDown() override { window.reset(); }  // before the board and the frames go
+
   fs::path folder;
   sim::SimProcess board;
-  Shared shared;
-  FakeMessages messages;
-  FakeFileDialogs dialogs;
-  std::unique_ptr<SettingsStore> settings;
-  std::unique_ptr<frmPannello> window;
   std::vector<std::string> frames;
 };
 

@@ -12,10 +12,17 @@
 
 #include "app/QtTranslations.h"
 #include "platform/QtFileDialogs.h"
-#include "platform/WindowRules.h"
+#include "support/TestMain.h"
 
 namespace tarn {
 namespace {
+
+// Started as a French user starts the program.
+const testing::AtStart kFrenchUser([] {
+  qputenv("LC_ALL", "fr_FR.UTF-8");
+  qputenv("LANG", "fr_FR.UTF-8");
+  qunsetenv("LANGUAGE");
+});
 
 QString Plain(QString text) { return text.remove(QLatin1Char('&')); }
 
@@ -58,14 +65,3 @@ TEST(QtTranslationsTest, UnderFrenchTheSaveBoxAndTheStandardButtonsAreFrench) {
 
 }  // namespace
 }  // namespace tarn
-
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  // Started as a French user starts the program.
-  qputenv("LC_ALL", "fr_FR.UTF-8");
-  qputenv("LANG", "fr_FR.UTF-8");
-  qunsetenv("LANGUAGE");
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  tarn::PanelApplication app(argc, argv);
-  return RUN_ALL_TESTS();
-}

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "app/SynopticOpeners.h"
+#include "panel/MainWindowParts.h"
 #include "panel/frmPannello.h"
 #include "platform/ControllerDatabase.h"
 #include "platform/NativeWindowWatch.h"
@@ -30,14 +31,12 @@ struct SilentLine : LinkPort {
   bool write(std::string_view) override { return true; }
 };
 
-class Openers : public ::testing::Test {
+class Openers : public ::testing::Test, protected testing::MainWindowParts {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     folder = dir.path().toStdString();
-    settings = std::make_unique<SettingsStore>(folder / "t.ini");
-    window = std::make_unique<frmPannello>(shared, *settings, messages, dialogs);
-    window->setQuitAction([] {});
+    makeWindow([] {});
     window->setFramePort(&line);
     InstallSynopticOpeners(*window, folder, ControllerDatabase::fileIn(folder), [this](frmTemperatureCas1& s) {
       ++created;
@@ -60,14 +59,8 @@ class Openers : public ::testing::Test {
     window.reset();
   }
 
-  QTemporaryDir dir;
   std::filesystem::path folder;
-  Shared shared;
-  FakeMessages messages;
-  FakeFileDialogs dialogs;
   SilentLine line;
-  std::unique_ptr<SettingsStore> settings;
-  std::unique_ptr<frmPannello> window;
   QTimer* answerInfo = nullptr;
   int created = 0;
   int identifications = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "support/LocaleGuard.h"
 
 #include <fstream>
@@ -166,8 +168,13 @@ TEST(Numbers, LeadingNumbersAreReadExactlyAndRoundedHalfToEven) {
   const Case cases[] = {
       {"  12.5abc", 12.5}, {"-3", -3}, {"+7", 7}, {".5", 0.5}, {"5.", 5}, {"abc", 0}, {"-", 0}, {"", 0},
       {"1e3", 1},  // no exponent: the number stops at the letter
+      // 15 digits are summed exactly, longer runs go through the rounded conversion.
+      {"999999999999999", 999999999999999.0}, {"-123456789012345x", -123456789012345.0},
+      {"12345678901234567890123", 12345678901234567890123.0}, {"00000000000000000007", 7},
   };
   for (const Case& c : cases) EXPECT_EQ(LeadingNumber(c.text), c.value) << c.text;
+  for (const char* zero : {"-0", "-0.0", "-.0", "-00000000000000000000"})
+    EXPECT_FALSE(std::signbit(LeadingNumber(zero))) << zero;  // no negative zero
   bool inRange = false;
   EXPECT_EQ(LeadingInt16("12.5", inRange), 12);
   EXPECT_TRUE(inRange);

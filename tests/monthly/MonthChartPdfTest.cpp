@@ -13,6 +13,7 @@
 #include "pdf/IntelJPEGLibrary.h"
 #include "pdf/PdfNotifier.h"
 #include "support/Ci.h"
+#include "support/Command.h"
 #include "support/RecordingNotifier.h"
 
 namespace tarn {
@@ -20,26 +21,15 @@ namespace {
 
 using monthlytest::TempFolder;
 
+using testing::Quoted;
 using testing::RecordingNotifier;
+using testing::RunCommand;
 
 std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string RunTool(const std::string& command, int* status = nullptr) {
-  std::string out;
-  std::FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf{};
-  std::size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  const int s = ::pclose(p);
-  if (status) *status = s;
-  return out;
-}
-
-std::string Quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
 
 TEST(ChartPdfNames, ProposalFolderAndTexts) {
   const std::filesystem::path home = "/home/tech";
@@ -104,18 +94,17 @@ TEST_F(ChartPdfPage, LandscapeA4WithThreeHeadingsAndThePicture) {
   ASSERT_TRUE(WriteMonthChartPdf(notifier_, programFolder(), MonthChartPdfTexts(12, "2025", "Bellevue"),
                                  jpeg_, pdf));
   EXPECT_TRUE(notifier_.messages.empty());
-  int status = -1;
-  const std::string check = RunTool("qpdf --check " + Quoted(pdf), &status);
-  EXPECT_EQ(status, 0) << check;
+  const testing::CommandResult check = RunCommand("qpdf --check " + Quoted(pdf));
+  EXPECT_EQ(check.status, 0) << check.output;
   const std::string bytes = ReadFile(pdf);
-  const std::string info = RunTool("pdfinfo " + Quoted(pdf));
+  const std::string info = RunCommand("pdfinfo " + Quoted(pdf)).output;
   EXPECT_NE(info.find("Page size:       842 x 595 pts (A4)"), std::string::npos) << info;
   EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
   EXPECT_NE(bytes.find("831.00 0 0 485.00 5.00 30.00 cm /ImgJPEG1 Do Q"), std::string::npos);
   EXPECT_NE(bytes.find("/Filter [/DCTDecode ]"), std::string::npos);
   EXPECT_NE(bytes.find("/Title (PDF Graphique_Mensuel D\xE9" "cembre)"), std::string::npos);
   EXPECT_NE(bytes.find("0.000 0.000 1.000 rg"), std::string::npos);  // blue text
-  const std::string text = RunTool("pdftotext -layout " + Quoted(pdf) + " -");
+  const std::string text = RunCommand("pdftotext -layout " + Quoted(pdf) + " -").output;
   for (const char* heading :
        {"HOTEL:Bellevue", "Statistique du mois de Décembre 2025", "Température de production"}) {
     EXPECT_NE(text.find(heading), std::string::npos) << heading << "\n" << text;

@@ -10,6 +10,7 @@
 #include "common/HistoryFile.h"
 #include "monthly/StatsReport.h"
 #include "pdf/rkvPDF.h"
+#include "support/Command.h"
 #include "support/RecordingNotifier.h"
 
 namespace tarn {
@@ -180,20 +181,11 @@ TEST(StatsReportNamesTest, TitleAndProposedName) {
 // --- through the real writer
 
 using Notes = testing::RecordingNotifier;
+using testing::Quoted;
+using testing::RunCommand;
 
 PdfDateTime FixedTime() { return PdfDateTime{2024, 3, 7, 9, 5, 2}; }
 std::filesystem::path Fonts() { return std::filesystem::path(TARN_SOURCE_DIR) / "data" / "Fonts"; }
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  std::FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf{};
-  std::size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  ::pclose(p);
-  return out;
-}
 
 std::string ReadAll(const std::filesystem::path& f) {
   std::ifstream in(f, std::ios::binary);
@@ -242,16 +234,16 @@ TEST(StatsReportPdfTest, TheWriterMakesASoundPageWithRedRunsNamesAndGeometry) {
   const auto file = dir / "report.pdf";
   ASSERT_TRUE(WriteStatsReport(m, file, Fonts(), notes, FixedTime));
   EXPECT_TRUE(notes.messages.empty());
-  EXPECT_NE(Shell("qpdf --check '" + file.string() + "'").find("No syntax or stream encoding errors"),
+  EXPECT_NE(RunCommand("qpdf --check " + Quoted(file)).output.find("No syntax or stream encoding errors"),
             std::string::npos);
-  const std::string text = Shell("pdftotext -layout '" + file.string() + "' -");
+  const std::string text = RunCommand("pdftotext -layout " + Quoted(file) + " -").output;
   EXPECT_NE(text.find("Statistiques du mois de Février 2012"), std::string::npos) << text;
   EXPECT_NE(text.find("HOTEL:Hôtel (Lac)/Nord"), std::string::npos);
   EXPECT_NE(text.find("Chaudière principa"), std::string::npos);
   EXPECT_EQ(text.find("Chaudière principal"), std::string::npos);
   EXPECT_NE(text.find("Ballon eau chaude1"), std::string::npos);
   EXPECT_EQ(text.find("sous-sol"), std::string::npos);
-  EXPECT_NE(Shell("pdfinfo '" + file.string() + "'").find("Hôtel (Lac)/Nord"), std::string::npos);
+  EXPECT_NE(RunCommand("pdfinfo " + Quoted(file)).output.find("Hôtel (Lac)/Nord"), std::string::npos);
 
   const std::string pdf = ReadAll(file);
   std::vector<TextRun> red;
@@ -282,7 +274,7 @@ TEST(StatsReportPdfTest, ThirtyOneDaysPutTheLastRecapRuleAt820) {
   const std::string pdf = ReadAll(file);
   EXPECT_NE(pdf.find("7.00 97.00 m 42.00 97.00 l S"), std::string::npos);   // closing rule at 745
   EXPECT_NE(pdf.find("12.00 22.00 m 45.33 22.00 l S"), std::string::npos);  // last recap row at 820
-  EXPECT_EQ(Shell("pdfinfo '" + file.string() + "'").find("Pages:          2"), std::string::npos);
+  EXPECT_EQ(RunCommand("pdfinfo " + Quoted(file)).output.find("Pages:          2"), std::string::npos);
 }
 
 // The report is drawn straight onto the writer; the list of operations must

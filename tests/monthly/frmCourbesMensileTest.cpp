@@ -29,6 +29,7 @@
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
 #include "support/Ci.h"
+#include "support/Command.h"
 #include "support/Unprivileged.h"
 
 namespace tarn {
@@ -37,18 +38,6 @@ namespace {
 using monthlytest::TempFolder;
 
 constexpr int kAddress = 1234;
-
-std::string RunTool(const std::string& command, int* status = nullptr) {
-  std::string out;
-  std::FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int s = ::pclose(p);
-  if (status) *status = s;
-  return out;
-}
 
 std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -447,12 +436,11 @@ TEST_F(ChartPdf, WritesTheLandscapePageOpensItOnceAndLeavesNoTemporary) {
   EXPECT_EQ(w->currentFile(), pdf);
   EXPECT_TRUE(Button(*w, "CmdPDF")->isEnabled());
 
-  int status = -1;
-  const std::string check = RunTool("qpdf --check '" + pdf.string() + "'", &status);
-  EXPECT_EQ(status, 0) << check;
+  const testing::CommandResult check = testing::RunCommand("qpdf --check " + testing::Quoted(pdf));
+  EXPECT_EQ(check.status, 0) << check.output;
   const std::string bytes = ReadFile(pdf);
   EXPECT_NE(bytes.find("831.00 0 0 485.00 5.00 30.00 cm /ImgJPEG1 Do Q"), std::string::npos);
-  const std::string images = RunTool("pdfimages -list '" + pdf.string() + "'");
+  const std::string images = testing::RunCommand("pdfimages -list " + testing::Quoted(pdf)).output;
   EXPECT_NE(images.find("jpeg"), std::string::npos) << images;
   EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 3) << images;  // two header lines, one image
   // The picture is the window, its top 95 %, in device pixels.
@@ -460,7 +448,7 @@ TEST_F(ChartPdf, WritesTheLandscapePageOpensItOnceAndLeavesNoTemporary) {
   const int height = static_cast<int>(std::nearbyint(w->height() * 0.95));  // halves to even
   EXPECT_NE(bytes.find("/Width " + std::to_string(width) + "\r\n/Height " + std::to_string(height)),
             std::string::npos);
-  const std::string text = RunTool("pdftotext -layout '" + pdf.string() + "' -");
+  const std::string text = testing::RunCommand("pdftotext -layout " + testing::Quoted(pdf) + " -").output;
   for (const char* heading :
        {"HOTEL:Bellevue", "Statistique du mois de Décembre 2026", "Température de production"}) {
     EXPECT_NE(text.find(heading), std::string::npos) << heading;

@@ -20,6 +20,7 @@
 #include "platform/ProgramFolder.h"
 #include "records/ConfigDisplay.h"
 #include "records/MessageTables.h"
+#include "support/Ci.h"
 #include "support/RecordingNotifier.h"
 #include "support/TempDir.h"
 #include "synoptic/SynopticChoice.h"
@@ -34,7 +35,7 @@ class InstalledTree : public ::testing::Test {
  protected:
   void SetUp() override {
     const char* root = std::getenv("TARN_INSTALLED_ROOT");
-    if (root == nullptr || *root == '\0') GTEST_SKIP() << "TARN_INSTALLED_ROOT names no unpacked package";
+    if (root == nullptr || *root == '\0') TARN_MISSING("TARN_INSTALLED_ROOT names no unpacked package");
     root_ = root;
     ProgramFolderInputs in;
     in.executable = root_ / "usr/bin/tarnscope";

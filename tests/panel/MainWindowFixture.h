@@ -28,6 +28,7 @@
 #include "panel/FrontPanelModel.h"
 #include "panel/KeyPicture.h"
 #include "panel/Passwords.h"
+#include "panel/MainWindowParts.h"
 #include "panel/frmPannello.h"
 #include "panel/frmPassWord.h"
 #include "panel/frmSplash.h"
@@ -39,11 +40,12 @@
 
 namespace tarn {
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public ::testing::Test, protected testing::MainWindowParts {
  protected:
   void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+  void TearDown() override { window.reset(); }  // before quietLine goes
 
-  std::filesystem::path settingsFile() const { return std::filesystem::path(dir.path().toStdString()) / "t.ini"; }
+  std::filesystem::path settingsFile() const { return folder() / "t.ini"; }
 
   // Settings written before the window starts.
   void preset(std::initializer_list<std::pair<const char*, const char*>> values) {
@@ -62,10 +64,8 @@ class MainWindow : public ::testing::Test {
   }
 
   frmPannello& start() {
-    settings = std::make_unique<SettingsStore>(settingsFile());
-    window = std::make_unique<frmPannello>(shared, *settings, messages, dialogs);
-    window->setQuitAction([this] { ++quits; });
-    return *window;
+    openSettings();
+    return makeWindow([this] { ++quits; });
   }
 
   bool enabled(const char* name) const {
@@ -91,12 +91,6 @@ class MainWindow : public ::testing::Test {
     return w;
   }
 
-  QTemporaryDir dir;
-  Shared shared;
-  FakeMessages messages;
-  FakeFileDialogs dialogs;
-  std::unique_ptr<SettingsStore> settings;
-  std::unique_ptr<frmPannello> window;
   int quits = 0;
 };
 

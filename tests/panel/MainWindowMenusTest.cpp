@@ -212,7 +212,7 @@ TEST_F(MainWindow, LevelsTwoAndThreeNeedTheirPasswordAndAGrantedRequest) {
       {2, "", Outcome::None, false, "Acc\xC3\xA8s refus\xC3\xA9 ! Mot de passe invalide", MessageIcon::Critical},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.level << " " << r.typed);
+    SCOPED_TRACE(::testing::Message() << r.level << " " << r.typed);
     messages.boxes.clear();
     shared.LevelRequest = kIdle;
     shared.AuthLevel = 0;

@@ -13,6 +13,7 @@
 #include "SimProcess.h"
 #include "link/Shared.h"
 #include "panel/FrontPanelModel.h"
+#include "panel/MainWindowParts.h"
 #include "panel/frmPannello.h"
 #include "platform/Lamp.h"
 #include "platform/SettingsStore.h"
@@ -37,17 +38,15 @@ QString expectedDisplay(const sim::BoardConfig& config) {
   return show(lines[0]) + QLatin1Char('\n') + show(lines[1]);
 }
 
-class PanelWithSimulator : public ::testing::Test {
+class PanelWithSimulator : public ::testing::Test, protected testing::MainWindowParts {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     std::string error;
     ASSERT_TRUE(board.start(TARN_BIN_DIR "/tarn-sim", {"--freeze", "--number", "1234"}, &error)) << error;
-    settings = std::make_unique<SettingsStore>(std::filesystem::path(dir.path().toStdString()) / "t.ini");
-    window = std::make_unique<frmPannello>(shared, *settings, messages, dialogs);
-    window->setQuitAction([] {});
-    window->show();
+    makeWindow([] {}).show();
   }
+  void TearDown() override { window.reset(); }  // before the board goes
 
   // What the registry's "C&onnecter" does for a direct line.
   bool connect() {
@@ -61,13 +60,7 @@ class PanelWithSimulator : public ::testing::Test {
     return true;
   }
 
-  QTemporaryDir dir;
   sim::SimProcess board;
-  Shared shared;
-  FakeMessages messages;
-  FakeFileDialogs dialogs;
-  std::unique_ptr<SettingsStore> settings;
-  std::unique_ptr<frmPannello> window;
 };
 
 TEST_F(PanelWithSimulator, ShowsTheBoardsDisplayWithinOneSecondOfTheHandshake) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Command.h"
 #include "support/RecordingNotifier.h"
 #include "support/TempDir.h"
 
@@ -43,23 +44,10 @@ inline void writeFile(const std::filesystem::path& file, const std::string& byte
   out << bytes;
 }
 
-struct CommandResult {
-  int status = -1;
-  std::string output;  // stdout and stderr together
-};
-
-inline CommandResult run(const std::string& command) {
-  CommandResult r;
-  std::FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  std::size_t n = 0;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-  r.status = ::pclose(p);
-  return r;
-}
-
-inline std::string quoted(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+// A PDF tool's run: its output and errors together.
+using testing::CommandResult;
+inline CommandResult run(const std::string& command) { return testing::RunCommand(command); }
+inline std::string quoted(const std::filesystem::path& p) { return testing::Quoted(p); }
 
 // A writer set up like the reports: fonts from data/Fonts, points, the fixed clock.
 inline void prepare(rkvPDF& pdf, const std::filesystem::path& file) {

@@ -82,7 +82,7 @@ TEST(CupsPrint, ARealSchedulerRefusesTheJobsOfARejectingQueue) {
 TEST(CupsPrint, APrinterDeletedAfterItWasChosenGivesTheSchedulersReason) {
   PrivateScheduler cups;
   std::string why;
-  if (!cups.start({QStringLiteral("Bureau"), QStringLiteral("Ancienne")}, why)) GTEST_SKIP() << why;
+  if (!cups.start({QStringLiteral("Bureau"), QStringLiteral("Ancienne")}, why)) TARN_MISSING(why);
   qputenv("CUPS_SERVER", cups.server().toUtf8());
   cupsSetServer(cups.server().toUtf8().constData());
   SystemPrinterService printers;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 #include "TestFiles.h"
@@ -169,6 +171,40 @@ TEST_F(EventDownloadTest, FilesThatCannotBeWrittenLeaveTheOlderOne) {
   EXPECT_EQ(ReadBytes(folder / "a.evn"), "older\r\n");
   EXPECT_EQ(boxes.size(), 2u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+// A write that fails in the middle of the file, the flush to the disk and the
+// rename into place: the box and the file's line give the writer's own reason,
+// which names the file and the system's words, and the older file stays.
+TEST_F(EventDownloadTest, AFailedWriteSaysWhyInItsBoxAndItsLine) {
+  const std::filesystem::path path = folder / "a.evn";
+  const struct {
+    AtomicFile::Step step;
+    int nth;           // the step's call that fails
+    const char* what;  // the writer's words
+    int error;         // the system's reason
+  } cases[] = {
+      {AtomicFile::Step::Write, 3, "Ecriture impossible dans le fichier", ENOSPC},
+      {AtomicFile::Step::Sync, 1, "Ecriture impossible dans le fichier", EIO},
+      {AtomicFile::Step::Rename, 1, "Impossible de remplacer le fichier", EACCES},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what + std::string(" #") + std::to_string(c.nth));
+    test::WriteBytes(path, "older\r\n");
+    FakeEventBoard board(s);
+    EventDownload run(s, std::ref(board));
+    std::vector<std::string> boxes;
+    run.onFailure = [&](const std::string& t) { boxes.push_back(t); };
+    int calls = 0;
+    AtomicFile::faultForTests() = [&](AtomicFile::Step step) { return step == c.step && ++calls == c.nth; };
+    EXPECT_EQ(run.run(path, kDownloadTime), EventDownload::End::FileFailed);
+    AtomicFile::faultForTests() = nullptr;
+    const std::string why = std::string(c.what) + " " + path.string() + " (" + std::strerror(c.error) + ")";
+    EXPECT_EQ(boxes, std::vector<std::string>{why});
+    EXPECT_NE(run.details().find("\u00E9chec \u00E9criture : " + why + "\r\n"), std::string::npos) << run.details();
+    EXPECT_EQ(ReadBytes(path), "older\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  }
 }
 
 TEST_F(EventDownloadTest, LinesEqualTheBoardsRecordsThroughThePollMachine) {

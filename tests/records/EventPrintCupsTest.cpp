@@ -17,6 +17,7 @@
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
 #include "records/frmEvenement.h"
+#include "support/Ci.h"
 #include "support/PrivateScheduler.h"
 
 namespace tarn {
@@ -26,7 +27,7 @@ TEST(EventPrintout, RefusedOrGoneQueuesSayWhyAgainstARealScheduler) {
   testing::PrivateScheduler cups;
   std::string why;
   if (!cups.start({QStringLiteral("Bureau"), QStringLiteral("Refus"), QStringLiteral("Ancienne")}, why))
-    GTEST_SKIP() << why;
+    TARN_MISSING(why);
   ASSERT_TRUE(cups.reject(QStringLiteral("Refus"), QStringLiteral("Plus de papier"), why)) << why;
   qputenv("CUPS_SERVER", cups.server().toUtf8());
   cupsSetServer(cups.server().toUtf8().constData());

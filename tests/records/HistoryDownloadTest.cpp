@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "TestFiles.h"
 #include "common/AtomicFile.h"
 #include "common/HistoryFile.h"
@@ -317,6 +320,75 @@ TEST_F(HistoryDownloadTest, FilesThatCannotBeWrittenEndTheRun) {
   EXPECT_FALSE(boxes[0].empty());
   EXPECT_EQ(run.details().find(" ok "), std::string::npos) << run.details();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+// The writer's failures: a write in the middle of the day, the flush to the
+// disk, the rename into place. The box of the download and of the one-day
+// loader, and the download's details, give the writer's own reason, naming
+// the file and the system's words; the older file stays.
+struct WriteFault {
+  AtomicFile::Step step;
+  int nth;           // the step's call that fails
+  const char* what;  // the writer's words
+  int error;         // the system's reason
+};
+constexpr WriteFault kWriteFaults[] = {
+    {AtomicFile::Step::Write, 300, "Ecriture impossible dans le fichier", ENOSPC},
+    {AtomicFile::Step::Sync, 1, "Ecriture impossible dans le fichier", EIO},
+    {AtomicFile::Step::Rename, 1, "Impossible de remplacer le fichier", EACCES},
+};
+
+std::string WriteFaultText(const WriteFault& c, const std::filesystem::path& file) {
+  return std::string(c.what) + " " + file.string() + " (" + std::strerror(c.error) + ")";
+}
+
+void InjectWriteFault(const WriteFault& c) {
+  AtomicFile::faultForTests() = [c, calls = 0](AtomicFile::Step step) mutable {
+    return step == c.step && ++calls == c.nth;
+  };
+}
+
+TEST_F(HistoryDownloadTest, AFailedWriteSaysWhyInItsBoxAndTheDetails) {
+  BoardRig rig(s, Config());
+  readTable(rig);
+  const DayEntry e = s.DayTable[39];
+  const auto path = HistoryFileName(folder, kAddress, e.Year + 2000, e.Month, e.Day);
+  for (const WriteFault& c : kWriteFaults) {
+    SCOPED_TRACE(c.what + std::string(" #") + std::to_string(c.nth));
+    test::WriteBytes(path, "older\r\n");
+    HistoryDownload run(s, rig.asker());
+    std::vector<std::string> boxes;
+    run.onFailure = [&](const std::string& t) { boxes.push_back(t); };
+    InjectWriteFault(c);
+    EXPECT_EQ(run.run(39, 39, 40, folder, true, kNow), HistoryDownload::End::FileFailed);
+    AtomicFile::faultForTests() = nullptr;
+    const std::string why = WriteFaultText(c, path);
+    EXPECT_EQ(boxes, std::vector<std::string>{why});
+    EXPECT_NE(run.details().find("  " + why + "\r\n"), std::string::npos) << run.details();
+    EXPECT_EQ(ReadBytes(path), "older\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  }
+}
+
+TEST_F(HistoryDownloadTest, AFailedWriteOfTheOneDayLoaderSaysWhyInItsBox) {
+  BoardRig rig(s, Config());
+  s.LogStartSample = 13 * 720;
+  s.LogHeaderText = "05/01/2027";
+  s.LogDay = 5;
+  const auto path = folder / "day.log";
+  for (const WriteFault& c : kWriteFaults) {
+    SCOPED_TRACE(c.what + std::string(" #") + std::to_string(c.nth));
+    test::WriteBytes(path, "older\r\n");
+    OneDayLoader loader(s, rig.asker());
+    std::vector<std::string> boxes;
+    loader.onFailure = [&](const std::string& t) { boxes.push_back(t); };
+    InjectWriteFault(c);
+    EXPECT_EQ(loader.run(path), OneDayLoader::End::FileFailed);
+    AtomicFile::faultForTests() = nullptr;
+    EXPECT_EQ(boxes, std::vector<std::string>{WriteFaultText(c, path)});
+    EXPECT_EQ(ReadBytes(path), "older\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  }
 }
 
 TEST_F(HistoryDownloadTest, EmptyListsAndReversedRangesDownloadNothing) {

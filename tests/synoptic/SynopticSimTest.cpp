@@ -17,6 +17,7 @@
 #include "SessionBoard.h"
 #include "app/SynopticOpeners.h"
 #include "platform/ControllerDatabase.h"
+#include "panel/MainWindowParts.h"
 #include "panel/frmPannello.h"
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
@@ -42,7 +43,7 @@ struct Recorder : LinkPort {
   }
 };
 
-class SynopticWithSimulator : public ::testing::Test {
+class SynopticWithSimulator : public ::testing::Test, protected testing::MainWindowParts {
  protected:
   // The board of `generation` and `family`, lost at virtual time `hangupAtMs`
   // (-1 never), connected; then "&Supervision" opens the synoptic.
@@ -52,10 +53,7 @@ class SynopticWithSimulator : public ::testing::Test {
     config.freeze = true;
     config.generation = generation;
     config.family = family;
-    const std::filesystem::path folder = dir.path().toStdString();
-    settings = std::make_unique<SettingsStore>(folder / "t.ini");
-    window = std::make_unique<frmPannello>(shared, *settings, messages, dialogs);
-    window->setQuitAction([] {});
+    makeWindow([] {});
     board = std::make_unique<sim::SessionBoard>(window->session(), config, hangupAtMs);
     recorder.line = board.get();
     window->setFramePort(&recorder);
@@ -63,7 +61,7 @@ class SynopticWithSimulator : public ::testing::Test {
                      [this](Request r, Outcome) {
                        if (r == Request::Measure) recorder.log += 'S';
                      });
-    InstallSynopticOpeners(*window, folder, ControllerDatabase::fileIn(folder), [](frmTemperatureCas1& s) {
+    InstallSynopticOpeners(*window, folder(), ControllerDatabase::fileIn(folder()), [](frmTemperatureCas1& s) {
       s.setDecimalSeparator('.');
       s.setRefreshTimerActive(false);  // the test runs its ticks
     });
@@ -121,14 +119,8 @@ class SynopticWithSimulator : public ::testing::Test {
     return texts;
   }
 
-  QTemporaryDir dir;
   sim::BoardConfig config;
-  Shared shared;
-  FakeMessages messages;
-  FakeFileDialogs dialogs;
   Recorder recorder;
-  std::unique_ptr<SettingsStore> settings;
-  std::unique_ptr<frmPannello> window;
   std::unique_ptr<sim::SessionBoard> board;
 };
 
