@@ -19,14 +19,26 @@
 #include "app/SynopticOpeners.h"
 #include "link/PollMachine.h"  // LinkPort
 #include "platform/ProgramFolder.h"
-#include "platform/WindowRules.h"
 #include "synoptic/SynopticChoice.h"
+#include "support/TempDir.h"
+#include "support/TestMain.h"
 #include "synoptic/frmTemperatureCas1.h"
 
 namespace tarn {
 namespace {
 
 constexpr QSize kSmallScreen(1024, 600);
+
+// The screen is chosen before the application starts: a configuration of the
+// offscreen platform with one 1024x600 screen, in a folder removed at the end.
+const testing::TempDir kScreenFolder("tarn-screen");
+const testing::AtStart kSmallScreenFirst([] {
+  const std::filesystem::path config = kScreenFolder / "screen.json";
+  std::ofstream(config) << "{\"screens\": [{\"name\": \"small\", \"x\": 0, \"y\": 0, \"width\": "
+                        << kSmallScreen.width() << ", \"height\": " << kSmallScreen.height()
+                        << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
+  qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config.string()));
+});
 
 bool Fits(const QWidget& window) {
   const QRect screen = window.screen()->availableGeometry();
@@ -116,18 +128,3 @@ TEST(SmallScreen, TheSynopticFitsAndItsPictureScrolls) {
 
 }  // namespace
 }  // namespace tarn
-
-// The screen is chosen before the application starts: a configuration of the
-// offscreen platform with one 1024x600 screen.
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  tarn::testing::TempDir dir("tarn-screen");
-  const std::filesystem::path config = dir / "screen.json";
-  std::ofstream(config) << "{\"screens\": [{\"name\": \"small\", \"x\": 0, \"y\": 0, \"width\": "
-                        << tarn::kSmallScreen.width() << ", \"height\": " << tarn::kSmallScreen.height()
-                        << ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n";
-  qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config.string()));
-  tarn::PanelApplication app(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("TarnScope"));
-  return RUN_ALL_TESTS();
-}
