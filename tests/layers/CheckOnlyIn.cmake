@@ -1,24 +1,87 @@
 cmake_minimum_required(VERSION 3.25)
-# Fails when a line matching REGEX stands in a source file under ROOT's src/
-# and tools/ other than the ALLOWED ones (paths from ROOT, separated by "|"):
-# the one mechanism a rule lives in is the only place that may do the thing.
-# WHAT names the rule in the failure.
-file(GLOB_RECURSE files ${ROOT}/src/*.cpp ${ROOT}/src/*.h ${ROOT}/tools/*.cpp ${ROOT}/tools/*.h)
+# Fails when a line matching REGEX stands in a source file (.cpp .h .hpp .cc)
+# under ROOT's SCOPE folders other than the ALLOWED ones: the one mechanism a
+# rule lives in is the only place that may do the thing. A line that is only a
+# // comment is no use (a comment may name what it warns against).
+#   ROOT     the source tree
+#   REGEX    what goes around the mechanism
+#   WHAT     the rule, named in the failure
+#   ALLOWED  the files of the mechanism, from ROOT, separated by "|" (may be empty)
+#   SCOPE    the folders read, separated by "|" (default src|tools)
+#   USED     optional: at least one file outside ALLOWED must match it, so that
+#            a moved or renamed tree cannot pass unread
+# The files are listed when the check runs, so a file added since the
+# configuration is read too.
+if(NOT DEFINED SCOPE OR SCOPE STREQUAL "")
+  set(SCOPE "src|tools")
+endif()
+string(REPLACE "|" ";" scope "${SCOPE}")
 string(REPLACE "|" ";" allowed "${ALLOWED}")
+set(files "")
+foreach(folder IN LISTS scope)
+  file(GLOB_RECURSE found ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.hpp
+    ${ROOT}/${folder}/*.cc)
+  list(APPEND files ${found})
+endforeach()
+string(ASCII 1 semicolon)
+string(ASCII 2 open)
+string(ASCII 3 close)
+string(ASCII 4 backslash)
 set(bad "")
+set(users 0)
 foreach(f IN LISTS files)
   file(RELATIVE_PATH rel ${ROOT} ${f})
   if(rel IN_LIST allowed)
     continue()
   endif()
-  file(STRINGS ${f} lines REGEX "${REGEX}")
-  if(lines)
-    list(APPEND bad "${rel}: ${lines}")
+  file(STRINGS ${f} hits REGEX "${REGEX}")
+  if(hits)
+    # Read again line by line: a CMake list splits a line at each ";" and
+    # keeps lines together inside "[...]" or after a "\", so those are set
+    # aside first.
+    file(READ ${f} text)
+    string(REPLACE "\\" "${backslash}" text "${text}")
+    string(REPLACE ";" "${semicolon}" text "${text}")
+    string(REPLACE "[" "${open}" text "${text}")
+    string(REPLACE "]" "${close}" text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
+    set(number 0)
+    foreach(line IN LISTS lines)
+      math(EXPR number "${number} + 1")
+      string(REPLACE "${open}" "[" code "${line}")
+      string(REPLACE "${close}" "]" code "${code}")
+      string(REPLACE "${semicolon}" ";" code "${code}")
+      string(REPLACE "${backslash}" "\\" code "${code}")
+      if(code MATCHES "${REGEX}" AND NOT code MATCHES "^[ \t]*//")
+        string(STRIP "${line}" line)
+        list(APPEND bad "${rel}:${number}: ${line}")
+      endif()
+    endforeach()
+  endif()
+  if(DEFINED USED AND NOT USED STREQUAL "")
+    file(STRINGS ${f} uses REGEX "${USED}")
+    if(uses)
+      math(EXPR users "${users} + 1")
+    endif()
   endif()
 endforeach()
 if(bad)
-  string(REPLACE ";" "\n" bad "${bad}")
-  message(FATAL_ERROR "${WHAT}; only ${ALLOWED} may:\n${bad}")
+  string(REPLACE ";" "\n  " bad "${bad}")
+  string(REPLACE "${semicolon}" ";" bad "${bad}")
+  string(REPLACE "${open}" "[" bad "${bad}")
+  string(REPLACE "${close}" "]" bad "${bad}")
+  string(REPLACE "${backslash}" "\\" bad "${bad}")
+  if(ALLOWED STREQUAL "")
+    set(only "no file")
+  else()
+    string(REPLACE "|" ", " only "${ALLOWED}")
+    set(only "only ${only}")
+  endif()
+  message(FATAL_ERROR "A file goes around the one place of a rule: ${WHAT}; ${only} may:\n  ${bad}")
 endif()
 list(LENGTH files count)
+if(DEFINED USED AND NOT USED STREQUAL "" AND users EQUAL 0)
+  message(FATAL_ERROR "No file under ${ROOT} (${SCOPE}) uses the mechanism (${USED}) of the rule: ${WHAT}; "
+    "${count} files read")
+endif()
 message(STATUS "${count} files checked: ${WHAT}")
