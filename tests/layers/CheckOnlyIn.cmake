@@ -1,13 +1,15 @@
 cmake_minimum_required(VERSION 3.25)
-# Fails when a line matching REGEX stands in a source file (.cpp .h .hpp .cc)
-# under ROOT's SCOPE folders other than the ALLOWED ones: the one mechanism a
-# rule lives in is the only place that may do the thing. A line that is only a
-# // comment is no use (a comment may name what it warns against).
+# Fails when a line matching REGEX stands in a source file (.cpp .h .hpp .cc
+# unless EXT names others) under ROOT's SCOPE folders other than the ALLOWED
+# ones: the one mechanism a rule lives in is the only place that may do the
+# thing. A line that is only a comment (// in C++, # in a shell script) does
+# not count: a comment may name what it warns against.
 #   ROOT     the source tree
 #   REGEX    what goes around the mechanism
 #   WHAT     the rule, named in the failure
 #   ALLOWED  the files of the mechanism, from ROOT, separated by "|" (may be empty)
 #   SCOPE    the folders read, separated by "|" (default src|tools)
+#   EXT      the files' endings read, separated by "|" (default cpp|h|hpp|cc)
 #   USED     optional: at least one file outside ALLOWED must match it, so that
 #            a moved or renamed tree cannot pass unread
 # The files are listed when the check runs, so a file added since the
@@ -15,14 +17,20 @@ cmake_minimum_required(VERSION 3.25)
 if(NOT DEFINED SCOPE OR SCOPE STREQUAL "")
   set(SCOPE "src|tools")
 endif()
+if(NOT DEFINED EXT OR EXT STREQUAL "")
+  set(EXT "cpp|h|hpp|cc")
+endif()
 string(REPLACE "|" ";" scope "${SCOPE}")
+string(REPLACE "|" ";" endings "${EXT}")
 string(REPLACE "|" ";" allowed "${ALLOWED}")
 set(files "")
 foreach(folder IN LISTS scope)
-  file(GLOB_RECURSE found ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.hpp
-    ${ROOT}/${folder}/*.cc)
-  list(APPEND files ${found})
+  foreach(ending IN LISTS endings)
+    file(GLOB_RECURSE found ${ROOT}/${folder}/*.${ending})
+    list(APPEND files ${found})
+  endforeach()
 endforeach()
+list(REMOVE_DUPLICATES files)
 string(ASCII 1 semicolon)
 string(ASCII 2 open)
 string(ASCII 3 close)
@@ -45,6 +53,10 @@ foreach(f IN LISTS files)
     string(REPLACE "[" "${open}" text "${text}")
     string(REPLACE "]" "${close}" text "${text}")
     string(REPLACE "\n" ";" lines "${text}")
+    set(comment "^[ \t]*//")
+    if(f MATCHES "\\.(sh|bash)$")
+      set(comment "^[ \t]*#")
+    endif()
     set(number 0)
     foreach(line IN LISTS lines)
       math(EXPR number "${number} + 1")
@@ -52,7 +64,7 @@ foreach(f IN LISTS files)
       string(REPLACE "${close}" "]" code "${code}")
       string(REPLACE "${semicolon}" ";" code "${code}")
       string(REPLACE "${backslash}" "\\" code "${code}")
-      if(code MATCHES "${REGEX}" AND NOT code MATCHES "^[ \t]*//")
+      if(code MATCHES "${REGEX}" AND NOT code MATCHES "${comment}")
         string(STRIP "${line}" line)
         list(APPEND bad "${rel}:${number}: ${line}")
       endif()
