@@ -28,7 +28,7 @@
 #include "curves/DayFile.h"
 #include "curves/LiveCurvesEngine.h"
 #include "curves/plot/PlotWidget.h"
-#include "platform/WindowRules.h"
+#include "WindowBenchMain.h"
 
 namespace {
 
@@ -217,11 +217,7 @@ BENCHMARK(BM_LiveMemory72hVs48h)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  tarn::PanelApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = tarn::RunWindowBenchmarks(argc, argv);
   std::remove(DayFilePath().string().c_str());
-  return 0;
+  return status;
 }

@@ -23,7 +23,7 @@
 #include "pdf/IntelJPEGLibrary.h"
 #include "pdf/PdfNotifier.h"
 #include "platform/DibQt.h"
-#include "platform/WindowRules.h"
+#include "WindowBenchMain.h"
 
 namespace {
 
@@ -153,11 +153,4 @@ BENCHMARK(BM_ChartPdf)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  tarn::PanelApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tarn::RunWindowBenchmarks(argc, argv); }

@@ -13,7 +13,7 @@
 #include <QTextCursor>
 
 #include "platform/BoundedTextPane.h"
-#include "platform/WindowRules.h"
+#include "WindowBenchMain.h"
 
 namespace {
 
@@ -55,11 +55,4 @@ BENCHMARK_TEMPLATE(BM_PieceAfterPrefix, QPlainTextEdit)->Arg(0)->Arg(64 * 1024)-
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  tarn::PanelApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tarn::RunWindowBenchmarks(argc, argv); }

@@ -18,6 +18,7 @@
 #include "app/CurvesOpeners.h"
 #include "app/Openers.h"
 #include "link/Shared.h"
+#include "panel/MainWindowParts.h"
 #include "panel/frmPannello.h"
 #include "platform/NativeWindowWatch.h"
 #include "platform/RequestWaiter.h"
@@ -38,15 +39,13 @@ struct SilentLine : LinkPort {
   bool write(std::string_view) override { return true; }
 };
 
-class ModalWindows : public ::testing::Test {
+class ModalWindows : public ::testing::Test, protected testing::MainWindowParts {
  protected:
   void SetUp() override {
-    settings = std::make_unique<SettingsStore>(dir / "t.ini");
-    window = std::make_unique<frmPannello>(shared, *settings, messages, dialogs);
-    window->setQuitAction([] {});
+    makeWindow([] {});
     window->setFramePort(&line);
     OpenerOptions options;
-    options.databaseFile = dir / "TarnControl.db";
+    options.databaseFile = folder() / "TarnControl.db";
     InstallWindowOpeners(*window, options);
     window->session().startPolling();  // a link that polls: asks wait for their answer
     window->SetConnectionOK();
@@ -76,13 +75,9 @@ class ModalWindows : public ::testing::Test {
     return name;
   }
 
-  testing::TempDir dir{"tarn-modal"};
-  Shared shared;
-  FakeMessages messages;
-  FakeFileDialogs dialogs;
+  void TearDown() override { window.reset(); }  // before the line goes
+
   SilentLine line;
-  std::unique_ptr<SettingsStore> settings;
-  std::unique_ptr<frmPannello> window;
 };
 
 TEST_F(ModalWindows, EachWindowWhoseNativeWindowIsDestroyedEndsItsWaitAndOpensAgain) {

@@ -10,11 +10,11 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <sqlite3.h>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <unistd.h>
 
@@ -49,8 +49,7 @@ using testing::LocksOf;
 class Panel : public ::testing::Test, protected testing::MainWindowParts {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    folder = dir.path().toStdString();
+    folder = dir.path();
     std::string error;
     ASSERT_TRUE(board.start(TARN_BIN_DIR "/tarn-sim", {"--number", "1234"}, &error)) << error;
     openSettings("settings.ini");
@@ -80,8 +79,35 @@ class Panel : public ::testing::Test, protected testing::MainWindowParts {
     if (QAction* item = window->menuItem(QStringLiteral("mnuNTarn"))) item->trigger();
   }
 
+  // Runs the panel's event loop until the application quits. At its start
+  // the panel connects as --connect does, then `then` runs; from before the
+  // connection on, `ready` is asked every 20 ms until it holds, when the
+  // panel gets SIGTERM (as a logout or `kill` sends it) and `signalled` is
+  // set. A panel that does not end fails the test (status 2), not the suite.
+  // Returns the loop's status.
+  int RunUntilSigterm(const std::function<bool()>& ready, const std::function<void()>& then = {}) {
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (signalled || !ready()) return;
+      signalled = true;
+      ::kill(::getpid(), SIGTERM);
+    });
+    QTimer::singleShot(0, window.get(), [&] {
+      watch.start();
+      connectAtStart();
+      if (then) then();
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    guard.start(60000);
+    return QApplication::exec();
+  }
+
   void TearDown() override { window.reset(); }  // before the board and the frames go
 
+  bool signalled = false;
   fs::path folder;
   sim::SimProcess board;
   std::vector<std::string> frames;
@@ -115,31 +141,20 @@ TEST_F(Panel, SigtermDuringADownloadEndsThePanelAsQuitterDoes) {
   for (int n = 0; n <= 1000; ++n) older += "older " + std::to_string(n) + "\r\n";
   std::ofstream(events, std::ios::binary) << older;
 
-  bool lockWhileConnected = false, signalled = false;
+  bool lockWhileConnected = false;
   auto temporaries = [&] {
     std::vector<fs::path> found;
     for (const auto& e : fs::directory_iterator(folder))
       if (e.path().filename().string().find(".tmp") != std::string::npos) found.push_back(e.path());
     return found;
   };
-  QTimer watch;
-  watch.setInterval(20);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (signalled || temporaries().empty()) return;
-    lockWhileConnected = !LocksOf(board.device()).empty();
-    signalled = true;
-    ::kill(::getpid(), SIGTERM);  // as a logout or `kill` sends it
-  });
-  QTimer::singleShot(0, window.get(), [&] {
-    connectAtStart();
-    watch.start();
-    window->menuItem(QStringLiteral("mnuEvenement"))->trigger();
-  });
-  QTimer guard;  // a panel that does not end fails the test, not the suite
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
-  guard.start(60000);
-  const int rc = QApplication::exec();
+  const int rc = RunUntilSigterm(
+      [&] {
+        if (temporaries().empty()) return false;
+        lockWhileConnected = !LocksOf(board.device()).empty();
+        return true;
+      },
+      [this] { window->menuItem(QStringLiteral("mnuEvenement"))->trigger(); });
   EXPECT_EQ(rc, 0);
   EXPECT_TRUE(signalled);
   EXPECT_TRUE(lockWhileConnected);
@@ -169,26 +184,12 @@ TEST_F(Panel, ACraftedDatabaseAtStartUpGivesOneBoxAndSigtermStillEndsThePanel) {
   start();  // the program's own "&Quitter": the application quits
   SystemQuit systemQuit([this] { window->menuItem(QStringLiteral("mnuUscita"))->trigger(); });
   ASSERT_TRUE(systemQuit.active());
-  bool signalled = false, registryShown = false;
-  QTimer watch;
-  watch.setInterval(20);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (signalled) return;
+  bool registryShown = false;
+  const int rc = RunUntilSigterm([&] {
     auto* registry = window->findChild<QDialog*>(QStringLiteral("frmNTarnControl"));
-    if (registry == nullptr || !registry->isVisible()) return;
-    registryShown = true;
-    signalled = true;
-    ::kill(::getpid(), SIGTERM);
+    registryShown = registry != nullptr && registry->isVisible();
+    return registryShown;
   });
-  QTimer::singleShot(0, window.get(), [&] {
-    watch.start();
-    connectAtStart();
-  });
-  QTimer guard;  // a panel that does not end fails the test, not the suite
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
-  guard.start(60000);
-  const int rc = QApplication::exec();
   EXPECT_EQ(rc, 0);
   EXPECT_TRUE(registryShown);
   EXPECT_TRUE(signalled);
@@ -221,27 +222,13 @@ TEST_F(Panel, AModemFloodingTheLineLeavesThePaneBoundedAndSigtermEndsThePanel) {
   start();  // the program's own "&Quitter": the application quits
   SystemQuit systemQuit([this] { window->menuItem(QStringLiteral("mnuUscita"))->trigger(); });
   ASSERT_TRUE(systemQuit.active());
-  bool signalled = false;
   int mostLines = 0;
-  QTimer watch;
-  watch.setInterval(20);
-  QObject::connect(&watch, &QTimer::timeout, [&] {
+  const int rc = RunUntilSigterm([&] {
     auto* pane = window->findChild<BoundedTextPane*>(QStringLiteral("Text1"));
-    if (signalled || pane == nullptr) return;
+    if (pane == nullptr) return false;
     mostLines = std::max(mostLines, pane->document()->blockCount());
-    if (!pane->toPlainText().endsWith(QLatin1String(sim::kFloodEnd))) return;
-    signalled = true;
-    ::kill(::getpid(), SIGTERM);
+    return pane->toPlainText().endsWith(QLatin1String(sim::kFloodEnd));
   });
-  QTimer::singleShot(0, window.get(), [&] {
-    watch.start();
-    connectAtStart();
-  });
-  QTimer guard;  // a panel that does not end fails the test, not the suite
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(2); });
-  guard.start(60000);
-  const int rc = QApplication::exec();
   EXPECT_EQ(rc, 0);
   EXPECT_TRUE(signalled) << "the flood's end never reached the pane";
   EXPECT_GT(mostLines, 1);

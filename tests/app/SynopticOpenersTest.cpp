@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -34,8 +33,7 @@ struct SilentLine : LinkPort {
 class Openers : public ::testing::Test, protected testing::MainWindowParts {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    folder = dir.path().toStdString();
+    folder = dir.path();
     makeWindow([] {});
     window->setFramePort(&line);
     InstallSynopticOpeners(*window, folder, ControllerDatabase::fileIn(folder), [this](frmTemperatureCas1& s) {

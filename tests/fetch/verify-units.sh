@@ -5,13 +5,12 @@
 # built one, and its manual page is found in a scratch manual folder.
 #   verify-units.sh PACKAGING_DIR TARN_FETCH MANPAGE_GZ
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../support/Missing.sh"
 units=$1
 program=$2
 manpage=$3
 if ! command -v systemd-analyze >/dev/null; then
-  echo "verify-units: systemd-analyze is not installed (scripts/setup adds systemd)" >&2
-  case "${CI:-}" in true | TRUE | True | 1) exit 1 ;; esac
-  exit 77
+  tarn_missing verify-units "systemd-analyze is not installed (scripts/setup adds systemd)"
 fi
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarn-units-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT

@@ -96,6 +96,16 @@ class ChartWindow : public ::testing::Test {
     return b;
   }
   static std::uint32_t BackColor(QPushButton* b) { return b->property("backColor").toUInt(); }
+  // No PDF to be had: the button is off, and its handler asks for no file and writes none.
+  void ExpectNoPdf(frmCourbesMensile& w) {
+    QPushButton* pdf = Button(w, "CmdPDF");
+    EXPECT_FALSE(pdf->isEnabled());
+    QTest::mouseClick(pdf, Qt::LeftButton);
+    w.CmdPDF_Click();
+    EXPECT_TRUE(dialogs_.calls.empty());
+    EXPECT_TRUE(opener_.opened.empty());
+    EXPECT_EQ(Entries(out_.path()), 0);
+  }
 
   TempFolder logs_, home_, temp_, out_;
   Shared shared_;
@@ -241,14 +251,7 @@ TEST_F(ChartWindow, ARefusedFolderShowsTheErrorBoxDrawsNothingAndWritesNoPdf) {
     const plot::PlotModel& m = w->plot()->model();
     for (std::size_t p = 0; p < m.curveCount(); ++p) EXPECT_TRUE(m.curve(p).points.empty()) << p;
     EXPECT_LT(m.max(plot::AxisId::X), 28);
-    // No PDF: the button is off, and the handler asks for no file.
-    QPushButton* pdf = Button(*w, "CmdPDF");
-    EXPECT_FALSE(pdf->isEnabled());
-    QTest::mouseClick(pdf, Qt::LeftButton);
-    w->CmdPDF_Click();
-    EXPECT_TRUE(dialogs_.calls.empty());
-    EXPECT_TRUE(opener_.opened.empty());
-    EXPECT_EQ(Entries(out_.path()), 0);
+    ExpectNoPdf(*w);
     EXPECT_EQ(messages_.boxes.size(), 1u);
   }
 }
@@ -274,13 +277,7 @@ TEST_F(ChartWindow, AFailedOuvrirAfterAGoodReadLeavesNothingOfTheEarlierMonth) {
   EXPECT_EQ(messages_.boxes[0].icon, MessageIcon::Information);
   EXPECT_TRUE(messages_.boxes[0].text.startsWith(QStringLiteral("Error Number: ")));
   for (std::size_t p = 0; p < m.curveCount(); ++p) EXPECT_TRUE(m.curve(p).points.empty()) << p;
-  // No PDF of the earlier month: the button is off and the handler asks for no file.
-  EXPECT_FALSE(pdf->isEnabled());
-  QTest::mouseClick(pdf, Qt::LeftButton);
-  w->CmdPDF_Click();
-  EXPECT_TRUE(dialogs_.calls.empty());
-  EXPECT_TRUE(opener_.opened.empty());
-  EXPECT_EQ(Entries(out_.path()), 0);
+  ExpectNoPdf(*w);  // none of the earlier month
   // The toggles and the zoom act on nothing.
   const ChartRanges before = w->ranges();
   w->ProbeToggle(0);

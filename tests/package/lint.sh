@@ -4,6 +4,7 @@
 # warnings left are listed in the README).
 #   lint.sh DEB_FOLDER
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/../support/Missing.sh"
 debs=("$1"/tarnscope_*.deb)
 deb=${debs[0]}
 [ -f "$deb" ] || { echo "lint: no package in $1" >&2; exit 1; }
@@ -12,9 +13,7 @@ for tool in desktop-file-validate appstreamcli lintian; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if ((${#missing[@]})); then
-  echo "lint: ${missing[*]} not installed (scripts/setup adds them)" >&2
-  case "${CI:-}" in true | TRUE | True | 1) exit 1 ;; esac
-  exit 77
+  tarn_missing lint "${missing[*]} not installed (scripts/setup adds them)"
 fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarn-lint-XXXXXX")

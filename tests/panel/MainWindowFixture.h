@@ -15,7 +15,6 @@
 #include <QSystemTrayIcon>
 #include <QPlainTextEdit>
 #include <QTextDocument>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -42,7 +41,6 @@ namespace tarn {
 
 class MainWindow : public ::testing::Test, protected testing::MainWindowParts {
  protected:
-  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
   void TearDown() override { window.reset(); }  // before quietLine goes
 
   std::filesystem::path settingsFile() const { return folder() / "t.ini"; }

@@ -53,7 +53,7 @@ TEST_F(MainWindow, StartKeepsStoredTextsAndFallsBackOnBadNumbers) {
 // window shows (as "PARAMETRES" tells it); one that can gives no box.
 TEST_F(MainWindow, AnUnwritableSettingsFileIsToldOnceAtStartUp) {
   // A regular file where the settings' folder should be: not even root writes there.
-  const std::filesystem::path blocker = std::filesystem::path(dir.path().toStdString()) / "blocker";
+  const std::filesystem::path blocker = folder() / "blocker";
   std::ofstream(blocker) << "not a folder";
   const struct {
     const char* what;
@@ -62,7 +62,7 @@ TEST_F(MainWindow, AnUnwritableSettingsFileIsToldOnceAtStartUp) {
   } cases[] = {
       {"a file that can be written", settingsFile(), false},
       {"a file under a regular file", blocker / "TarnScope.ini", true},
-      {"a folder in the file's place", std::filesystem::path(dir.path().toStdString()), true},
+      {"a folder in the file's place", folder(), true},
   };
   for (const auto& c : cases) {
     window.reset();

@@ -5,7 +5,6 @@
 // when the window uses a member of the fixture's own (a line, a board, a list
 // of frames), the fixture's TearDown resets `window` before that member goes.
 
-#include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,11 +15,12 @@
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "support/TempDir.h"
 
 namespace tarn::testing {
 
 struct MainWindowParts {
-  std::filesystem::path folder() const { return dir.path().toStdString(); }
+  const std::filesystem::path& folder() const { return dir.path(); }
 
   // The settings file `name` in the folder.
   SettingsStore& openSettings(const char* name = "t.ini") {
@@ -37,7 +37,7 @@ struct MainWindowParts {
     return *window;
   }
 
-  QTemporaryDir dir;
+  TempDir dir{"tarn-window"};
   Shared shared;
   FakeMessages messages;
   FakeFileDialogs dialogs;

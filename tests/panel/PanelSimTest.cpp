@@ -5,7 +5,6 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -41,7 +40,6 @@ QString expectedDisplay(const sim::BoardConfig& config) {
 class PanelWithSimulator : public ::testing::Test, protected testing::MainWindowParts {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
     std::string error;
     ASSERT_TRUE(board.start(TARN_BIN_DIR "/tarn-sim", {"--freeze", "--number", "1234"}, &error)) << error;
     makeWindow([] {}).show();

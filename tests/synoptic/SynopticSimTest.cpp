@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "Board.h"
@@ -48,7 +47,6 @@ class SynopticWithSimulator : public ::testing::Test, protected testing::MainWin
   // The board of `generation` and `family`, lost at virtual time `hangupAtMs`
   // (-1 never), connected; then "&Supervision" opens the synoptic.
   void start(int generation, std::uint8_t family, std::int64_t hangupAtMs = -1) {
-    ASSERT_TRUE(dir.isValid());
     config.number = 1234;
     config.freeze = true;
     config.generation = generation;
