@@ -6,10 +6,23 @@
 #include "pdf/PdfText.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 namespace tarn {
 
 using pdftext::integer;
+
+namespace {
+
+// Why no text can be measured: no metric file in the font folder, or no font
+// folder read at all.
+std::string NoFontText(const std::filesystem::path& folder) {
+  if (folder.empty()) return "Aucune police n'est d\u00E9clar\u00E9e : aucun dossier de polices n'a \u00E9t\u00E9 lu.";
+  return "Aucune police n'est d\u00E9clar\u00E9e : il n'y a pas de fichier de m\u00E9triques dans " + folder.string() + ".";
+}
+
+}  // namespace
 
 void rkvPDF::PDFSetFont(std::int32_t family, int size, std::int32_t style) {
   forgetCurrentFont();
@@ -75,14 +88,14 @@ double rkvPDF::currentWidth(std::string_view cp1252) {
 
 std::string rkvPDF::measuredFontName() const {
   if (!font_.name.empty()) return font_.name;
-  if (fonts_.empty()) throw PdfError("Aucune police n'est d\u00E9clar\u00E9e : il n'y a pas de fichier de m\u00E9triques dans " + afmFolder_.string() + ".");
+  if (fonts_.empty()) throw PdfError(NoFontText(afmFolder_));
   return fonts_.front();
 }
 
 int rkvPDF::fontNumber() {
   if (fontNumber_ > 0) return fontNumber_;
   if (font_.name.empty()) {
-    if (fonts_.empty()) throw PdfError("Aucune police n'est d\u00E9clar\u00E9e : il n'y a pas de fichier de m\u00E9triques dans " + afmFolder_.string() + ".");
+    if (fonts_.empty()) throw PdfError(NoFontText(afmFolder_));
     return 1;
   }
   const auto it = std::find(fonts_.begin(), fonts_.end(), font_.name);
