@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/SystemErrorText.h"
+
 namespace tarn {
 namespace {
 
@@ -90,11 +92,13 @@ AtomicFile::~AtomicFile() { abandon(); }
 bool AtomicFile::fail(const std::string& what, int err) { return fail(what, SystemError(err)); }
 
 bool AtomicFile::fail(const std::string& what, std::error_code code) {
-  error_ = what + " " + target_.string() + " (" + code.message() + ")";
+  error_ = what + " " + target_.string() + " (" + SystemErrorText(code) + ")";
   code_ = code;
   abandon();
   return false;
 }
+
+std::string AtomicFile::reason() const { return SystemErrorText(code_); }
 
 int AtomicFile::errorNumber() const {
   if (!code_) return 0;

@@ -33,8 +33,8 @@ const std::error_category& WriteTargetCategory();
 std::error_code make_error_code(WriteTargetError e);
 
 // Why `target` cannot be written the way AtomicFile writes it; an empty code
-// when it can. Refused, each with its reason (the code's message(): the
-// system's text or "ce n'est pas un fichier ordinaire"):
+// when it can. Refused, each with its reason (SystemErrorText of the code:
+// "permission refusée", "ce n'est pas un fichier ordinaire", ...):
 // - a folder that is missing, not a folder, or in which the user may not
 //   create files and rename them (the effective ids count);
 // - in a folder with the sticky bit (a shared one, as /tmp is), a name that
@@ -73,9 +73,9 @@ class AtomicFile {
   std::size_t bytesWritten() const { return written_; }
   // The reason of the last failure, in French, naming the target.
   const std::string& error() const { return error_; }
-  // The bare reason of the last failure ("Permission denied", "ce n'est pas un
-  // fichier ordinaire"); empty when none.
-  std::string reason() const { return code_ ? code_.message() : std::string(); }
+  // The bare reason of the last failure, in French ("permission refusée", "ce
+  // n'est pas un fichier ordinaire"); empty when none.
+  std::string reason() const;
   // The system's error number (errno) of the last failure, EINVAL for a
   // target that is no regular file, ENOENT for an empty name; 0 when none.
   int errorNumber() const;

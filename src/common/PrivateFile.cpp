@@ -1,17 +1,18 @@
 #include "common/PrivateFile.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/SystemErrorText.h"
+
 namespace tarn {
 namespace {
 
 bool Fail(std::string* why, const std::filesystem::path& path, int error) {
-  if (why) *why = path.string() + " : " + std::strerror(error);
+  if (why) *why = path.string() + " : " + SystemErrorText(error);
   return false;
 }
 

@@ -1,13 +1,14 @@
 #include "common/RegularFile.h"
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+
+#include "common/SystemErrorText.h"
 
 namespace tarn {
 
@@ -17,7 +18,7 @@ std::string RegularFileRead::reason() const {
     case Result::NotRegular: return "ce n'est pas un fichier ordinaire";
     case Result::TooLarge: return "fichier trop grand";
     case Result::NotFound:
-    case Result::ReadFailed: return std::strerror(errorNumber != 0 ? errorNumber : EIO);
+    case Result::ReadFailed: return SystemErrorText(errorNumber);
   }
   return {};
 }

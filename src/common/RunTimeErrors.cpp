@@ -1,5 +1,10 @@
 #include "common/RunTimeErrors.h"
 
+#include <new>
+#include <system_error>
+
+#include "common/SystemErrorText.h"
+
 namespace tarn {
 
 const char* StandardErrorText(int number) {
@@ -28,6 +33,35 @@ std::string FileErrorText(int number, const std::filesystem::path& file, std::st
     text += ')';
   }
   return text;
+}
+
+RunTimeError RunTimeErrorOf(const std::exception& ex) {
+  RunTimeError e;
+  if (const auto* fs = dynamic_cast<const std::filesystem::filesystem_error*>(&ex)) {
+    // The library's own wording ("filesystem error: cannot ...") is left out:
+    // the standard description, the file and the system's reason.
+    const std::error_code code = fs->code();
+    e.number = kErrorFileAccess;
+    e.text = FileErrorText(e.number, fs->path1(), SystemErrorText(code));
+    return e;
+  }
+  if (dynamic_cast<const ProgramError*>(&ex) != nullptr) {
+    // The program's own description, raised as an invalid call.
+    e.number = kErrorInvalidCall;
+    e.text = ex.what();
+    return e;
+  }
+  if (dynamic_cast<const std::out_of_range*>(&ex) != nullptr) {
+    e.number = kErrorSubscript;
+  } else if (dynamic_cast<const std::bad_alloc*>(&ex) != nullptr) {
+    e.number = kErrorOutOfMemory;
+  } else if (dynamic_cast<const std::invalid_argument*>(&ex) != nullptr) {
+    e.number = kErrorTypeMismatch;
+  } else {
+    e.number = kErrorInvalidCall;
+  }
+  e.text = StandardErrorText(e.number);
+  return e;
 }
 
 }  // namespace tarn

@@ -3,7 +3,9 @@
 // in the numbering of the original platform's run-time errors, with their
 // standard descriptions in French, the language of every box. Qt-free.
 
+#include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -22,8 +24,8 @@ inline constexpr int kErrorFileAccess = 75;     // "Erreur d'accès au chemin/fi
 inline constexpr int kErrorPathNotFound = 76;   // "Chemin d'accès introuvable"
 
 // The standard description of a run-time error number ("Type incompatible",
-// "Erreur d'accès au chemin/fichier", ...); "Application-defined or object-defined
-// error" for a number without one of its own.
+// "Erreur d'accès au chemin/fichier", ...); "Erreur définie par l'application
+// ou par l'objet" for a number without one of its own.
 const char* StandardErrorText(int number);
 
 // The text of a file's failure: the standard description, the file quoted
@@ -31,5 +33,23 @@ const char* StandardErrorText(int number);
 // parentheses (left out when empty):
 // Erreur d'accès au chemin/fichier: "/h/0012_20100513.log" (permission refusée).
 std::string FileErrorText(int number, const std::filesystem::path& file, std::string_view reason);
+
+// A failure whose text is the program's own, in French, shown as it stands
+// (the PDF writer's, for one), raised as an invalid call.
+class ProgramError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The general error box: a failure that ends a handler is shown by its
+// run-time error number and the standard description of that number; a file
+// failure adds the file, quoted, and the system's reason in parentheses, as
+// the load's boxes do; a ProgramError keeps its own text. No library's own
+// (English) wording reaches the box.
+struct RunTimeError {
+  int number = 0;
+  std::string text;  // the box's text
+};
+RunTimeError RunTimeErrorOf(const std::exception& ex);
 
 }  // namespace tarn

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <utility>
 
+#include "common/RunTimeErrors.h"
 #include "link/Frame.h"
 #include "link/Modem.h"
 #include "link/Replies.h"
@@ -103,8 +104,9 @@ void PollMachine::tick() {
   try {
     runFrom(s_.CommState);
   } catch (const std::exception& e) {
-    // Only an allocation can fail here: told once, as a failed link.
-    portLost(std::string(kTickFailedText) + e.what());
+    // Only an allocation can fail here: told once, as a failed link, in the
+    // words of the general error box.
+    portLost(std::string(kTickFailedText) + RunTimeErrorOf(e).text);
   } catch (...) {
     portLost(std::string(kTickFailedText) + "?");
   }

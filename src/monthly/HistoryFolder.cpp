@@ -1,12 +1,13 @@
 #include "monthly/HistoryFolder.h"
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "common/SystemErrorText.h"
 
 namespace tarn {
 
@@ -14,7 +15,7 @@ namespace {
 
 MonthLoadError FolderError(const std::filesystem::path& folder, int reason) {
   const int number = reason == ENOENT || reason == ENOTDIR ? kErrorPathNotFound : kErrorFileAccess;
-  return MonthLoadError{folder, number, FileErrorText(number, folder, std::strerror(reason))};
+  return MonthLoadError{folder, number, FileErrorText(number, folder, SystemErrorText(reason))};
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "common/NumberText.h"
 #include "common/Numbers.h"
 #include "monthly/HistoryFolder.h"
-#include "monthly/RunTimeError.h"
+#include "common/RunTimeErrors.h"
 #include "monthly/StatsReport.h"
 
 namespace tarn {

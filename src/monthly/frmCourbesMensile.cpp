@@ -15,19 +15,24 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <filesystem>
 #include <new>
 #include <optional>
+#include <system_error>
 
+#include "common/AtomicFile.h"
 #include "common/Fields.h"
 #include "common/NumberText.h"
 #include "common/Numbers.h"
+#include "common/SystemErrorText.h"
 #include "curves/plot/PlotWidget.h"
 #include "link/Shared.h"
 #include "monthly/MonthChartPdf.h"
 #include "monthly/MonthChartZoom.h"
 #include "monthly/MonthSettings.h"
 #include "monthly/ReportFileBox.h"
-#include "monthly/RunTimeError.h"
+#include "common/RunTimeErrors.h"
 #include "pdf/DIBSection.h"
 #include "pdf/PdfNotifier.h"
 #include "platform/DibQt.h"
@@ -530,8 +535,12 @@ bool frmCourbesMensile::writePdf(const QImage& window) {
   // The picture lives in a folder of its own, removed on every way out.
   QTemporaryDir folder;
   if (!folder.isValid()) {
-    errorBox(kErrorFileAccess, QString::fromStdString(FileErrorText(kErrorFileAccess, QDir::tempPath().toStdString(),
-                                                                    folder.errorString().toStdString())));
+    // Qt's reason is the system's English one: the durable writer's check of
+    // the temporary folder says why in French (nothing found: a disk error).
+    const std::filesystem::path temp = QDir::tempPath().toStdString();
+    const std::error_code refused = CheckWriteTarget(temp / "chart.jpg");
+    errorBox(kErrorFileAccess, QString::fromStdString(FileErrorText(
+                                   kErrorFileAccess, temp, refused ? SystemErrorText(refused) : SystemErrorText(EIO))));
     return false;
   }
   const std::filesystem::path jpeg = std::filesystem::path(folder.path().toStdString()) / "chart.jpg";

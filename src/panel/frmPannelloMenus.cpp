@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include "common/RunTimeErrors.h"
 #include "panel/FrontPanelModel.h"
 #include "panel/FrontPanelView.h"
 #include "panel/Passwords.h"
@@ -222,7 +223,8 @@ bool frmPannello::runOpener(const std::function<void()>& opener) {
     opener();
     return true;
   } catch (const std::exception& ex) {
-    messages_.criticalAbortRetryIgnore(QString::fromStdString(ex.what()), QStringLiteral("Error Number"));
+    // The standard description, never a library's own English wording.
+    messages_.criticalAbortRetryIgnore(QString::fromStdString(RunTimeErrorOf(ex).text), QStringLiteral("Error Number"));
   } catch (...) {
     messages_.criticalAbortRetryIgnore(QStringLiteral("Erreur inconnue"), QStringLiteral("Error Number"));
   }

@@ -148,8 +148,8 @@ FontMetrics parseAfm(std::string_view text, const std::string& name) {
       byCode[static_cast<std::size_t>(code)] = width;
     }
   }
-  if (!started) throw PdfError("Font metric file " + name + " has no character metrics.");
-  if (!ended) throw PdfError("Font metric file " + name + " is incomplete (no EndCharMetrics).");
+  if (!started) throw PdfError("Le fichier de m\u00E9triques " + name + " n'a pas de m\u00E9triques de caract\u00E8res.");
+  if (!ended) throw PdfError("Le fichier de m\u00E9triques " + name + " est incomplet (pas de EndCharMetrics).");
 
   FontMetrics metrics;
   for (int b = 0; b < 256; ++b) {
@@ -170,7 +170,7 @@ FontMetrics readAfmFile(const std::filesystem::path& file) {
   // Through the one reader of the program's files: a FIFO in a font's place
   // is not waited for, a link to an endless device not read.
   const RegularFileRead read = ReadRegularFile(file, kMaxAfmBytes);
-  if (!read.ok()) throw PdfError("Font metric file " + file.string() + " cannot be read (" + read.reason() + ").");
+  if (!read.ok()) throw PdfError("Le fichier de m\u00E9triques " + file.string() + " est illisible (" + read.reason() + ").");
   return parseAfm(read.bytes, file.filename().string());
 }
 

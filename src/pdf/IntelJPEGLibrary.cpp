@@ -132,7 +132,7 @@ std::int32_t LibJpegEncoder::Write(const JpegImage& image, std::FILE* out) {
   if (!state_->initCalled || state_->cinfo.mem == nullptr) return -1;
   if (image.bits == nullptr || image.width < 1 || image.height < 1 ||
       image.bytesPerLine < image.width * 3) {
-    state_->message = "Empty JPEG image";
+    state_->message = "image JPEG vide";
     return JERR_EMPTY_IMAGE;
   }
   return Compress(*state_, image, out);

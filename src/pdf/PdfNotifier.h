@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/RunTimeErrors.h"
+
 namespace tarn {
 
 struct PdfMessage {
@@ -40,9 +42,9 @@ PdfDateTime localNow();
 
 // A failure inside the writer that the client must handle (an undeclared font,
 // an unreadable metric file, a colour value it cannot convert).
-class PdfError : public std::runtime_error {
+class PdfError : public ProgramError {
  public:
-  using std::runtime_error::runtime_error;
+  using ProgramError::ProgramError;
 };
 
 }  // namespace tarn

@@ -3,6 +3,7 @@
 #include "pdf/rkvPDF.h"
 
 #include "common/Cp1252.h"
+#include "common/SystemErrorText.h"
 #include "pdf/PdfText.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@ using pdftext::kVersionTitle;
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
+constexpr const char* kNoFileText = "Aucun fichier n'a \u00E9t\u00E9 donn\u00E9 pour le document.";
 
 struct PaperSize {
   double width;
@@ -123,7 +125,7 @@ void rkvPDF::PDFFileName(const std::string& path) {
   const std::filesystem::path given(path);
   fullPath_ = given.parent_path() / given.filename();
   if (given.filename().empty()) {
-    failure_ = "Cannot create " + path + ": no file name.";
+    failure_ = path.empty() ? std::string(kNoFileText) : CannotCreateText(path, "nom de fichier vide") + ".";
     return;
   }
   // The document goes to a temporary file of its own beside the target, which
@@ -143,7 +145,7 @@ void rkvPDF::PDFFileName(const std::string& path) {
     // would not help. A folder that may not be written is asked again.
     const std::error_code refused = CheckWriteTarget(fullPath_);
     if (refused && refused != std::errc::permission_denied) {
-      failure_ = "Cannot create " + fullPath_.string() + ": " + refused.message() + ".";
+      failure_ = CannotCreateText(fullPath_, SystemErrorText(refused)) + ".";
       return;
     }
     if (error == 0) {
@@ -153,14 +155,14 @@ void rkvPDF::PDFFileName(const std::string& path) {
       reason = file_->reason();
       file_.reset();
     }
-    if (reason.empty()) reason = std::strerror(error);
+    if (reason.empty()) reason = SystemErrorText(error);
     if (error == EACCES || error == EPERM || error == EBUSY || error == ETXTBSY) {
       if (notifier_.askRetry(PdfMessage{"Close the file pdf!!", "Error", PdfMessage::Icon::Critical})) {
         continue;
       }
       cancelled_ = true;
     } else {
-      failure_ = "Cannot create " + fullPath_.string() + ": " + reason + ".";
+      failure_ = CannotCreateText(fullPath_, reason) + ".";
     }
     return;
   }
@@ -174,7 +176,7 @@ bool rkvPDF::PDFGetView() const { return view_; }
 void rkvPDF::failWrite(const std::string& what) {
   if (writeFailed_) return;
   writeFailed_ = true;
-  failure_ = "Cannot write " + fullPath_.string() + ": " + what + ".";
+  failure_ = "Impossible d'\u00E9crire le fichier " + fullPath_.string() + " : " + what + ".";
 }
 
 void rkvPDF::write(std::string_view text) { write({text}); }
@@ -200,7 +202,7 @@ bool rkvPDF::handOn(std::string_view bytes) {
   if (!file_ || writeFailed_) return false;
   if (bytes.empty()) return true;
   const bool ok = file_->write(bytes);
-  if (!ok) failWrite(file_->reason().empty() ? std::strerror(EIO) : file_->reason());
+  if (!ok) failWrite(file_->reason().empty() ? SystemErrorText(EIO) : file_->reason());
   return ok;
 }
 
@@ -467,15 +469,15 @@ bool rkvPDF::PDFEndDoc() {
 
   bool ok = file_ != nullptr && !writeFailed_ && flushPending();
   if (ok && !file_->commit()) {
-    failWrite(file_->reason().empty() ? std::strerror(EIO) : file_->reason());
+    failWrite(file_->reason().empty() ? SystemErrorText(EIO) : file_->reason());
     ok = false;
   }
   if (!ok) {
     discardTemporary();
     if (!cancelled_) {
-      if (failure_.empty()) failure_ = "No file was given for the document.";
-      notifier_.showMessage(PdfMessage{"PDF file not generated." + std::string(kCrLf) + failure_,
-                                       std::string("Error - ") + kVersionTitle, PdfMessage::Icon::Critical});
+      if (failure_.empty()) failure_ = kNoFileText;
+      notifier_.showMessage(PdfMessage{"Fichier PDF non g\u00E9n\u00E9r\u00E9." + std::string(kCrLf) + failure_,
+                                       std::string("Erreur - ") + kVersionTitle, PdfMessage::Icon::Critical});
     }
     return false;
   }
@@ -654,7 +656,7 @@ std::string rkvPDF::colourOperator(const PdfRgb& c, const char* kind) const {
 
 PdfRgb rkvPDF::colourFromNumber(std::int32_t colour) {
   if (colour < 0 || colour > 0xFFFFFF) {
-    throw PdfError("Colour " + integer(colour) + " is outside 0 .. &HFFFFFF.");
+    throw PdfError("La couleur " + integer(colour) + " est hors de 0 .. &HFFFFFF.");
   }
   const std::int32_t blue = colour / 65536;
   const std::int32_t green = (colour - blue * 65536) / 256;
@@ -671,7 +673,7 @@ PdfRgb rkvPDF::colourFromText(const std::string& colour, bool& ok) const {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    throw PdfError("Colour " + colour + " is not a hexadecimal colour.");
+    throw PdfError("La couleur " + colour + " n'est pas une couleur hexad\u00E9cimale.");
   };
   auto pair = [&](std::size_t at) { return static_cast<double>(digit(hex[at]) * 16 + digit(hex[at + 1])); };
   return PdfRgb{pair(0), pair(2), pair(4)};
@@ -745,7 +747,7 @@ void rkvPDF::PDFLoadAfm(const std::string& folder) {
   std::vector<std::string> files;
   std::error_code ec;
   std::filesystem::directory_iterator it(folder, ec);
-  if (ec) throw PdfError("Font folder " + folder + " cannot be read: " + ec.message() + ".");
+  if (ec) throw PdfError("Le dossier des polices " + folder + " est illisible : " + SystemErrorText(ec) + ".");
   for (const auto& entry : it) {
     std::error_code fileEc;
     if (!entry.is_regular_file(fileEc)) continue;

@@ -6,10 +6,23 @@
 #include "pdf/PdfText.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
 
 namespace tarn {
 
 using pdftext::integer;
+
+namespace {
+
+// Why no text can be measured: no metric file in the font folder, or no font
+// folder read at all.
+std::string NoFontText(const std::filesystem::path& folder) {
+  if (folder.empty()) return "Aucune police n'est d\u00E9clar\u00E9e : aucun dossier de polices n'a \u00E9t\u00E9 lu.";
+  return "Aucune police n'est d\u00E9clar\u00E9e : il n'y a pas de fichier de m\u00E9triques dans " + folder.string() + ".";
+}
+
+}  // namespace
 
 void rkvPDF::PDFSetFont(std::int32_t family, int size, std::int32_t style) {
   forgetCurrentFont();
@@ -49,7 +62,7 @@ const FontMetrics& rkvPDF::metrics(const std::string& fontName) {
   }
   const auto it = std::find(fonts_.begin(), fonts_.end(), fontName);
   if (it == fonts_.end()) {
-    throw PdfError("Font " + fontName + " is not declared: there is no " + fontName + ".afm in " +
+    throw PdfError("La police " + fontName + " n'est pas d\u00E9clar\u00E9e : il n'y a pas de " + fontName + ".afm dans " +
                    afmFolder_.string() + ".");
   }
   const std::string& file = fontFiles_[static_cast<std::size_t>(it - fonts_.begin())];
@@ -75,19 +88,19 @@ double rkvPDF::currentWidth(std::string_view cp1252) {
 
 std::string rkvPDF::measuredFontName() const {
   if (!font_.name.empty()) return font_.name;
-  if (fonts_.empty()) throw PdfError("No font is declared: there is no metric file in " + afmFolder_.string() + ".");
+  if (fonts_.empty()) throw PdfError(NoFontText(afmFolder_));
   return fonts_.front();
 }
 
 int rkvPDF::fontNumber() {
   if (fontNumber_ > 0) return fontNumber_;
   if (font_.name.empty()) {
-    if (fonts_.empty()) throw PdfError("No font is declared: there is no metric file in " + afmFolder_.string() + ".");
+    if (fonts_.empty()) throw PdfError(NoFontText(afmFolder_));
     return 1;
   }
   const auto it = std::find(fonts_.begin(), fonts_.end(), font_.name);
   if (it == fonts_.end()) {
-    throw PdfError("Font " + font_.name + " is not declared: there is no " + font_.name + ".afm in " +
+    throw PdfError("La police " + font_.name + " n'est pas d\u00E9clar\u00E9e : il n'y a pas de " + font_.name + ".afm dans " +
                    afmFolder_.string() + ".");
   }
   fontNumber_ = static_cast<int>(it - fonts_.begin()) + 1;

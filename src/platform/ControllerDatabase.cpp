@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "common/PrivateFile.h"
+#include "common/SystemErrorText.h"
+#include "platform/DatabaseErrorText.h"
 
 namespace tarn {
 namespace {
@@ -153,7 +155,7 @@ std::filesystem::path ControllerDatabase::fileIn(const std::filesystem::path& pr
   return programFolder / kControllerDatabaseFile;
 }
 
-bool ControllerDatabase::fail(int code) { return fail(code, errorText(db_.get(), code)); }
+bool ControllerDatabase::fail(int code) { return fail(code, errorText(code)); }
 
 bool ControllerDatabase::fail(int code, std::string description) {
   error_.Number = code & 0xFF;  // the primary result code
@@ -167,7 +169,7 @@ bool ControllerDatabase::notOpen() {
     error_ = *openError_;
     return false;
   }
-  return fail(SQLITE_MISUSE, "database not open");
+  return fail(SQLITE_MISUSE);
 }
 
 bool ControllerDatabase::open(const std::filesystem::path& file) {
@@ -190,7 +192,10 @@ bool ControllerDatabase::openFile(const std::filesystem::path& file) {
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::unique_ptr<sqlite3, Closer> db(raw);
   if (rc != SQLITE_OK) {
-    std::string text = raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+    // A file that cannot be opened: the system's reason too (a missing
+    // folder, a refused right), as every file box gives it.
+    std::string text = errorText(rc);
+    if (const int system = raw ? sqlite3_system_errno(raw) : 0; system != 0) text += " (" + SystemErrorText(system) + ")";
     return fail(rc, text + ": " + file.string());
   }
   // Before the first statement reads the schema.
@@ -205,11 +210,10 @@ bool ControllerDatabase::openFile(const std::filesystem::path& file) {
   {
     Statement check(db.get(), workUsed_, "PRAGMA quick_check");
     const int step = check.ok() ? check.step() : check.code();
-    if (step != SQLITE_ROW) return fail(step, errorText(db.get(), step) + ": " + file.string());
+    if (step != SQLITE_ROW) return fail(step, errorText(step) + ": " + file.string());
     const auto verdict = check.optText(0);
     if (!verdict || *verdict != "ok") {
-      return fail(SQLITE_CORRUPT, sqlite3_errstr(SQLITE_CORRUPT) + std::string(": ") +
-                                      file.string());
+      return fail(SQLITE_CORRUPT, errorText(SQLITE_CORRUPT) + ": " + file.string());
     }
   }
   bool present = false;
@@ -217,7 +221,7 @@ bool ControllerDatabase::openFile(const std::filesystem::path& file) {
   if (!present) {
     Statement create(db.get(), workUsed_, kCreateTable);
     const int created = create.ok() ? create.step() : create.code();
-    if (created != SQLITE_DONE) return fail(created, errorText(db.get(), created));
+    if (created != SQLITE_DONE) return fail(created, errorText(created));
   }
   db_ = std::move(db);
   error_ = {};
@@ -239,7 +243,7 @@ bool ControllerDatabase::checkTable(sqlite3* db, const std::filesystem::path& fi
   // What TARN is: an ordinary table, or a view, a virtual or shadow table.
   {
     Statement q(db, workUsed_, "PRAGMA main.table_list");
-    if (!q.ok()) return fail(q.code(), errorText(db, q.code()));
+    if (!q.ok()) return fail(q.code(), errorText(q.code()));
     int rc;
     while ((rc = q.step()) == SQLITE_ROW) {
       if (!isTarn(q.optText(1))) continue;
@@ -249,32 +253,32 @@ bool ControllerDatabase::checkTable(sqlite3* db, const std::filesystem::path& fi
       if (q.optInt(4).value_or(0) != 0) return refuse("n'est pas une table ordinaire (sans rowid)");
       present = true;
     }
-    if (rc != SQLITE_DONE) return fail(rc, errorText(db, rc));
+    if (rc != SQLITE_DONE) return fail(rc, errorText(rc));
   }
   if (!present) return true;
   // Nothing runs beside the registry's own statements.
   {
     Statement q(db, workUsed_,
                 "SELECT name FROM main.sqlite_schema WHERE type='trigger' AND tbl_name='TARN' COLLATE NOCASE");
-    if (!q.ok()) return fail(q.code(), errorText(db, q.code()));
+    if (!q.ok()) return fail(q.code(), errorText(q.code()));
     const int rc = q.step();
     if (rc == SQLITE_ROW) {
       return refuse("porte un déclencheur (" + q.optText(0).value_or("") + "), pas une table ordinaire");
     }
-    if (rc != SQLITE_DONE) return fail(rc, errorText(db, rc));
+    if (rc != SQLITE_DONE) return fail(rc, errorText(rc));
   }
   // Every column the queries name.
   std::vector<std::string> columns;
   {
     Statement q(db, workUsed_, "PRAGMA main.table_info(TARN)");
-    if (!q.ok()) return fail(q.code(), errorText(db, q.code()));
+    if (!q.ok()) return fail(q.code(), errorText(q.code()));
     int rc;
     while ((rc = q.step()) == SQLITE_ROW) {
       std::string name = q.optText(1).value_or("");
       for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       columns.push_back(std::move(name));
     }
-    if (rc != SQLITE_DONE) return fail(rc, errorText(db, rc));
+    if (rc != SQLITE_DONE) return fail(rc, errorText(rc));
   }
   for (const char* column : kColumns) {
     if (std::find(columns.begin(), columns.end(), column) == columns.end()) {
@@ -289,13 +293,10 @@ int ControllerDatabase::onProgress(void* self) {
   return ++db->workUsed_ > kWorkBudget ? 1 : 0;  // non-zero interrupts the statement
 }
 
-std::string ControllerDatabase::errorText(sqlite3* db, int code) {
+std::string ControllerDatabase::errorText(int code) {
   if ((code & 0xFF) == SQLITE_INTERRUPT) return kInterruptedText;
-  std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-  // sqlite3_errmsg reports the last error of the connection, which a later
-  // successful call may have reset; the code's own text is never empty.
-  if (text.empty() || text == "not an error") text = sqlite3_errstr(code);
-  return text;
+  // SQLite's own messages are English; the box names the failure in French.
+  return DatabaseErrorText(code);
 }
 
 void ControllerDatabase::close() { db_.reset(); }
@@ -350,7 +351,7 @@ bool ControllerDatabase::add(const ControllerRow& row) {
   std::optional<ControllerRow> existing;
   if (!find(row.NTARN, existing)) return false;
   if (existing) {
-    return fail(SQLITE_CONSTRAINT, "controller " + std::to_string(row.NTARN) + " already has a row");
+    return fail(SQLITE_CONSTRAINT, "le contr\u00F4leur " + std::to_string(row.NTARN) + " est d\u00E9j\u00E0 enregistr\u00E9");
   }
   Statement q(db_.get(), workUsed_,
               "INSERT INTO TARN (NTARN,TELEFONO,COM,MODEM,VERSIONE,CAS,PICTURE,SINOTTICO) "

@@ -93,7 +93,7 @@ class ControllerDatabase {
   bool openFile(const std::filesystem::path& file);
   bool checkTable(sqlite3* db, const std::filesystem::path& file, bool& present);
   static int onProgress(void* self);
-  static std::string errorText(sqlite3* db, int code);
+  static std::string errorText(int code);
 
   std::unique_ptr<sqlite3, Closer> db_;
   DbError error_;

@@ -4,13 +4,14 @@
 #include <system_error>
 
 #include "common/AtomicFile.h"
+#include "common/SystemErrorText.h"
 
 namespace tarn {
 
 bool RefuseUnwritableTarget(Messages& messages, const std::filesystem::path& file) {
   const std::error_code refused = CheckWriteTarget(file);
   if (!refused) return false;
-  messages.critical(QString::fromStdString(CannotCreateText(file, refused.message())));
+  messages.critical(QString::fromStdString(CannotCreateText(file, SystemErrorText(refused))));
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/RegularFile.h"
+#include "common/SystemErrorText.h"
 #include "platform/TtyDrivers.h"
 
 namespace tarn {
@@ -26,6 +27,17 @@ QString UserName(uid_t uid) {
 // Why the user may not open a device, named so that the cure is plain: the
 // group that owns it ("dialout" on Debian) when that group has the right, or
 // else the only user who has it.
+// Why a serial device did not open, for the cases the caller does not name
+// itself, in French.
+QString OpenFailureReason(QSerialPort::SerialPortError error, int system) {
+  switch (error) {
+    case QSerialPort::OpenError: return QStringLiteral("le port est déjà ouvert");
+    case QSerialPort::UnsupportedOperationError: return QStringLiteral("réglage refusé par le port");
+    case QSerialPort::ResourceError: return QStringLiteral("le port n'est plus disponible");
+    default: return QString::fromStdString(SystemErrorText(system));
+  }
+}
+
 QString DeniedReason(const QByteArray& path) {
   struct stat st {};
   if (::stat(path.constData(), &st) != 0) return QStringLiteral("droits insuffisants");
@@ -131,10 +143,14 @@ bool SerialPort::open(const QString& device, const QString& name) {
   port_->setParity(QSerialPort::NoParity);
   port_->setStopBits(QSerialPort::OneStop);
   port_->setFlowControl(QSerialPort::NoFlowControl);
+  errno = 0;
   if (port_->open(QIODevice::ReadWrite)) return true;
 
+  // The system's reason of the failed open, kept before anything else runs;
+  // Qt's own text is English under every locale but its translations'.
+  const int system = errno;
   const QSerialPort::SerialPortError e = port_->error();
-  const QString why = port_->errorString();
+  const QString why = OpenFailureReason(e, system);
   port_->clearError();
   if (e == QSerialPort::DeviceNotFoundError) {
     errorNumber_ = kErrorMissing;

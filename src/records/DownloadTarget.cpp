@@ -1,7 +1,6 @@
 #include "records/DownloadTarget.h"
 
 #include <cerrno>
-#include <cstring>
 #include <sstream>
 
 #include <fcntl.h>
@@ -11,6 +10,7 @@
 #include "common/AtomicFile.h"
 #include "common/Fields.h"
 #include "common/RegularFile.h"
+#include "common/SystemErrorText.h"
 
 namespace tarn {
 namespace {
@@ -22,8 +22,6 @@ constexpr const char* kKeptPrefix = "fichier existant conserv\u00E9 (";
 // is no file of ours and is not read whole to be counted.
 constexpr std::size_t kMaxCountedBytes = std::size_t{16} << 20;
 
-std::string SystemText(int errorNumber) { return std::strerror(errorNumber != 0 ? errorNumber : EIO); }
-
 }  // namespace
 
 std::string OpenDownloadTarget(AtomicFile& file) { return file.open() ? std::string() : file.reason(); }
@@ -34,7 +32,7 @@ std::string WriteFailureText(const AtomicFile& file) {
 }
 
 std::string CannotCreateText(const std::filesystem::path& file, int errorNumber) {
-  return CannotCreateText(file, SystemText(errorNumber));
+  return CannotCreateText(file, SystemErrorText(errorNumber));
 }
 
 OlderFile CountOlderFile(const std::filesystem::path& target) {

@@ -31,8 +31,8 @@ enum class DownloadEnd {
 };
 
 // Opens the file (its target checked, then its temporary created): the reason
-// when either fails ("Permission denied", "Is a directory", "ce n'est pas un
-// fichier ordinaire"), empty when the file is open for writing.
+// when either fails ("permission refusée", "c'est un dossier", "ce n'est pas
+// un fichier ordinaire"), empty when the file is open for writing.
 std::string OpenDownloadTarget(AtomicFile& file);
 
 // The reason a file could not be written completely: the writer's own text,
@@ -40,7 +40,7 @@ std::string OpenDownloadTarget(AtomicFile& file);
 std::string WriteFailureText(const AtomicFile& file);
 
 // "Impossible de créer le fichier <path> : <reason>" (CannotCreateText) with
-// the system's text of `errorNumber` (EIO when 0).
+// the reason for `errorNumber` from SystemErrorText (EIO when 0).
 std::string CannotCreateText(const std::filesystem::path& file, int errorNumber);
 
 // The file already at a target's place, as the rule sees it.

@@ -2,6 +2,7 @@
 // what it holds for an over-long line.
 
 #include "common/DayFileReader.h"
+#include "common/SystemErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,8 @@ TEST_F(DayFileReaderTest, OnlyRegularFilesAreOpenedAndNothingElseIsWaitedFor) {
       {dir_ / "folder.log", DayFileReader::Open::NotRegular, notRegular},
       {"/dev/zero", DayFileReader::Open::NotRegular, notRegular},          // a device: bytes without end
       {"/proc/self/status", DayFileReader::Open::NotRegular, notRegular},  // "regular", but made as it is read
-      {dir_ / "none.log", DayFileReader::Open::Missing, std::strerror(ENOENT)},
-      {dir_ / "none" / "none.log", DayFileReader::Open::Missing, std::strerror(ENOENT)},
+      {dir_ / "none.log", DayFileReader::Open::Missing, SystemErrorText(ENOENT)},
+      {dir_ / "none" / "none.log", DayFileReader::Open::Missing, SystemErrorText(ENOENT)},
       {Write("day.log", "h\r\n 1  2\r\n"), DayFileReader::Open::Ok, ""},
       {fifo, DayFileReader::Open::NotRegular, notRegular},  // the reason is the last open's
   };

@@ -50,7 +50,7 @@ TEST_F(RegularFileTest, ReadsRegularFilesAndRefusesTheRest) {
       {"big.evn", Result::TooLarge, "", "fichier trop grand"},
       {"folder.evn", Result::NotRegular, "", "ce n'est pas un fichier ordinaire"},
       {"fifo.evn", Result::NotRegular, "", "ce n'est pas un fichier ordinaire"},
-      {"missing.evn", Result::NotFound, "", "No such file or directory"},
+      {"missing.evn", Result::NotFound, "", "aucun fichier ou dossier de ce nom"},
   };
   for (const auto& c : cases) {
     const RegularFileRead r = ReadRegularFile(dir_ / c.name, 100);

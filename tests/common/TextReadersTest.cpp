@@ -193,7 +193,7 @@ TEST(Numbers, WholeNumbersTrimAndErrorText) {
   EXPECT_FALSE(ParseWholeNumber("12.0", v));
   EXPECT_FALSE(ParseWholeNumber("+-1", v));
   EXPECT_EQ(TrimBlanks("  a b  "), "a b");
-  EXPECT_EQ(ErrorNumberText(26, "file is not a database"), "Error Number: 26; Description: file is not a database");
+  EXPECT_EQ(ErrorNumberText(26, "le fichier n'est pas une base de donn\u00E9es"), "Error Number: 26; Description: le fichier n'est pas une base de donn\u00E9es");
   EXPECT_EQ(ErrorNumberText(-1, "x"), "Error Number:-1; Description: x");
 }
 

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "HistoryFixture.h"
+#include "common/SystemErrorText.h"
 #include "monthly/HistoryFolder.h"
 #include "support/Ci.h"
 
@@ -34,7 +35,7 @@ std::string Verdict(const fs::path& folder) {
 }
 
 std::string Expected(int number, const char* what, const fs::path& folder, int reason) {
-  return std::to_string(number) + " " + what + "\"" + folder.string() + "\" (" + std::strerror(reason) + ")";
+  return std::to_string(number) + " " + what + "\"" + folder.string() + "\" (" + SystemErrorText(reason) + ")";
 }
 
 TEST(HistoryFolderTest, AFolderThatIsNotThereOrIsAFileIsRefusedByName) {

@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "HistoryFixture.h"
+#include "common/SystemErrorText.h"
 #include "common/HistoryFile.h"
 #include "common/Numbers.h"
 #include "monthly/MonthChart.h"
@@ -257,7 +258,7 @@ TEST(BuildMonthChart, AFolderThatCannotBeReadIsOneErrorNotAnEmptyMonth) {
     ASSERT_EQ(chart.messages.size(), 1u) << c.folder;
     EXPECT_EQ(chart.messages[0].kind, MonthChartMessage::Kind::Error);
     EXPECT_EQ(chart.messages[0].text, "Error Number: " + std::to_string(c.number) + "; Description: " + c.what +
-                                          "\"" + c.folder.string() + "\" (" + std::strerror(c.reason) + ")");
+                                          "\"" + c.folder.string() + "\" (" + SystemErrorText(c.reason) + ")");
   }
 }
 
@@ -376,7 +377,7 @@ TEST(BuildMonthChart, UnreadableDayFileStopsWithTheErrorBoxNamingIt) {
   ASSERT_EQ(chart.messages.size(), 1u);
   EXPECT_EQ(chart.messages[0].kind, MonthChartMessage::Kind::Error);
   EXPECT_EQ(chart.messages[0].text, "Error Number: 75; Description: Erreur d'acc\u00E8s au chemin/fichier: \"" + locked.string() +
-                                        "\" (" + std::strerror(EACCES) + ")");
+                                        "\" (" + SystemErrorText(EACCES) + ")");
 }
 
 TEST(YMaximum, LoadRoundsHalvesToEvenOverAllProbesAndFitTakesTheLowerWholeOverShownOnes) {

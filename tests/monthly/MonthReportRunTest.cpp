@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "HistoryFixture.h"
+#include "common/SystemErrorText.h"
 #include "monthly/MonthReportRun.h"
 #include "support/RecordingNotifier.h"
 
@@ -159,7 +160,7 @@ TEST(MonthReportRunTest, EachWayOutTakesItsStepsInOrder) {
              "save Anno=2012", "save Mese=2", "cursor arrow", "folder Select Log Folder [/old]",
              "save LogFolderInput=" + file, "cursor default",
              "box load Error Number: 76; Description: Chemin d'acc\u00E8s introuvable: \"" + file + "\" (" +
-                 std::strerror(ENOTDIR) + ")",
+                 SystemErrorText(ENOTDIR) + ")",
              "cursor default"};
        }},
       {"Cancel in the list of files read",

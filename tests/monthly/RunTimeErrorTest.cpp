@@ -9,7 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "monthly/RunTimeError.h"
+#include "common/RunTimeErrors.h"
+#include "common/SystemErrorText.h"
 #include "pdf/PdfNotifier.h"
 
 namespace tarn {
@@ -17,7 +18,7 @@ namespace {
 
 TEST(RunTimeErrorOf, GivesTheNumberAndTheStandardDescriptionWithoutTheLibrarysWording) {
   namespace fs = std::filesystem;
-  const std::string denied = std::make_error_code(std::errc::permission_denied).message();
+  const std::string denied = SystemErrorText(std::make_error_code(std::errc::permission_denied));
   struct Case {
     const char* what;
     std::function<void()> raise;
@@ -29,14 +30,14 @@ TEST(RunTimeErrorOf, GivesTheNumberAndTheStandardDescriptionWithoutTheLibrarysWo
                                                 std::make_error_code(std::errc::permission_denied)); },
        75, "Erreur d'acc\u00E8s au chemin/fichier: \"/r/x.pdf\" (" + denied + ")"},
       {"file without path", [] { throw fs::filesystem_error("cannot", std::make_error_code(std::errc::io_error)); },
-       75, "Erreur d'acc\u00E8s au chemin/fichier (" + std::make_error_code(std::errc::io_error).message() + ")"},
+       75, "Erreur d'acc\u00E8s au chemin/fichier (" + SystemErrorText(std::make_error_code(std::errc::io_error)) + ")"},
       {"index", [] { throw std::out_of_range("vector::_M_range_check: __n (which is 5)"); }, 9,
        "L'indice n'appartient pas \u00E0 la s\u00E9lection"},
       {"memory", [] { throw std::bad_alloc(); }, 7, "M\u00E9moire insuffisante"},
       {"number", [] { throw std::invalid_argument("stoi"); }, 13, "Type incompatible"},
       {"other", [] { throw std::runtime_error("basic_string::substr"); }, 5, "Argument ou appel de proc\u00E9dure incorrect"},
-      {"writer", [] { throw PdfError("No font is declared: there is no metric file in /f."); }, 5,
-       "No font is declared: there is no metric file in /f."},
+      {"writer", [] { throw PdfError("Aucune police n'est d\u00E9clar\u00E9e : il n'y a pas de fichier de m\u00E9triques dans /f."); }, 5,
+       "Aucune police n'est d\u00E9clar\u00E9e : il n'y a pas de fichier de m\u00E9triques dans /f."},
   };
   for (const Case& c : cases) {
     try {

@@ -20,6 +20,7 @@
 #include <functional>
 
 #include "common/AtomicFile.h"
+#include "common/SystemErrorText.h"
 #include "HistoryFixture.h"
 #include "monthly/frmSelectMese.h"
 #include "monthly/frmSpecialMsgBox.h"
@@ -313,7 +314,7 @@ TEST_F(SelectMeseTest, AnUnreadableFolderIsOneBoxAndNothingIsListedWrittenOrFlag
   ASSERT_EQ(messages.boxes.size(), 1u) << messages.texts().join(QStringLiteral(" | ")).toStdString();
   EXPECT_EQ(messages.boxes[0].icon, MessageIcon::Information);
   EXPECT_EQ(messages.boxes[0].text, QStringLiteral("Error Number: 76; Description: Chemin d'acc\u00E8s introuvable: \"%1\" (%2)")
-                                        .arg(Q(notAFolder), QString::fromLocal8Bit(std::strerror(ENOTDIR))));
+                                        .arg(Q(notAFolder), QString::fromStdString(SystemErrorText(ENOTDIR))));
   EXPECT_FALSE(listed);
   EXPECT_EQ(dialogs.calls.size(), 1u);  // no save box
   for (int p = 0; p < 5; ++p) EXPECT_EQ(settings.get(ProbeAlarmKey(p)), "3") << p;
@@ -419,14 +420,14 @@ TEST_F(SelectMeseTest, AWriteFailureFlagsNothingOpensNothingAndTheDialogStays) {
   ASSERT_GE(messages.boxes.size(), 2u);
   EXPECT_EQ(messages.boxes.front().text.toStdString(), "Impossible de cr\u00E9er le fichier " +
                                                          (dir / "gone" / "r.pdf").string() +
-                                                         " : No such file or directory");
+                                                         " : aucun fichier ou dossier de ce nom");
   EXPECT_FALSE(std::filesystem::exists(reports / "full.pdf"));
   EXPECT_FALSE(d->fexit());
   EXPECT_TRUE(d->isVisible());
   EXPECT_TRUE(opener.opened.empty());
   EXPECT_EQ(settings.get("AllS1"), "0");
   ASSERT_FALSE(messages.boxes.empty());
-  EXPECT_TRUE(messages.boxes.back().text.startsWith(QStringLiteral("PDF file not generated.")));
+  EXPECT_TRUE(messages.boxes.back().text.startsWith(QStringLiteral("Fichier PDF non g\u00E9n\u00E9r\u00E9.")));
   EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
 }
 

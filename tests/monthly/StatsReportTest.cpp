@@ -318,7 +318,7 @@ TEST(StatsReportPdfTest, AnUnwritableTargetIsReportedAndLeavesNothing) {
   // A folder that is not there (root may write anywhere, so no permission trick).
   EXPECT_FALSE(WriteStatsReport(Model(s, Limits(0, 0)), dir / "gone" / "r.pdf", Fonts(), notes, FixedTime));
   ASSERT_FALSE(notes.messages.empty());
-  EXPECT_NE(notes.messages.back().text.find("PDF file not generated."), std::string::npos);
+  EXPECT_NE(notes.messages.back().text.find("Fichier PDF non g\u00E9n\u00E9r\u00E9."), std::string::npos);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

@@ -19,6 +19,7 @@
 #include <fstream>
 
 #include "common/AtomicFile.h"
+#include "common/SystemErrorText.h"
 #include "HistoryFixture.h"
 #include "common/HistoryFile.h"
 #include "curves/plot/PlotWidget.h"
@@ -246,7 +247,7 @@ TEST_F(ChartWindow, ARefusedFolderShowsTheErrorBoxDrawsNothingAndWritesNoPdf) {
     EXPECT_EQ(messages_.boxes[0].icon, MessageIcon::Information);
     EXPECT_EQ(messages_.boxes[0].text.toStdString(),
               "Error Number: " + std::to_string(c.number) + "; Description: " + c.what + "\"" +
-                  c.folder.string() + "\" (" + std::strerror(c.reason) + ")");
+                  c.folder.string() + "\" (" + SystemErrorText(c.reason) + ")");
     // Nothing drawn: no points, and no month's span on the day axis.
     const plot::PlotModel& m = w->plot()->model();
     for (std::size_t p = 0; p < m.curveCount(); ++p) EXPECT_TRUE(m.curve(p).points.empty()) << p;
@@ -499,8 +500,8 @@ TEST_F(ChartPdf, AFileThatCannotBeMadeIsReportedAndNothingIsOpened) {
   AtomicFile::faultForTests() = nullptr;
   ASSERT_GE(messages_.boxes.size(), 2u);
   EXPECT_EQ(messages_.boxes.front().text.toStdString(),
-            "Impossible de cr\u00E9er le fichier " + pdf.string() + " : No such file or directory");
-  EXPECT_NE(messages_.texts().join("|").indexOf("PDF file not generated."), -1)
+            "Impossible de cr\u00E9er le fichier " + pdf.string() + " : aucun fichier ou dossier de ce nom");
+  EXPECT_NE(messages_.texts().join("|").indexOf("Fichier PDF non g\u00E9n\u00E9r\u00E9."), -1)
       << messages_.texts().join("|").toStdString();
   EXPECT_FALSE(std::filesystem::exists(pdf));
   EXPECT_FALSE(std::filesystem::exists(failing));

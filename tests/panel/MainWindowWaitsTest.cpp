@@ -2,6 +2,11 @@
 // and the identification, a lost port, the download windows, and what may
 // and may not start again during a wait.
 
+#include <filesystem>
+#include <new>
+#include <system_error>
+
+#include "common/RunTimeErrors.h"
 #include "panel/MainWindowFixture.h"
 #include "support/TempDir.h"
 
@@ -82,7 +87,7 @@ TEST_F(MainWindow, EventDownloadAsksForTheFileAndPausesTheDisplayTimer) {
   window->menuItem("mnuEvenement")->trigger();
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(messages.texts().join("|").toStdString(),
-            "Impossible de cr\u00E9er le fichier /nowhere/x/events.evn : No such file or directory");
+            "Impossible de cr\u00E9er le fichier /nowhere/x/events.evn : aucun fichier ou dossier de ce nom");
   EXPECT_EQ(dialogs.calls.size(), 3u);
 
   const testing::TempDir folder("tarn-events");
@@ -115,13 +120,26 @@ TEST_F(MainWindow, AFailingDownloadWindowShowsItsErrorAndTheDisplayTimerComesBac
   start();
   window->SetConnectionOK();
   window->setWindowOpener(frmPannello::MenuWindow::HistoryDownload,
-                          [] { throw std::runtime_error("Fichier introuvable"); });
+                          [] { throw ProgramError("Fichier introuvable"); });
   window->menuItem("mnuLog")->trigger();
   EXPECT_TRUE(window->displayTimerActive());
   ASSERT_EQ(messages.boxes.size(), 1u);
   EXPECT_EQ(messages.boxes[0].text.toStdString(), "Fichier introuvable");
   EXPECT_EQ(messages.boxes[0].title.toStdString(), "Error Number");
   EXPECT_EQ(messages.boxes[0].buttons, MessageButtons::AbortRetryIgnore);
+  // A library's failure is shown by its standard description, never in the
+  // library's own English words.
+  window->setWindowOpener(frmPannello::MenuWindow::HistoryDownload, [] {
+    throw std::filesystem::filesystem_error("cannot open", "/h/0012_20100513.log",
+                                            std::make_error_code(std::errc::permission_denied));
+  });
+  window->menuItem("mnuLog")->trigger();
+  window->setWindowOpener(frmPannello::MenuWindow::HistoryDownload, [] { throw std::bad_alloc(); });
+  window->menuItem("mnuLog")->trigger();
+  ASSERT_EQ(messages.boxes.size(), 3u);
+  EXPECT_EQ(messages.boxes[1].text.toStdString(),
+            "Erreur d'acc\u00E8s au chemin/fichier: \"/h/0012_20100513.log\" (permission refus\u00E9e)");
+  EXPECT_EQ(messages.boxes[2].text.toStdString(), "M\u00E9moire insuffisante");
 }
 
 // While a wait for the board runs, nothing that uses the link can start: the

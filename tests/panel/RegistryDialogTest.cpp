@@ -604,7 +604,7 @@ TEST_F(RegistryDialogTest, CorruptDatabaseIsReportedAndTheDialogStillOpens) {
   }
   auto dlg = open();
   // one box, the information box of the system's error numbers
-  const QStringList expected{QStringLiteral("Error Number: 26; Description: file is not a database: ") +
+  const QStringList expected{QStringLiteral("Error Number: 26; Description: le fichier n'est pas une base de donn\u00E9es: ") +
                              QString::fromStdString(dbFile().string())};
   EXPECT_EQ(texts(), expected);
   ASSERT_EQ(messages_.boxes.size(), 1u);
@@ -631,7 +631,7 @@ TEST_F(RegistryDialogTest, ADamagedDatabaseAtStartUpGivesOneBox) {
   auto dlg = open();
   EXPECT_FALSE(dlg->connectAtStart());
   ASSERT_EQ(texts().size(), 1) << texts().join('|').toStdString();
-  EXPECT_TRUE(texts()[0].startsWith(QStringLiteral("Error Number: 26; Description: file is not a database"))) << texts()[0].toStdString();
+  EXPECT_TRUE(texts()[0].startsWith(QStringLiteral("Error Number: 26; Description: le fichier n'est pas une base de donn\u00E9es"))) << texts()[0].toStdString();
   EXPECT_TRUE(link_.calls.empty());
 }
 

@@ -608,7 +608,7 @@ TEST(rkvPDF, EmptyPathCreatesNothingAndShowsNothing) {
   pdf.PDFEndPage();
   EXPECT_FALSE(pdf.PDFEndDoc());
   ASSERT_EQ(n.messages.size(), 1u);  // the failure, never "PDF file generated."
-  EXPECT_EQ(n.messages[0].text.rfind("PDF file not generated.", 0), 0u);
+  EXPECT_EQ(n.messages[0].text.rfind("Fichier PDF non g\u00E9n\u00E9r\u00E9.", 0), 0u);
 }
 
 TEST(rkvPDF, ConfirmationFollowsACompleteFileOnlyAndNoTemporaryFileStays) {
@@ -717,9 +717,9 @@ TEST(rkvPDF, AFailureOfAnyWriteStepKeepsTheOldFileAndIsNeverConfirmed) {
     }
     AtomicFile::faultForTests() = nullptr;
     ASSERT_EQ(n.messages.size(), 1u);
-    EXPECT_EQ(n.messages[0].text.rfind("PDF file not generated.\r\nCannot write " + file.string() + ": ", 0), 0u)
+    EXPECT_EQ(n.messages[0].text.rfind("Fichier PDF non g\u00E9n\u00E9r\u00E9.\r\nImpossible d'\u00E9crire le fichier " + file.string() + " : ", 0), 0u)
         << n.messages[0].text;
-    EXPECT_EQ(n.messages[0].title, "Error - rkvPDF 1.0");
+    EXPECT_EQ(n.messages[0].title, "Erreur - rkvPDF 1.0");
     EXPECT_EQ(readFile(file), "old report");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
   }
@@ -804,7 +804,7 @@ TEST(rkvPDF, AFailedWriteIsReportedAndKeepsTheOldFile) {
         for (int i = 0; i < 200; ++i) pdf.PDFCell("Ligne de tableau", 10, 10 + i, 100, 10, "");
         pdf.PDFEndPage();
         if (pdf.PDFEndDoc()) EndChild(folder, 1);
-        if (n.messages.size() != 1 || n.messages[0].text.rfind("PDF file not generated.", 0) != 0) EndChild(folder, 2);
+        if (n.messages.size() != 1 || n.messages[0].text.rfind("Fichier PDF non g\u00E9n\u00E9r\u00E9.", 0) != 0) EndChild(folder, 2);
         EndChild(folder, 0);
   };
   EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");

@@ -193,7 +193,7 @@ TEST_F(DatabaseTest, FileThatIsNotADatabaseIsReportedAndLeftAlone) {
   EXPECT_FALSE(db.open(file_));
   EXPECT_FALSE(db.isOpen());
   EXPECT_EQ(db.error().Number, 26);
-  EXPECT_EQ(db.error().text().rfind("Error Number: 26; Description: file is not a database", 0), 0u)
+  EXPECT_EQ(db.error().text().rfind("Error Number: 26; Description: le fichier n'est pas une base de donn\u00E9es", 0), 0u)
       << db.error().text();
   EXPECT_EQ(readAll(file_), bytes);
   std::vector<ControllerRow> rows;
@@ -285,7 +285,7 @@ TEST_F(DatabaseTest, CraftedFilesAreRefusedAndNothingRunsUnbounded) {
       {"a huge row count", std::string(kTable) + Rows(700'000), Where::OpenOrList, 9, "requête interrompue"},
       {"a huge text", std::string(kTable) +
        "INSERT INTO TARN (NTARN,TELEFONO,COM) VALUES (1234, replace(hex(zeroblob(500000)),'0','7'), 'COM 1');",
-       Where::Find, 18, "too big"},
+       Where::Find, 18, "texte ou donn\u00E9e trop long"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

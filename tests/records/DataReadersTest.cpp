@@ -58,7 +58,7 @@ const std::vector<Reader>& Readers() {
          return std::string("(read)");
        },
        [](const fs::path& path, const std::string& reason) {
-         return "Font metric file " + path.string() + " cannot be read (" + reason + ").";
+         return "Le fichier de m\u00E9triques " + path.string() + " est illisible (" + reason + ").";
        }},
       {"the PDF writer's pictures", "chart.jpg",
        [](const fs::path& path) {

@@ -126,12 +126,12 @@ bool Refused(Older o) {
 }
 const char* RefusalReason(Older o) {
   switch (o) {
-    case Older::FolderInPlace: return "Is a directory";
+    case Older::FolderInPlace: return "c'est un dossier";
     case Older::FifoInPlace:
     case Older::DeviceInPlace: return "ce n'est pas un fichier ordinaire";
     case Older::OthersFileInSticky:
-    case Older::OthersLinkInSticky: return "Operation not permitted";
-    default: return "Permission denied";
+    case Older::OthersLinkInSticky: return "op\u00E9ration non permise";
+    default: return "permission refus\u00E9e";
   }
 }
 
@@ -382,7 +382,7 @@ TEST_P(DownloadLeaves, OnlyTheUsersStopReplacesAFileThatIsAsLongOrCannotBeCounte
       std::string note;
       if (row.note == Note::Lines) note = "  fichier existant conserv\u00E9 (" + std::to_string(CrLfLines(older).size()) + " lignes)\r\n";
       if (row.note == Note::Unreadable)
-        note = "  fichier existant conserv\u00E9 (lignes non compt\u00E9es : Permission denied)\r\n";
+        note = "  fichier existant conserv\u00E9 (lignes non compt\u00E9es : permission refus\u00E9e)\r\n";
       std::string words = endWords(row.how);
       // The history's note stands under the day's line, before a stop's "annulé !".
       EXPECT_EQ(after, words.substr(0, words.find("\r\n") + 2) + note + words.substr(words.find("\r\n") + 2));

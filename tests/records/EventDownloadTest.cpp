@@ -9,6 +9,7 @@
 #include <map>
 
 #include "TestFiles.h"
+#include "common/SystemErrorText.h"
 #include "common/AtomicFile.h"
 #include "records/EventDownload.h"
 
@@ -161,7 +162,7 @@ TEST_F(EventDownloadTest, FilesThatCannotBeWrittenLeaveTheOlderOne) {
   run.onFailure = [&](const std::string& t) { boxes.push_back(t); };
   EXPECT_EQ(run.run(folder / "missing" / "a.evn", kDownloadTime), EventDownload::End::FileFailed);
   EXPECT_EQ(boxes.at(0), "Impossible de cr\u00E9er le fichier " + (folder / "missing" / "a.evn").string() +
-                            " : No such file or directory");
+                            " : aucun fichier ou dossier de ce nom");
   EXPECT_TRUE(board.asked.empty());
 
   test::WriteBytes(folder / "a.evn", "older\r\n");
@@ -199,7 +200,7 @@ TEST_F(EventDownloadTest, AFailedWriteSaysWhyInItsBoxAndItsLine) {
     AtomicFile::faultForTests() = [&](AtomicFile::Step step) { return step == c.step && ++calls == c.nth; };
     EXPECT_EQ(run.run(path, kDownloadTime), EventDownload::End::FileFailed);
     AtomicFile::faultForTests() = nullptr;
-    const std::string why = std::string(c.what) + " " + path.string() + " (" + std::strerror(c.error) + ")";
+    const std::string why = std::string(c.what) + " " + path.string() + " (" + SystemErrorText(c.error) + ")";
     EXPECT_EQ(boxes, std::vector<std::string>{why});
     EXPECT_NE(run.details().find("\u00E9chec \u00E9criture : " + why + "\r\n"), std::string::npos) << run.details();
     EXPECT_EQ(ReadBytes(path), "older\r\n");

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "TestFiles.h"
+#include "common/SystemErrorText.h"
 #include "common/AtomicFile.h"
 #include "common/HistoryFile.h"
 #include "records/HistoryDownload.h"
@@ -303,7 +304,7 @@ TEST_F(HistoryDownloadTest, FilesThatCannotBeWrittenEndTheRun) {
   EXPECT_EQ(run.run(38, 39, 40, missing, true, kNow), HistoryDownload::End::FileFailed);
   const auto missingPath = HistoryFileName(missing, kAddress, 2027, 1, 4);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Impossible de cr\u00E9er le fichier " + missingPath.string() + " : No such file or directory");
+  EXPECT_EQ(boxes[0], "Impossible de cr\u00E9er le fichier " + missingPath.string() + " : aucun fichier ou dossier de ce nom");
   EXPECT_NE(run.details().find("  " + boxes[0] + "\r\n"), std::string::npos) << run.details();
   EXPECT_TRUE(rig.values('L').empty());
   EXPECT_EQ(run.details().find(" ok "), std::string::npos);
@@ -339,7 +340,7 @@ constexpr WriteFault kWriteFaults[] = {
 };
 
 std::string WriteFaultText(const WriteFault& c, const std::filesystem::path& file) {
-  return std::string(c.what) + " " + file.string() + " (" + std::strerror(c.error) + ")";
+  return std::string(c.what) + " " + file.string() + " (" + SystemErrorText(c.error) + ")";
 }
 
 void InjectWriteFault(const WriteFault& c) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "TestFiles.h"
+#include "common/SystemErrorText.h"
 #include "common/AtomicFile.h"
 #include "monthly/ReportFileBox.h"
 #include "pdf/DIBSection.h"
@@ -59,10 +60,10 @@ constexpr PlaceRow kPlaces[] = {
     {Place::Fifo, "a FIFO", false, "ce n'est pas un fichier ordinaire"},
     {Place::Device, "a device node", false, "ce n'est pas un fichier ordinaire"},
     {Place::Socket, "a socket", false, "ce n'est pas un fichier ordinaire"},
-    {Place::Folder, "a folder", false, "Is a directory"},
-    {Place::OthersFileInSticky, "another user's file in a shared folder", true, "Operation not permitted"},
-    {Place::OthersLinkInSticky, "another user's link in a shared folder", true, "Operation not permitted"},
-    {Place::ReadOnlyFolder, "a folder without write permission", true, "Permission denied"},
+    {Place::Folder, "a folder", false, "c'est un dossier"},
+    {Place::OthersFileInSticky, "another user's file in a shared folder", true, "op\u00E9ration non permise"},
+    {Place::OthersLinkInSticky, "another user's link in a shared folder", true, "op\u00E9ration non permise"},
+    {Place::ReadOnlyFolder, "a folder without write permission", true, "permission refus\u00E9e"},
 };
 
 // What a writer did with a refused target.
@@ -172,7 +173,7 @@ std::vector<Writer> Writers() {
                  // A folder that may not be written is the writer's own "close the
                  // file" question (the save box before it says why).
                  if (row.place == Place::ReadOnlyFolder) return "Close the file pdf!!";
-                 return "PDF file not generated.\r\nCannot create " + target.string() + ": " + row.reason + ".";
+                 return "Fichier PDF non g\u00E9n\u00E9r\u00E9.\r\nImpossible de cr\u00E9er le fichier " + target.string() + " : " + row.reason + ".";
                }});
   w.push_back({"the JPEG export", [](const fs::path& f) { return f / "chart.jpg"; },
                [](const fs::path& target) {
@@ -184,7 +185,7 @@ std::vector<Writer> Writers() {
                    ADD_FAILURE() << "written";
                  } catch (const fs::filesystem_error& e) {
                    EXPECT_EQ(e.path1(), target);
-                   t.texts.push_back(CannotCreateText(e.path1(), e.code().message()));
+                   t.texts.push_back(CannotCreateText(e.path1(), SystemErrorText(e.code())));
                  } catch (const JpegSaveError& e) {
                    t.texts.push_back(e.Description());  // refused too late: a failed rename
                  }

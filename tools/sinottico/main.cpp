@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/SystemErrorText.h"
 #include "pdf/DIBSection.h"
 #include "pdf/IntelJPEGLibrary.h"
 #include "platform/DibQt.h"
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) {
-    std::fprintf(stderr, "sinottico: %s: %s\n", folder.string().c_str(), ec.message().c_str());
+    std::fprintf(stderr, "sinottico: %s: %s\n", folder.string().c_str(), SystemErrorText(ec).c_str());
     return 1;
   }
   int failures = 0;
