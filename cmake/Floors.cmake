@@ -8,6 +8,7 @@
 #
 #          library                   floor
 tarn_floor(tarn_common               common)
+tarn_floor(tarn_version              common)
 
 tarn_floor(tarn_link                 link_pdf)
 tarn_floor(tarn_pdf                  link_pdf)

@@ -22,9 +22,40 @@ set(TARN_PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)
 set(TARN_PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 set(TARN_APPSTREAM_ID org.tarnscope.TarnScope)
 
-# The changelog's date, in the form Debian's changelog wants.
-execute_process(COMMAND date -u -R -d "${TARN_RELEASE_DATE} 12:00"
-  OUTPUT_VARIABLE TARN_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE)
+# The package's changelog, in Debian's form: packaging/changelog holds the
+# releases, newest first; its newest entry must be the release of project()
+# (a release raises both), and its day is the release's (AppStream's release).
+# A build between releases installs it under an entry of its own for its
+# commit, dated by the commit, so that the installed changelog's newest
+# version is the package's.
+find_program(TARN_DPKG_PARSECHANGELOG dpkg-parsechangelog REQUIRED)
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TARN_PACKAGING_DIR}/changelog)
+foreach(field Version Timestamp)
+  execute_process(COMMAND ${TARN_DPKG_PARSECHANGELOG} -l ${TARN_PACKAGING_DIR}/changelog -S ${field}
+    OUTPUT_VARIABLE TARN_CHANGELOG_${field} OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+if(NOT TARN_CHANGELOG_Version STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/changelog's newest entry is ${TARN_CHANGELOG_Version}, project() says "
+    "${PROJECT_VERSION}: a release raises both (docs/development.md, \"Versions\")")
+endif()
+execute_process(COMMAND date -u -d @${TARN_CHANGELOG_Timestamp} +%F
+  OUTPUT_VARIABLE TARN_RELEASE_DATE OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+file(READ ${TARN_PACKAGING_DIR}/changelog TARN_CHANGELOG)
+if(TARN_VERSION_COMMIT MATCHES "^([0-9][0-9][0-9][0-9])([0-9][0-9])([0-9][0-9])\\.([0-9][0-9])([0-9][0-9])([0-9][0-9])\\.(.+)$")
+  execute_process(COMMAND date -u -R -d
+      "${CMAKE_MATCH_1}-${CMAKE_MATCH_2}-${CMAKE_MATCH_3} ${CMAKE_MATCH_4}:${CMAKE_MATCH_5}:${CMAKE_MATCH_6} UTC"
+    OUTPUT_VARIABLE day OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set(TARN_CHANGELOG "tarnscope (${TARN_VERSION}) UNRELEASED; urgency=medium
+
+  * A build between releases: commit ${CMAKE_MATCH_7}, after ${PROJECT_VERSION}.
+
+ -- ${TARN_MAINTAINER}  ${day}
+
+${TARN_CHANGELOG}")
+endif()
+# Written only when its text changes, so that an unchanged version rebuilds nothing.
+file(WRITE ${TARN_PACKAGING_OUT}/changelog.new "${TARN_CHANGELOG}")
+configure_file(${TARN_PACKAGING_OUT}/changelog.new ${TARN_PACKAGING_OUT}/changelog COPYONLY)
 
 # One manual page per installed program.
 set(TARN_MAN_PAGES)
@@ -32,7 +63,7 @@ foreach(program IN LISTS TARN_PROGRAMS ITEMS tarn-demo)
   list(APPEND TARN_MAN_PAGES ${program}.1)
 endforeach()
 
-foreach(file ${TARN_MAN_PAGES} changelog copyright)
+foreach(file ${TARN_MAN_PAGES} copyright)
   configure_file(${TARN_PACKAGING_DIR}/${file} ${TARN_PACKAGING_OUT}/${file} @ONLY)
 endforeach()
 configure_file(${TARN_PACKAGING_DIR}/tarnscope.metainfo.xml
@@ -86,7 +117,7 @@ install(FILES ${TARN_PACKAGING_OUT}/copyright ${TARN_PACKAGING_OUT}/changelog.gz
 # The Debian package: tarnscope_<version>_<architecture>.deb.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarnscope)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VERSION ${TARN_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "supervision panel for Tarn Control hot-water controllers")

@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/Openers.h"
 #include "app/QtTranslations.h"
+#include "common/Version.h"
 #include "link/Shared.h"
 #include "panel/frmPannello.h"
 #include "platform/QtFileDialogs.h"
@@ -21,7 +22,7 @@ int main(int argc, char** argv) {
   // and a refused option answer without a window (and without a display).
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const tarn::CommandLine line = tarn::ParseCommandLine(arguments, QStringLiteral(TARN_VERSION_TEXT));
+  const tarn::CommandLine line = tarn::ParseCommandLine(arguments, QString::fromLatin1(tarn::VersionText()));
   if (line.action != tarn::CommandLine::Action::Run) {
     std::fputs(line.text.toLocal8Bit().constData(),
                line.action == tarn::CommandLine::Action::Refuse ? stderr : stdout);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Version.h"
 #include "fetch/FetchCommandLine.h"
 #include "fetch/FetchReport.h"
 #include "fetch/FetchRun.h"
@@ -68,7 +69,7 @@ std::string HomeFolder() { return (QDir::homePath() + QLatin1Char('/')).toStdStr
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const tarn::FetchCommandLine line = tarn::ParseFetchCommandLine(arguments, TARN_VERSION_TEXT);
+  const tarn::FetchCommandLine line = tarn::ParseFetchCommandLine(arguments, tarn::VersionText());
   if (line.action != tarn::FetchCommandLine::Action::Run) {
     std::fputs(line.text.c_str(), line.action == tarn::FetchCommandLine::Action::Refuse ? stderr : stdout);
     return line.exitCode;

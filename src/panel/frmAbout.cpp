@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/Version.h"
+
 namespace tarn {
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
@@ -31,7 +33,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent) {
       "Supervision des r\u00E9gulateurs Tarn Control\r\n"
       "Production d'eau chaude sanitaire\r\n"
       "\r\n"
-      "Service technique : voir la plaque du r\u00E9gulateur\r\n").arg(QStringLiteral(TARN_VERSION_TEXT)));
+      "Service technique : voir la plaque du r\u00E9gulateur\r\n").arg(QString::fromLatin1(VersionText())));
   txtAbout->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   txtAbout->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   txtAbout->setMinimumSize(380, 110);

@@ -32,6 +32,11 @@ grep -q '^Maintainer: .*<.*@.*>' "$scratch/control" || fail "no maintainer addre
 [ "$(grep -c '^ ' "$scratch/control")" -ge 5 ] || fail "the long description is missing"
 
 dpkg-deb -x "$deb" "$scratch/root"
+# The changelog in Debian's form, its newest entry the package's version.
+zcat "$scratch/root/usr/share/doc/tarnscope/changelog.gz" >"$scratch/changelog"
+logged=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version) || fail "dpkg-parsechangelog refuses the changelog"
+packaged=$(dpkg-deb -f "$deb" Version)
+[ "$logged" = "$packaged" ] || fail "the changelog's newest entry is $logged, the package $packaged"
 desktop-file-validate "$scratch/root/usr/share/applications/tarnscope.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/"*.metainfo.xml || fail "appstreamcli validate"
 

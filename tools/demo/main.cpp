@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/Version.h"
 #include "link/Shared.h"
 #include "monthly/MonthSettings.h"
 #include "panel/Registry.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (option == "-v" || option == "--version") {
-      std::puts("tarn-demo-setup " TARN_VERSION_TEXT);
+      std::printf("tarn-demo-setup %s\n", tarn::VersionText());
       return 0;
     }
   }

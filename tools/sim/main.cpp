@@ -23,6 +23,7 @@
 #include <string>
 
 #include "Board.h"
+#include "common/Version.h"
 #include "Modem.h"
 #include "PtyLoop.h"
 
@@ -247,7 +248,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (settings.end == Settings::End::Version) {
-    std::puts("tarn-sim " TARN_VERSION_TEXT);
+    std::printf("tarn-sim %s\n", tarn::VersionText());
     return 0;
   }
   const BoardConfig& board = settings.board;
