@@ -29,7 +29,7 @@ const char kHelp[] =
     "                (as \"N\u00B0 Tarn Control ...\" then \"C&onnecter\" do)\n"
     "  -h, --help    show this help and end\n"
     "  -v, --version show the version and end\n"
-    "Qt's own options, which go to Qt (see qt6options(7)):\n"
+    "Qt's own options, which go to Qt (see tarnscope(1)):\n"
     "  -platform NAME[:OPTIONS]  -platformpluginpath DIR  -platformtheme NAME\n"
     "  -plugin NAME  -display HOST:SCREEN  -style NAME  -stylesheet FILE\n"
     "  -geometry WxH+X+Y (-qwindowgeometry)  -title TEXT (-qwindowtitle)\n"
