@@ -8,12 +8,15 @@
 
 #include <QCoreApplication>
 #include <QStandardPaths>
+#include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/ControllerDatabase.h"
 #include "support/TempDir.h"
 
 namespace tarn {
@@ -64,9 +67,14 @@ const Case kCases[] = {
     // No data anywhere: the executable's folder, whose readers say what is
     // missing; a database beside it is no build tree's.
     {"NoData", {"x/bin/TarnControl.db"}, "x/bin/tarnscope", false, "x/bin", "USER"},
-    // The override names both, before any other database.
+    // The override names both, before any other database: the user's, a
+    // build tree's, even one in the override's own data layout.
     {"Override", {"usr/bin", "usr/share/tarnscope/Fonts", "override", USER_DB}, "usr/bin/tarnscope", true,
      "override", "override"},
+    {"OverrideBeforeTheBuildTrees", {"build/bin/Fonts", "build/bin/TarnControl.db", "override", USER_DB},
+     "build/bin/tarnscope", true, "override", "override"},
+    {"OverrideWithoutAnyDatabase", {"build/bin/Fonts", "override/Fonts"}, "build/bin/tarnscope", true, "override",
+     "override"},
 };
 
 #undef USER_DB
@@ -138,6 +146,78 @@ TEST(RunningProgramFolders, BuildTreeAndOverride) {
   // Made 0700, each folder the program made; the one that was there is kept.
   for (const fs::path& made : {nested, nested.parent_path(), nested.parent_path().parent_path()}) {
     EXPECT_EQ(fs::status(made).permissions() & fs::perms::mask, fs::perms::owner_all) << made;
+  }
+  if (saved) {
+    setenv("TARN_PROGRAM_DIR", keep.c_str(), 1);
+  } else {
+    unsetenv("TARN_PROGRAM_DIR");
+  }
+}
+
+// TARN_PROGRAM_DIR's database is the one the program opens, read-write, even
+// when the user has a database of their own, which stays byte for byte as it
+// was; a file there the user may not write is still opened, and a save is
+// refused with the read-only reason instead of going anywhere else.
+TEST(RunningProgramFolders, TheOverridesDatabaseIsOpenedReadWrite) {
+  const char* saved = std::getenv("TARN_PROGRAM_DIR");
+  const std::string keep = saved ? saved : "";
+  const char* savedData = std::getenv("XDG_DATA_HOME");
+  const std::string keepData = savedData ? savedData : "";
+  const QString name = QCoreApplication::applicationName();
+  testing::TempDir dir("tarn-override-db");
+  ASSERT_EQ(setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1), 0);
+  QCoreApplication::setApplicationName(QStringLiteral("TarnScope"));
+  const fs::path users = dir / "data/TarnScope/TarnControl.db";
+  {
+    ControllerDatabase db;
+    ASSERT_TRUE(db.open(users)) << db.error().text();
+    ControllerRow row;
+    row.NTARN = 4321;
+    ASSERT_TRUE(db.add(row)) << db.error().text();
+  }
+  auto bytes = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string usersBefore = bytes(users);
+  const fs::path override = dir / "override";
+  ASSERT_EQ(setenv("TARN_PROGRAM_DIR", override.c_str(), 1), 0);
+
+  const fs::path file = ControllerDatabaseFile();
+  EXPECT_EQ(file, override / "TarnControl.db");
+  {
+    ControllerDatabase db;
+    ASSERT_TRUE(db.open(file)) << db.error().text();
+    ControllerRow row;
+    row.NTARN = 1234;
+    EXPECT_TRUE(db.add(row)) << db.error().text();
+    std::vector<ControllerRow> rows;
+    ASSERT_TRUE(db.list(rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].NTARN, 1234);
+  }
+  EXPECT_EQ(bytes(users), usersBefore);
+
+  // Read-only for the user (root writes it all the same, so only as another user).
+  if (::geteuid() != 0) {
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ControllerDatabase db;
+    ASSERT_TRUE(db.open(ControllerDatabaseFile())) << db.error().text();
+    std::vector<ControllerRow> rows;
+    ASSERT_TRUE(db.list(rows)) << db.error().text();
+    EXPECT_EQ(rows.size(), 1u);
+    ControllerRow row;
+    row.NTARN = 2345;
+    EXPECT_FALSE(db.add(row));
+    EXPECT_NE(db.error().text().find("lecture seule"), std::string::npos) << db.error().text();
+    EXPECT_EQ(bytes(users), usersBefore);
+  }
+
+  QCoreApplication::setApplicationName(name);
+  if (savedData) {
+    setenv("XDG_DATA_HOME", keepData.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
   }
   if (saved) {
     setenv("TARN_PROGRAM_DIR", keep.c_str(), 1);
