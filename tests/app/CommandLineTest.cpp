@@ -111,6 +111,7 @@ const ProgramCase kProgramCases[] = {
     {"DemoSetupVersion", "tarn-demo-setup", "--version", 0, "tarn-demo-setup " TARN_VERSION_TEXT "\n", ""},
     {"DemoSetupWrongArguments", "tarn-demo-setup", "a b", 2, "", "Try 'tarn-demo-setup --help'."},
     {"DemoHelp", "tarn-demo", "--help", 0, "usage: tarn-demo [--dir DIR]", ""},
+    {"DemoVersion", "tarn-demo", "--version", 0, "tarn-demo " TARN_VERSION_TEXT "\n", ""},
     // Without a display: a message that says so and its own status, not Qt's abort.
     {"PanelWithoutDisplay", "tarnscope", "", 3, "", "tarnscope : aucun affichage n'est disponible (DISPLAY vide"},
     {"PanelConnectWithoutDisplay", "tarnscope", "--connect", 3, "", "QT_QPA_PLATFORM=offscreen"},

@@ -168,6 +168,7 @@ TEST(RunningProgramFolders, TheOverridesDatabaseIsOpenedReadWrite) {
   ASSERT_EQ(setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1), 0);
   QCoreApplication::setApplicationName(QStringLiteral("TarnScope"));
   const fs::path users = dir / "data/TarnScope/TarnControl.db";
+  fs::create_directories(users.parent_path());
   {
     ControllerDatabase db;
     ASSERT_TRUE(db.open(users)) << db.error().text();
