@@ -137,10 +137,11 @@ TEST_P(ReportProgram, LeavesItsReportLinesStatusAndFlags) {
   const ProgramCase& c = GetParam();
   Site site;
   ASSERT_TRUE(site.addRow(kNumber));
+  for (const char* probe : {"S1", "SP", "S3", "S4", "S5"}) {
+    site.settings->set(std::string("Min") + probe, "-200");
+    site.settings->set(std::string("Max") + probe, "200");
+  }
   site.settings->set("MaxS1", "60");
-  site.settings->set("MinS1", "-200");
-  site.settings->set("MinS5", "-200");
-  site.settings->set("MaxS5", "200");
   site.settings->set("NameHotel", "Hotel");
   c.prepare(site);
   if (HasFatalFailure()) return;
@@ -169,14 +170,19 @@ TEST_P(ReportProgram, LeavesItsReportLinesStatusAndFlags) {
     const std::string line = Expand(expected, site);
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n--\n" << ran.out;
   }
-  if (c.outLines.empty() && c.status != kReportOk) EXPECT_EQ(ran.out.find("Rapport \u00E9crit"), std::string::npos);
+  if (c.outLines.empty() && c.status != kReportOk) {
+    EXPECT_EQ(ran.out.find("Rapport \u00E9crit"), std::string::npos);
+  }
   if (*c.err != '\0') {
     EXPECT_NE(ran.err.find(Expand(c.err, site)), std::string::npos) << ran.err;
   } else {
     EXPECT_EQ(ran.err, "");
   }
-  if (std::string(c.name) == "Quiet") EXPECT_EQ(ran.out, "");
-  if (std::string(c.name) != "Quiet" && c.written) EXPECT_EQ(lines.size() > 30, true) << ran.out;
+  if (std::string(c.name) == "Quiet") {
+    EXPECT_EQ(ran.out, "");
+  } else if (c.written) {
+    EXPECT_GT(lines.size(), 30u) << ran.out;  // a heading, 29 days, 5 probes, the file
+  }
 
   const fs::path report = site.logs / kReportName;
   if (c.written) {
@@ -184,8 +190,9 @@ TEST_P(ReportProgram, LeavesItsReportLinesStatusAndFlags) {
     EXPECT_EQ(pdf.rfind("%PDF-1.3", 0), 0u);
     EXPECT_NE(pdf.find("%%EOF"), std::string::npos);
     EXPECT_NE(pdf.find("(PDF Document - 1234 - Mensuel - F\xE9vrier - Hotel)"), std::string::npos);
-    if (std::string(c.name) == "AReportAlreadyThere")
+    if (std::string(c.name) == "AReportAlreadyThere") {
       EXPECT_EQ(fs::status(report).permissions() & fs::perms::all, fs::perms(0640));  // the replaced file's mode
+    }
   } else if (std::string(c.name) != "AReportAlreadyThere") {
     EXPECT_FALSE(fs::exists(report));
   }
