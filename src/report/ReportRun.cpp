@@ -113,6 +113,9 @@ int ReportRun::report(std::int32_t number, const ReportSetup& setup) {
   // the dialog's memory of the user's own choices, which a timer leaves alone.
   run.save = [&](std::string_view key, const std::string& value) {
     if (!IsAlarmKey(key)) return;
+    // A flag that stays as stored costs no rewrite of the settings file (and
+    // its fsync): the same month of thirty sites mostly leaves the flags alone.
+    if (get_(key) == value) return;
     if (const std::optional<std::string> problem = save_(key, value); problem && flagsFailure.empty())
       flagsFailure = *problem;
   };

@@ -226,6 +226,32 @@ TEST(ReportProgramText, AnswersHelpAndVersion) {
   EXPECT_FALSE(fs::exists(site.dir / "TarnControl.db"));
 }
 
+// Flags that stay as stored are not written again: the settings file is left
+// as it was (the same file, not a copy of it), so a month of thirty sites does
+// not rewrite it thirty times.
+TEST(ReportProgramText, FlagsAsStoredLeaveTheSettingsFileAlone) {
+  Site site;
+  ASSERT_TRUE(site.addRow(kNumber));
+  WholeMonth(site);
+  site.settings->set("MaxS1", "60");  // S1 at 50 stays within; the others are past their empty (0) high thresholds
+  site.settings->set("AllS1", "0");
+  for (const char* key : {"AllSP", "AllS3", "AllS4", "AllS5"}) site.settings->set(key, "2");
+  struct stat before {};
+  ASSERT_EQ(::stat(site.settingsFile().c_str(), &before), 0);
+  const Ran same = site.run({"--month", "2012-02", "1234"});
+  EXPECT_EQ(same.status, kReportOk) << same.err;
+  struct stat after {};
+  ASSERT_EQ(::stat(site.settingsFile().c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  // A flag that changes is written, and only it changes.
+  site.settings->set("MaxS1", "40");
+  const Ran changed = site.run({"--month", "2012-02", "1234"});
+  EXPECT_EQ(changed.status, kReportOk) << changed.err;
+  SettingsStore now(site.settingsFile());
+  EXPECT_EQ(now.get("AllS1"), "2");
+  EXPECT_EQ(now.get("AllS5"), "2");
+}
+
 // --all: every controller of the database in the order of their numbers, each
 // into its own file; the alarm flags left are those of the last report.
 TEST(ReportProgramText, AllReportsEveryControllerIntoItsOwnFile) {
