@@ -1,6 +1,7 @@
 // tarn-report: the monthly statistics report of Tarn Control boards written
-// without a window, for a timer of the service manager. QtCore only (the
-// settings store, the program folder, the locale).
+// without a window, for a timer of the service manager. Of Qt only what the
+// platform core carries (QtCore for the settings store, the program folder
+// and the locale; the serial port unused), never a display.
 
 #include <QCoreApplication>
 #include <QDir>
