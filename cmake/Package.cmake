@@ -1,7 +1,8 @@
 # The installed layout and the Debian package (scripts/package).
 #
 #   bin/                     the programs of TARN_PROGRAMS (tarnscope, tarn-fetch,
-#                            tarn-sim, tarn-demo-setup) and the script tarn-demo
+#                            tarn-report, tarn-sim, tarn-demo-setup) and the
+#                            script tarn-demo
 #   share/tarnscope/         the read-only data of data/ (Fonts/, the message
 #                            tables, Parlist.txt, Sinottico/, Logo.png), found by
 #                            ProgramFolder() as ../share/tarnscope from bin/
@@ -10,7 +11,8 @@
 #   share/icons/hicolor/     the icon, as SVG and as PNG in the usual sizes
 #   share/man/man1/          the manual pages, compressed
 #   share/doc/tarnscope/     copyright, changelog.gz
-#   lib/systemd/user/        tarn-fetch@.service, tarn-fetch@.timer (under the
+#   lib/systemd/user/        tarn-fetch@.service, tarn-fetch@.timer,
+#                            tarn-report@.service, tarn-report@.timer (under the
 #                            prefix: /usr/lib/systemd/user in the package)
 #
 # Nothing is written there at run time: the controller database goes to the
@@ -102,12 +104,13 @@ set(man_gz ${TARN_MAN_PAGES})
 list(TRANSFORM man_gz PREPEND ${TARN_PACKAGING_OUT}/)
 list(TRANSFORM man_gz APPEND .gz)
 install(FILES ${man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# The user units of tarn-fetch (systemctl --user), where systemd looks for a
+# The user units of tarn-fetch and tarn-report (systemctl --user), where systemd looks for a
 # package's user units: the service names the program by its installed path,
 # known only when installing (cpack installs under /usr).
 install(CODE "
-  foreach(unit tarn-fetch@.service tarn-fetch@.timer)
-    set(TARN_FETCH_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tarn-fetch\")
+  set(TARN_FETCH_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tarn-fetch\")
+  set(TARN_REPORT_PROGRAM \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tarn-report\")
+  foreach(unit tarn-fetch@.service tarn-fetch@.timer tarn-report@.service tarn-report@.timer)
     configure_file(${TARN_PACKAGING_DIR}/\${unit}
       \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/user/\${unit}\" @ONLY)
   endforeach()")
@@ -131,8 +134,9 @@ lamps and keypad.
 It downloads the board's events and daily history into files, draws day,
 live and monthly curves, shows the installation synoptic with live values and
 writes monthly statistics reports as PDF documents. The package also holds
-tarn-fetch, which downloads the history every night without a window (with
-systemd user units to schedule it), tarn-sim, a simulated board on a
+tarn-fetch, which downloads the history every night without a window,
+tarn-report, which writes every month's statistics report without a window
+(both with systemd user units to schedule them), tarn-sim, a simulated board on a
 pseudo-terminal, and tarn-demo, which starts it and the panel connected to
 it, for trying the panel without a controller.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TARN_MAINTAINER}")

@@ -48,6 +48,13 @@ units=$root/usr/lib/systemd/user
 grep -qx 'ExecStart=/usr/bin/tarn-fetch %i' "$units/tarn-fetch@.service" || fail "no tarn-fetch@.service running /usr/bin/tarn-fetch"
 grep -qx 'Persistent=true' "$units/tarn-fetch@.timer" || fail "no persistent tarn-fetch@.timer"
 [ -s "$root/usr/share/man/man1/tarn-fetch.1.gz" ] || fail "no tarn-fetch(1)"
+# tarn-report the same way: the program, both units, its page.
+got=$("$root/usr/bin/tarn-report" --version) || fail "tarn-report --version ended with status $?"
+[ "$got" = "tarn-report $version" ] || fail "tarn-report --version said '$got'"
+grep -qx 'ExecStart=/usr/bin/tarn-report --alarms-exit -- %i' "$units/tarn-report@.service" ||
+  fail "no tarn-report@.service running /usr/bin/tarn-report"
+grep -qx 'Persistent=true' "$units/tarn-report@.timer" || fail "no persistent tarn-report@.timer"
+[ -s "$root/usr/share/man/man1/tarn-report.1.gz" ] || fail "no tarn-report(1)"
 
 (cd "$root" && find . | sort) >"$scratch/tree.before"
 (cd / && exec "$panel" --connect) >"$scratch/panel.out" 2>"$scratch/panel.err" &

@@ -1,0 +1,135 @@
+#pragma once
+// A site for tarn-report as a timer starts it: its settings file, its
+// controller database, its history folder, the font metrics of the build,
+// and the program run in a process of its own without a display.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/ControllerDatabase.h"
+#include "platform/SettingsStore.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace tarn::reporttest {
+
+namespace fs = std::filesystem;
+
+inline constexpr const char* kReport = TARN_BIN_DIR "/tarn-report";
+
+inline std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+struct Ran {
+  int status = -1;
+  std::string out, err;
+};
+
+class Site {
+ public:
+  Site() : logs(dir / "logs") {
+    fs::create_directories(logs);
+    // The program folder of the run: its database, and the build's font metrics.
+    fs::create_directory_symlink(fs::path(TARN_BIN_DIR) / "Fonts", dir / "Fonts");
+    settings = std::make_unique<SettingsStore>(settingsFile());
+    settings->set("DirSaveLog", logs.string());
+  }
+
+  fs::path settingsFile() const { return dir / "settings.ini"; }
+
+  bool addRow(std::int32_t number) {
+    ControllerDatabase db;
+    if (!db.open(dir / "TarnControl.db")) return false;
+    ControllerRow row;
+    row.NTARN = number;
+    row.COM = "COM 1";
+    row.MODEM = false;
+    row.TELEFONO = "0";
+    row.VERSIONE = 2;
+    return db.add(row);
+  }
+
+  // Runs tarn-report with `args` in the C locale; `during` is called every
+  // 2 ms until it ends.
+  Ran run(const std::vector<std::string>& args, const std::function<void()>& during = {}) {
+    std::vector<std::string> env;
+    auto dropped = [](const std::string& v) {
+      for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "TARN_", "LC_", "LANG="})
+        if (v.rfind(drop, 0) == 0) return true;
+      return false;
+    };
+    for (char** e = environ; *e != nullptr; ++e)
+      if (!dropped(*e)) env.emplace_back(*e);
+    env.push_back("TARN_PROGRAM_DIR=" + dir.path().string());
+    env.push_back("TARN_SETTINGS=" + settingsFile().string());
+    env.push_back("LC_ALL=C");
+    std::vector<std::string> all{kReport};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string out = (dir / "report.out").string(), err = (dir / "report.err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    Ran ran;
+    const int rc = posix_spawn(&pid, kReport, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+      ADD_FAILURE() << "cannot start tarn-report";
+      return ran;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << "tarn-report did not end within 120 s";
+        break;
+      }
+      if (during) during();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    ran.out = Slurp(out);
+    ran.err = Slurp(err);
+    return ran;
+  }
+
+  testing::TempDir dir{"tarn-report"};
+  fs::path logs;
+  std::unique_ptr<SettingsStore> settings;
+};
+
+}  // namespace tarn::reporttest
