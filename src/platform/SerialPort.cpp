@@ -1,6 +1,5 @@
 #include "platform/SerialPort.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <fcntl.h>
