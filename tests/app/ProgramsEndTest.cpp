@@ -30,6 +30,7 @@
 #include "platform/ControllerDatabase.h"
 #include "platform/PortLock.h"
 #include "platform/SettingsStore.h"
+#include "support/Ci.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -312,9 +313,20 @@ TEST(FetchLock, HoldsTheLockFormsOfOtherPrograms) {
        "est utilisé par un autre programme"},
       {"a folder", [](const fs::path& l) { fs::create_directory(l); }, 3, "est un dossier"},
       {"a link", [&](const fs::path& l) { fs::create_symlink("/dev/null", l); }, 3, "est un lien symbolique"},
+      {"an oversized file", [&](const fs::path& l) { std::ofstream(l) << TenDigits(live) << std::string(1 << 20, 'x'); },
+       3, "trop pour un verrou"},
+      {"a FIFO", [](const fs::path& l) { ASSERT_EQ(::mkfifo(l.c_str(), 0666), 0); }, 3, "est un tube nommé (FIFO)"},
+      {"another user's file",
+       [&](const fs::path& l) {
+         std::ofstream(l) << TenDigits(live);
+         ASSERT_EQ(::chown(l.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+       },
+       3, "de l'utilisateur nobody, processus "},
       {"an ended process", [&](const fs::path& l) { std::ofstream(l) << TenDigits(ended); }, 0, ""},
   };
   for (const Case& c : cases) {
+    // Only root gives a file away; the row's absence is reported below.
+    if (std::string(c.what) == "another user's file" && ::geteuid() != 0) continue;
     Site site;
     ASSERT_TRUE(site.startBoard());
     c.make(site.lock());
@@ -332,6 +344,7 @@ TEST(FetchLock, HoldsTheLockFormsOfOtherPrograms) {
   }
   ::kill(live, SIGKILL);
   ::waitpid(live, nullptr, 0);
+  if (::geteuid() != 0) TARN_MISSING("root, to give the lock to another user");
 }
 
 // tarn-fetch at its edges: --all with no controller to fetch, and a folder
