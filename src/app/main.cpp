@@ -44,6 +44,20 @@ int main(int argc, char** argv) {
   // Qt's file boxes and standard buttons speak the system's language too.
   tarn::InstallQtTranslations(app);
 
+  // A logout, a shutdown or `kill` ends the panel as "&Quitter" does: the
+  // port closes (its lock goes) and a file being written leaves no temporary.
+  // Set up before the settings and the window: an end asked while they are
+  // read is guaranteed too (a second stage within 2 s, status 0).
+  tarn::frmPannello* windowAtEnd = nullptr;
+  tarn::SystemQuit systemQuit([&windowAtEnd] {
+    QAction* quit = windowAtEnd != nullptr ? windowAtEnd->menuItem(QStringLiteral("mnuUscita")) : nullptr;
+    if (quit != nullptr) {
+      quit->trigger();
+    } else {
+      QCoreApplication::exit(0);
+    }
+  });
+
   tarn::Shared shared;
   tarn::SettingsStore settings;
   tarn::QtMessages messages;
@@ -54,11 +68,7 @@ int main(int argc, char** argv) {
   tarn::OpenerOptions options;
   options.connectAtStart = line.connectAtStart;
   tarn::InstallWindowOpeners(window, options);
-  // A logout, a shutdown or `kill` ends the panel as "&Quitter" does: the
-  // port closes (its lock goes) and a file being written leaves no temporary.
-  tarn::SystemQuit systemQuit([&window] {
-    if (QAction* quit = window.menuItem(QStringLiteral("mnuUscita"))) quit->trigger();
-  });
+  windowAtEnd = &window;
 
   window.show();
   if (options.connectAtStart) {

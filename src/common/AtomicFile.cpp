@@ -142,7 +142,10 @@ bool AtomicFile::open() {
       return fail("Impossible de créer le fichier", EACCES);
     }
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd_ >= 0) return true;
+    if (fd_ >= 0) {
+      endSlot_.hold(temp_.c_str());
+      return true;
+    }
     if (errno != EEXIST) {
       const int err = errno;
       temp_.clear();
@@ -192,6 +195,7 @@ bool AtomicFile::commit() {
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     return fail("Impossible de remplacer le fichier", errno);
   }
+  endSlot_.release();
   temp_.clear();
   committed_ = true;
   // The rename itself is durable only once the folder is on the disk. The new
@@ -213,6 +217,7 @@ void AtomicFile::abandon() {
   }
   if (!temp_.empty()) {
     ::unlink(temp_.c_str());
+    endSlot_.release();
     temp_.clear();
   }
 }

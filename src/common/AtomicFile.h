@@ -22,6 +22,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/GuaranteedEnd.h"
+
 namespace tarn {
 
 // The reasons of a refused target that are not the system's own errors.
@@ -98,6 +100,7 @@ class AtomicFile {
 
   std::filesystem::path target_;
   std::filesystem::path temp_;
+  EndFileSlot endSlot_;  // the temporary, removed by a forced end
   int fd_ = -1;
   std::size_t written_ = 0;
   bool committed_ = false;

@@ -45,6 +45,15 @@ int FetchRun::fetch(std::int32_t number, const FetchSetup& setup) {
     fail(CannotCreateText(probe, SystemErrorText(refused)));
     return kFetchFolder;
   }
+  // A new file really made there and removed: a folder whose names pass the
+  // check but take no new file (one of /proc, a read-only or full disk) is
+  // refused before the port opens, so nothing is sent.
+  AtomicFile trial(probe);
+  if (!trial.open()) {
+    fail(CannotCreateText(probe, trial.reason()));
+    return kFetchFolder;
+  }
+  trial.abandon();
   if (const int status = connect(number); status != kFetchOk) return status;
   const int status = download(setup);
   session_.stop();  // the port closes: a modem line is hung up, the lock goes

@@ -22,6 +22,9 @@ class LinkSession;
 inline constexpr const char* kFetchNoRowText = "Numero de Tarn Control non existant : ";
 inline constexpr const char* kFetchBadPortText = "Port COM non valide : ";
 inline constexpr const char* kFetchEndedText = "interrompu : fin du programme";
+// --all without a controller: the database is missing or holds no row.
+inline constexpr const char* kFetchNoDatabaseText = "Aucune base des Tarn Control : ";
+inline constexpr const char* kFetchNoControllerText = "Aucun Tarn Control dans la base : ";
 
 // Where the lines go.
 struct FetchOutput {

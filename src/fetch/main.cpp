@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,14 +80,35 @@ int main(int argc, char** argv) {
   // The panel's name: the same per-user data folder (the controller database).
   QCoreApplication::setApplicationName(QStringLiteral("TarnScope"));
   Console console(line.quiet);
+  // SIGTERM, SIGINT, SIGHUP: every wait ends, the day being written ends as
+  // the panel's end leaves it, the port closes. Set up before the settings
+  // and the database are read: an end asked during either is guaranteed too.
+  tarn::FetchRun* runAtEnd = nullptr;
+  bool signalled = false;
+  tarn::SystemQuit systemQuit(
+      [&] {
+        signalled = true;
+        if (runAtEnd != nullptr) runAtEnd->requestEnd();
+        QCoreApplication::exit(tarn::kFetchPartial);
+      },
+      tarn::kFetchPartial);
 
   tarn::SettingsStore settings;
   if (const std::string problem = settings.readProblem(); !problem.empty()) {
     console.failure(problem);
     return tarn::kFetchUsage;
   }
+  // No database: no controller to fetch, and none is made (opening would
+  // create an empty one).
+  const std::filesystem::path dbFile = tarn::ControllerDatabaseFile();
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(dbFile, ec))) {
+    if (line.all) console.failure(tarn::kFetchNoDatabaseText + dbFile.string());
+    for (const std::int32_t number : line.numbers) console.failure(tarn::kFetchNoRowText + std::to_string(number));
+    return tarn::kFetchUnreachable;
+  }
   tarn::ControllerDatabase db;
-  if (!db.open(tarn::ControllerDatabaseFile())) {
+  if (!db.open(dbFile)) {
     console.failure(db.error().text());
     return tarn::kFetchUnreachable;
   }
@@ -97,8 +119,13 @@ int main(int argc, char** argv) {
       console.failure(db.error().text());
       return tarn::kFetchUnreachable;
     }
+    if (rows.empty() && numbers.empty()) {
+      console.failure(tarn::kFetchNoControllerText + dbFile.string());
+      return tarn::kFetchUnreachable;
+    }
     for (const tarn::ControllerRow& row : rows) numbers.push_back(row.NTARN);
     std::sort(numbers.begin(), numbers.end());  // in the order of their numbers
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
   }
 
   tarn::FetchSetup setup;
@@ -123,17 +150,12 @@ int main(int argc, char** argv) {
                      {[&](const std::string& t) { console.line(t); },
                       [&](const std::string& t) { console.failure(t); },
                       [&](int day, int days, int percent) { console.progress(day, days, percent); }});
-  // SIGTERM, SIGINT, SIGHUP: every wait ends, the day being written ends as
-  // the panel's end leaves it, the port closes.
-  tarn::SystemQuit systemQuit([&run] {
-    run.requestEnd();
-    QCoreApplication::exit(tarn::kFetchPartial);
-  });
+  runAtEnd = &run;
 
   int status = tarn::kFetchOk;
   QTimer::singleShot(0, &app, [&] {
     for (const std::int32_t number : numbers) {
-      if (run.ending()) break;
+      if (run.ending() || signalled) break;
       status = tarn::WorseStatus(status, run.fetch(number, setup));
     }
     if (run.ending()) status = tarn::WorseStatus(status, tarn::kFetchPartial);
@@ -141,6 +163,6 @@ int main(int argc, char** argv) {
   });
   app.exec();
   session.stop();
-  if (run.ending()) status = tarn::WorseStatus(status, tarn::kFetchPartial);
+  if (run.ending() || signalled) status = tarn::WorseStatus(status, tarn::kFetchPartial);
   return status;
 }

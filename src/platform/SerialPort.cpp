@@ -1,18 +1,20 @@
 #include "platform/SerialPort.h"
 
 #include <QFileInfo>
-#include <QSerialPort>
+#include <QSocketNotifier>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <string>
 
-#include "common/RegularFile.h"
 #include "common/SystemErrorText.h"
 #include "platform/TtyDrivers.h"
 
@@ -27,15 +29,19 @@ QString UserName(uid_t uid) {
 // Why the user may not open a device, named so that the cure is plain: the
 // group that owns it ("dialout" on Debian) when that group has the right, or
 // else the only user who has it.
-// Why a serial device did not open, for the cases the caller does not name
-// itself, in French.
-QString OpenFailureReason(QSerialPort::SerialPortError error, int system) {
-  switch (error) {
-    case QSerialPort::OpenError: return QStringLiteral("le port est déjà ouvert");
-    case QSerialPort::UnsupportedOperationError: return QStringLiteral("réglage refusé par le port");
-    case QSerialPort::ResourceError: return QStringLiteral("le port n'est plus disponible");
-    default: return QString::fromStdString(SystemErrorText(system));
-  }
+// 19200 baud, 8 data bits, no parity, 1 stop bit, no flow control, raw; a
+// read returns what has come (nothing: EAGAIN, the descriptor is non-blocking).
+bool SetLine(int fd) {
+  struct termios t {};
+  if (::tcgetattr(fd, &t) != 0) return false;
+  ::cfmakeraw(&t);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+  t.c_cflag |= CS8 | CLOCAL | CREAD;
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  if (::cfsetispeed(&t, B19200) != 0 || ::cfsetospeed(&t, B19200) != 0) return false;
+  return ::tcsetattr(fd, TCSANOW, &t) == 0;
 }
 
 QString DeniedReason(const QByteArray& path) {
@@ -52,58 +58,14 @@ QString DeniedReason(const QByteArray& path) {
   return QStringLiteral("droits insuffisants : personne ne peut l'ouvrir");
 }
 
-// The lock file a serial device leaves while a program holds it (uucp style,
-// as Qt writes it: "LCK.." and the path below /dev with "/" as "_"), in the
-// first lock folder that holds one.
-QString LockFileOf(const QString& device) {
-  QString name = device;
-  if (name.startsWith(QLatin1String("/dev/"))) name.remove(0, 5);
-  name.replace(QLatin1Char('/'), QLatin1Char('_'));
-  for (const char* folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp",
-                             "/var/tmp", "/var/lock/lockdev", "/run/lock"}) {
-    const QString file = QString::fromLatin1(folder) + QLatin1String("/LCK..") + name;
-    if (QFileInfo::exists(file)) return file;
-  }
-  return {};
-}
-
-// " (verrou <file> de l'utilisateur <name>, processus <pid>)" when the port is
-// held through another user's lock file: then the user, not a program of his
-// own, must let it go. Empty otherwise.
-// A lock file is its process number, then a few short lines (Qt's adds the
-// program's and the machine's names); anything longer is no lock file.
-constexpr std::size_t kLockFileBytes = 4096;
-
-QString ForeignLock(const QString& device) {
-  const QString file = LockFileOf(device);
-  if (file.isEmpty()) return {};
-  struct stat st {};
-  if (::stat(QFile::encodeName(file).constData(), &st) != 0 || st.st_uid == ::geteuid()) return {};
-  // A lock file holds its process number as text; another user's file is read
-  // as any file the panel did not make: a regular file only, a few bytes.
-  const RegularFileRead lock = ReadRegularFile(QFile::encodeName(file).constData(), kLockFileBytes);
-  std::string pid = lock.ok() ? lock.bytes : std::string();
-  pid.erase(0, pid.find_first_not_of(" \t"));
-  pid.erase(std::min(pid.size(), pid.find_first_of(" \t\r\n")));
-  QString text = QStringLiteral(" (verrou %1 de l'utilisateur %2").arg(file, UserName(st.st_uid));
-  if (!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos) {
-    text += QStringLiteral(", processus %1").arg(QString::fromStdString(pid));
-  }
-  return text + QLatin1Char(')');
-}
-
 }  // namespace
 
-SerialPort::SerialPort(QObject* parent) : QObject(parent), port_(new QSerialPort(this)) {
-  connect(port_, &QSerialPort::readyRead, this, &SerialPort::readAvailable);
-  connect(port_, &QSerialPort::errorOccurred, this,
-          [this](QSerialPort::SerialPortError e) { handleError(static_cast<int>(e)); });
-}
+SerialPort::SerialPort(QObject* parent) : QObject(parent) {}
 
 SerialPort::~SerialPort() {
   onBytes = nullptr;
   onLost = nullptr;
-  if (port_->isOpen()) port_->close();
+  close();
 }
 
 bool SerialPort::open(const QString& device, const QString& name) {
@@ -127,85 +89,137 @@ bool SerialPort::open(const QString& device, const QString& name) {
   }
   // One lock per device, whatever link names it.
   const QString path = info.canonicalFilePath();
+  const QByteArray native = QFile::encodeName(path);
   struct stat st {};
   // Looked at before it is opened: opening a device may act (a watchdog
   // arms, /dev/ptmx makes a terminal), so only a serial line or a
   // pseudo-terminal's slave is ever opened.
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISCHR(st.st_mode) ||
+  if (::stat(native.constData(), &st) != 0 || !S_ISCHR(st.st_mode) ||
       !IsSerialLineDevice(major(st.st_rdev), minor(st.st_rdev), ReadTtyDrivers())) {
     errorNumber_ = kErrorOther;
     errorText_ = QStringLiteral("%1 n'est pas un port série").arg(who_);
     return false;
   }
-  port_->setPortName(path);
-  port_->setBaudRate(kBaudRate);
-  port_->setDataBits(QSerialPort::Data8);
-  port_->setParity(QSerialPort::NoParity);
-  port_->setStopBits(QSerialPort::OneStop);
-  port_->setFlowControl(QSerialPort::NoFlowControl);
-  errno = 0;
-  if (port_->open(QIODevice::ReadWrite)) return true;
+  // The lock before the device: nothing is opened on a line another program
+  // holds.
+  switch (lock_.acquire(native.toStdString())) {
+    case PortLock::Result::Taken:
+      break;
+    case PortLock::Result::Held:
+      errorNumber_ = kErrorBusy;
+      errorText_ = QStringLiteral("Le port série %1 est utilisé par un autre programme").arg(who_);
+      // Another user's lock: that user, not a program of one's own, must let
+      // it go.
+      if (lock_.foreign()) errorText_ += QStringLiteral(" (%1)").arg(QString::fromStdString(lock_.reason()));
+      return false;
+    case PortLock::Result::Refused:
+      errorNumber_ = kErrorBusy;
+      errorText_ = QStringLiteral("Le port série %1 n'est pas utilisé : %2").arg(who_, QString::fromStdString(lock_.reason()));
+      return false;
+    case PortLock::Result::Unwritable:
+      errorNumber_ = kErrorDenied;
+      errorText_ = QStringLiteral("Le port série %1 n'est pas utilisé sans son verrou : %2")
+                       .arg(who_, QString::fromStdString(lock_.reason()));
+      return false;
+  }
 
-  // The system's reason of the failed open, kept before anything else runs;
-  // Qt's own text is English under every locale but its translations'.
-  const int system = errno;
-  const QSerialPort::SerialPortError e = port_->error();
-  const QString why = OpenFailureReason(e, system);
-  port_->clearError();
-  if (e == QSerialPort::DeviceNotFoundError) {
-    errorNumber_ = kErrorMissing;
-    errorText_ = QStringLiteral("Le port série %1 n'existe pas").arg(who_);
-  } else if (e == QSerialPort::PermissionError) {
-    const QByteArray native = QFile::encodeName(path);
-    if (::access(native.constData(), R_OK | W_OK) != 0 && errno == EACCES) {
+  const int fd = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    const int system = errno;
+    lock_.release();
+    if (system == ENOENT || system == ENODEV || system == ENXIO) {
+      errorNumber_ = kErrorMissing;
+      errorText_ = QStringLiteral("Le port série %1 n'existe pas").arg(who_);
+    } else if (system == EACCES || system == EPERM) {
       errorNumber_ = kErrorDenied;
       errorText_ = QStringLiteral("Accès refusé au port série %1 (%2)").arg(who_, DeniedReason(native));
-    } else {
+    } else if (system == EBUSY) {
       errorNumber_ = kErrorBusy;
-      errorText_ = QStringLiteral("Le port série %1 est utilisé par un autre programme%2").arg(who_, ForeignLock(path));
+      errorText_ = QStringLiteral("Le port série %1 est utilisé par un autre programme").arg(who_);
+    } else {
+      errorNumber_ = kErrorOther;
+      errorText_ = QStringLiteral("Impossible d'ouvrir le port série %1 : %2")
+                       .arg(who_, QString::fromStdString(SystemErrorText(system)));
     }
-  } else {
-    errorNumber_ = kErrorOther;
-    errorText_ = QStringLiteral("Impossible d'ouvrir le port série %1 : %2").arg(who_, why);
+    return false;
   }
-  return false;
+  // No other open of the line while it is ours (root excepted).
+  ::ioctl(fd, TIOCEXCL);
+  if (!SetLine(fd)) {
+    const int system = errno;
+    ::close(fd);
+    lock_.release();
+    errorNumber_ = kErrorOther;
+    errorText_ = QStringLiteral("Impossible d'ouvrir le port série %1 : réglage refusé par le port (%2)")
+                     .arg(who_, QString::fromStdString(SystemErrorText(system)));
+    return false;
+  }
+  fd_ = fd;
+  reader_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+  connect(reader_, &QSocketNotifier::activated, this, &SerialPort::readAvailable);
+  writer_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
+  writer_->setEnabled(false);
+  connect(writer_, &QSocketNotifier::activated, this, &SerialPort::writePending);
+  return true;
 }
 
 void SerialPort::close() {
-  if (port_->isOpen()) port_->close();
-  port_->clearError();
+  for (QSocketNotifier** n : {&reader_, &writer_}) {
+    if (*n == nullptr) continue;
+    (*n)->setEnabled(false);
+    (*n)->deleteLater();  // it may be the one whose signal runs now
+    *n = nullptr;
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  pending_.clear();
+  sent_ = 0;
+  // The line is closed before its lock goes.
+  lock_.release();
 }
 
-bool SerialPort::isOpen() const { return port_->isOpen(); }
+bool SerialPort::isOpen() const { return fd_ >= 0; }
 
 bool SerialPort::write(std::string_view bytes) {
-  if (!port_->isOpen()) return false;
-  // Qt's buffer goes out as the line takes it, from the event loop; a line
-  // that fails then is reported through handleError(), once.
-  const qint64 n = port_->write(bytes.data(), static_cast<qint64>(bytes.size()));
-  return n == static_cast<qint64>(bytes.size()) && port_->isOpen();
+  if (fd_ < 0) return false;
+  // The bytes go out as the line takes them, from the event loop; a line
+  // that fails then is reported through onLost, once.
+  pending_.append(bytes);
+  writer_->setEnabled(true);
+  return true;
+}
+
+void SerialPort::writePending() {
+  while (fd_ >= 0 && sent_ < pending_.size()) {
+    const ssize_t n = ::write(fd_, pending_.data() + sent_, pending_.size() - sent_);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;  // the line is full: later
+    if (n <= 0) {
+      lose(lostText());
+      return;
+    }
+    sent_ += static_cast<std::size_t>(n);
+  }
+  if (fd_ < 0) return;
+  pending_.clear();
+  sent_ = 0;
+  writer_->setEnabled(false);
 }
 
 void SerialPort::readAvailable() {
-  while (port_->isOpen() && port_->bytesAvailable() > 0) {
-    const QByteArray chunk = port_->readAll();
-    if (chunk.isEmpty()) break;
-    if (onBytes) onBytes(std::string_view(chunk.constData(), static_cast<std::size_t>(chunk.size())));
-  }
-}
-
-void SerialPort::handleError(int error) {
-  switch (static_cast<QSerialPort::SerialPortError>(error)) {
-    case QSerialPort::NoError:
-    case QSerialPort::TimeoutError:
-    case QSerialPort::NotOpenError:
+  char chunk[4096];
+  while (fd_ >= 0) {
+    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // Nothing (a hung-up line) or a failure (the other end gone, the
+    // adapter pulled out): the port is lost.
+    if (n <= 0) {
+      lose(lostText());
       return;
-    default:
-      break;
+    }
+    if (onBytes) onBytes(std::string_view(chunk, static_cast<std::size_t>(n)));
   }
-  // Errors of a failed open are reported by open() itself.
-  if (!port_->isOpen()) return;
-  lose(lostText());
 }
 
 QString SerialPort::lostText() const {
@@ -213,8 +227,7 @@ QString SerialPort::lostText() const {
 }
 
 void SerialPort::lose(const QString& why) {
-  port_->close();
-  port_->clearError();
+  close();
   errorText_ = why;
   if (onLost) onLost(why);
 }

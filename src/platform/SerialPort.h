@@ -8,9 +8,12 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <string>
 #include <string_view>
 
-class QSerialPort;
+#include "platform/PortLock.h"
+
+class QSocketNotifier;
 
 namespace tarn {
 
@@ -32,10 +35,12 @@ class SerialPort : public QObject {
   // Opens the device (a path such as /dev/ttyUSB0), closing a port open
   // before. Only a serial line or a pseudo-terminal's slave is opened (see
   // TtyDrivers.h); anything else is refused before any open ("n'est pas un
-  // port série"). False on failure: errorNumber() and errorText() say why,
-  // with the cure (the group that has the right, the user whose lock file
-  // holds the port). `name` ("COM 5") names the port in the messages beside
-  // its device.
+  // port série"). The port's lock (PortLock.h) is taken first: a port whose
+  // lock a live process holds, whose lock's place holds something else, or
+  // whose lock cannot be written is not opened. False on failure:
+  // errorNumber() and errorText() say why, with the cure (the group that has
+  // the right, the user whose lock file holds the port). `name` ("COM 5")
+  // names the port in the messages beside its device.
   bool open(const QString& device, const QString& name = {});
   void close();
   bool isOpen() const;
@@ -57,11 +62,16 @@ class SerialPort : public QObject {
 
  private:
   void readAvailable();
-  void handleError(int error);
+  void writePending();
   void lose(const QString& why);
   QString lostText() const;  // the message of a vanished port
 
-  QSerialPort* port_;
+  int fd_ = -1;
+  QSocketNotifier* reader_ = nullptr;
+  QSocketNotifier* writer_ = nullptr;
+  std::string pending_;      // bytes the line has not taken yet
+  std::size_t sent_ = 0;     // of pending_, gone out already
+  PortLock lock_;
   QString device_;
   QString who_;  // the port as the messages name it
   int errorNumber_ = kErrorNone;

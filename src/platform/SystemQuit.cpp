@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "common/GuaranteedEnd.h"
+
 namespace tarn {
 namespace {
 
@@ -16,12 +18,14 @@ constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
 
 // Written by the handler, read by the event loop.
 int gPipe[2] = {-1, -1};
+volatile sig_atomic_t gForcedEndStatus = SystemQuit::kNoForcedEnd;
 struct sigaction gOld[kSignals.size()];
 
 extern "C" void OnSignal(int sig) {
   const int saved = errno;
   const char c = static_cast<char>(sig);
   [[maybe_unused]] const ssize_t n = ::write(gPipe[0], &c, 1);
+  if (gForcedEndStatus >= 0) ArmForcedEnd(kOrderlyEndSeconds, gForcedEndStatus);
   errno = saved;
 }
 
@@ -34,9 +38,11 @@ void ClosePipe() {
 
 }  // namespace
 
-SystemQuit::SystemQuit(std::function<void()> quit, QObject* parent) : QObject(parent), quit_(std::move(quit)) {
+SystemQuit::SystemQuit(std::function<void()> quit, int forcedEndStatus, QObject* parent)
+    : QObject(parent), quit_(std::move(quit)) {
   setObjectName(QStringLiteral("SystemQuit"));
   if (gPipe[0] >= 0) return;  // another instance holds the signals
+  gForcedEndStatus = forcedEndStatus;
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, gPipe) != 0) {
     gPipe[0] = gPipe[1] = -1;
     return;
@@ -58,6 +64,8 @@ SystemQuit::SystemQuit(std::function<void()> quit, QObject* parent) : QObject(pa
 
 SystemQuit::~SystemQuit() {
   if (notifier_ == nullptr) return;
+  DisarmForcedEnd();
+  gForcedEndStatus = kNoForcedEnd;
   for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &gOld[i], nullptr);
   delete notifier_;
   notifier_ = nullptr;

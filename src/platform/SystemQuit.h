@@ -8,6 +8,13 @@
 // safe inside a signal handler); a socket notifier reads it in the event loop
 // and calls `quit`. One instance at a time; the old handlers come back when
 // it goes.
+//
+// The end is guaranteed: the handler also arms a second stage
+// (common/GuaranteedEnd.h). When the program has not ended within
+// kOrderlyEndSeconds, whatever its main thread is blocked in, the port's lock
+// and the temporaries in progress are removed by the names held for them and
+// the program exits with `forcedEndStatus`, its documented status for an end
+// by a signal. The instance's end (main() returning) disarms it.
 
 #include <QObject>
 #include <functional>
@@ -19,7 +26,10 @@ namespace tarn {
 class SystemQuit : public QObject {
   Q_OBJECT
  public:
-  explicit SystemQuit(std::function<void()> quit, QObject* parent = nullptr);
+  // No second stage (a test whose own process gets the signal).
+  static constexpr int kNoForcedEnd = -1;
+
+  explicit SystemQuit(std::function<void()> quit, int forcedEndStatus = 0, QObject* parent = nullptr);
   ~SystemQuit() override;
   SystemQuit(const SystemQuit&) = delete;
   SystemQuit& operator=(const SystemQuit&) = delete;

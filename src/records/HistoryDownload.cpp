@@ -1,5 +1,6 @@
 #include "records/HistoryDownload.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <system_error>
 #include <utility>
@@ -160,6 +161,7 @@ HistoryDownload::End HistoryDownload::run(int from, int to, int itemCount, const
   skippedDay_ = false;
   dayFailed_ = false;
   boxedReasons_.clear();
+  writtenThisRun_.clear();
   const std::int16_t address = s_.ControllerAddress;
   details_ = "Tarn Contro2 n." + PadZeros(address, 4) + kCrLf + PadZeros(now.month, 2) + "-" + PadZeros(now.day, 2) +
              "-" + PadZeros(now.year, 4) + "  " + PadZeros(now.hour, 2) + ":" + PadZeros(now.minute, 2) + ":" +
@@ -205,6 +207,10 @@ std::optional<HistoryDownload::End> HistoryDownload::downloadDay(const DayEntry&
     return std::nullopt;
   }
   std::error_code ec;
+  // The later of two entries of one date replaces what the earlier wrote,
+  // as with "Sovrascrivi", in every mode: the same day, the same file.
+  if (std::find(writtenThisRun_.begin(), writtenThisRun_.end(), path) != writtenThisRun_.end())
+    existing = Existing::Replace;
   bool keep = existing == Existing::Keep && std::filesystem::exists(path, ec);
   if (existing == Existing::KeepComplete && !recording) {
     // Counted before anything is asked: a complete day costs no request.
@@ -257,6 +263,7 @@ std::optional<HistoryDownload::End> HistoryDownload::finishDay(AtomicFile& file,
   const KeepDecision keep = KeepBetterFile(EndOfDay(day), file.target(), static_cast<std::size_t>(pagesWritten_), out.lines());
   if (!keep.replace) file.abandon();
   else if (!file.commit()) return writeFailed();
+  else writtenThisRun_.push_back(file.target());
   details_ += kCrLf;
   if (!keep.note.empty()) details_ += "  " + keep.note + kCrLf;
   show();

@@ -174,6 +174,10 @@ class HistoryDownload {
   bool goOnAfterFailedDay_ = false;
   bool dayFailed_ = false;           // a day of this run ended by a page not served
   std::vector<std::string> boxedReasons_;  // reasons of unwritable targets shown in a box this run
+  // The files this run has written: a day the board's table holds twice is
+  // decided by its later entry, whatever the mode (the earlier entry's file
+  // is no file "already there" for it).
+  std::vector<std::filesystem::path> writtenThisRun_;
   std::string details_;
   std::size_t fieldAt_ = 0;          // where the progress field of the current day begins
   std::size_t sectionAt_ = 0;        // where the details not yet handed to onSection begin

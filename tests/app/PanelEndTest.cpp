@@ -132,7 +132,7 @@ TEST_F(Panel, ConnectAtStartServesTheDisplayFirst) {
 // the complete older file of that name stays as it was.
 TEST_F(Panel, SigtermDuringADownloadEndsThePanelAsQuitterDoes) {
   start();  // the program's own "&Quitter": the application quits
-  SystemQuit systemQuit([this] { window->menuItem(QStringLiteral("mnuUscita"))->trigger(); });
+  SystemQuit systemQuit([this] { window->menuItem(QStringLiteral("mnuUscita"))->trigger(); }, SystemQuit::kNoForcedEnd);
   ASSERT_TRUE(systemQuit.active());
   const fs::path events = folder / "events.evn";
   dialogs.answers.push_back(QString::fromStdString(events.string()));
@@ -182,7 +182,7 @@ TEST_F(Panel, ACraftedDatabaseAtStartUpGivesOneBoxAndSigtermStillEndsThePanel) {
   ASSERT_EQ(made, SQLITE_OK);
 
   start();  // the program's own "&Quitter": the application quits
-  SystemQuit systemQuit([this] { window->menuItem(QStringLiteral("mnuUscita"))->trigger(); });
+  SystemQuit systemQuit([this] { window->menuItem(QStringLiteral("mnuUscita"))->trigger(); }, SystemQuit::kNoForcedEnd);
   ASSERT_TRUE(systemQuit.active());
   bool registryShown = false;
   const int rc = RunUntilSigterm([&] {
@@ -220,7 +220,7 @@ TEST_F(Panel, AModemFloodingTheLineLeavesThePaneBoundedAndSigtermEndsThePanel) {
     ASSERT_TRUE(found);
   }
   start();  // the program's own "&Quitter": the application quits
-  SystemQuit systemQuit([this] { window->menuItem(QStringLiteral("mnuUscita"))->trigger(); });
+  SystemQuit systemQuit([this] { window->menuItem(QStringLiteral("mnuUscita"))->trigger(); }, SystemQuit::kNoForcedEnd);
   ASSERT_TRUE(systemQuit.active());
   int mostLines = 0;
   const int rc = RunUntilSigterm([&] {

@@ -44,15 +44,20 @@ const std::vector<SourceRule>& Rules() {
                 R"(\.save\s*\(\s*(QString|QStringLiteral|\w*([Pp]ath|[Ff]ile|[Nn]ame)))"),
        // PrivateFile makes the settings file and the controller database
        // empty and private (0600) before their own libraries write them.
-       {"src/common/AtomicFile.cpp", "src/common/PrivateFile.cpp"}},
+       // PortLock writes the port's lock whole and links it into place;
+       // SerialPort opens the serial device itself, after its lock.
+       {"src/common/AtomicFile.cpp", "src/common/PrivateFile.cpp", "src/platform/PortLock.cpp",
+        "src/platform/SerialPort.cpp"}},
       {"a file opened for reading outside RegularFile",
        Matching(R"(\bifstream\b|(^|[^\w])::open\s*\(|\bQImageReader\s+\w+\s*\(\s*(?!&)|\bQImageReader\s*\(\s*QString|)"
                 R"(\bQImage\s*\(\s*QString|\bQImage\s+\w+\s*\(\s*QString|\.load\s*\(\s*QString|)"
                 R"(\bQFile\b(?!Info|Dialog|IconProvider|::encodeName|::decodeName|Device))"),
        // TtyDrivers reads the kernel's table of tty drivers, a file of /proc
        // that RegularFile refuses as made while it is read.
+       // PortLock reads the file in the lock's place without following a
+       // link nor blocking, bounded, and refuses what is no regular file.
        {"src/common/RegularFile.cpp", "src/common/AtomicFile.cpp", "src/common/PrivateFile.cpp",
-        "src/platform/TtyDrivers.cpp"}},
+        "src/platform/TtyDrivers.cpp", "src/platform/PortLock.cpp", "src/platform/SerialPort.cpp"}},
       {"a save box outside AskSaveFile", Matching(R"((\.|->)saveFile\s*\()"), {"src/platform/SaveBox.cpp"}},
       {"a file replaced, copied or renamed outside AtomicFile",
        Matching(R"(\bcopy_file\b|\brename\s*\(|\bresize_file\b|\btruncate\s*\()"), {"src/common/AtomicFile.cpp"}},

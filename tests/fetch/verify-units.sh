@@ -26,7 +26,10 @@ for instance in 1234 all; do
   sed "s|@TARN_FETCH_PROGRAM@|$program|" "$units/tarn-fetch@.service" >"$scratch/units/tarn-fetch@$instance.service"
   cp "$units/tarn-fetch@.timer" "$scratch/units/tarn-fetch@$instance.timer"
 done
-grep -q '^ExecStart=@TARN_FETCH_PROGRAM@ %i$' "$units/tarn-fetch@.service" || fail "ExecStart does not run the program for %i"
+grep -q '^ExecStart=@TARN_FETCH_PROGRAM@ -- %i$' "$units/tarn-fetch@.service" ||
+  fail "ExecStart does not run the program for %i, given after --"
+grep -Eq '^TimeoutStartSec=[1-9][0-9]*(h|min)$' "$units/tarn-fetch@.service" ||
+  fail "the service sets no start time-out (a hung run would stop every later night)"
 grep -q '^Type=oneshot$' "$units/tarn-fetch@.service" || fail "the service is no one-shot"
 for key in 'OnCalendar=daily' 'Persistent=true' 'RandomizedDelaySec=' 'WantedBy=timers.target'; do
   grep -q "^$key" "$units/tarn-fetch@.timer" || fail "the timer has no $key"

@@ -45,7 +45,7 @@ got=$("$panel" --version) || fail "--version ended with status $?"
 got=$("$root/usr/bin/tarn-fetch" --version) || fail "tarn-fetch --version ended with status $?"
 [ "$got" = "tarn-fetch $version" ] || fail "tarn-fetch --version said '$got'"
 units=$root/usr/lib/systemd/user
-grep -qx 'ExecStart=/usr/bin/tarn-fetch %i' "$units/tarn-fetch@.service" || fail "no tarn-fetch@.service running /usr/bin/tarn-fetch"
+grep -qx 'ExecStart=/usr/bin/tarn-fetch -- %i' "$units/tarn-fetch@.service" || fail "no tarn-fetch@.service running /usr/bin/tarn-fetch with its instance after --"
 grep -qx 'Persistent=true' "$units/tarn-fetch@.timer" || fail "no persistent tarn-fetch@.timer"
 [ -s "$root/usr/share/man/man1/tarn-fetch.1.gz" ] || fail "no tarn-fetch(1)"
 # tarn-report the same way: the program, both units, its page.

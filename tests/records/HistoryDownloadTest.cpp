@@ -418,6 +418,46 @@ TEST_F(HistoryDownloadTest, EqualDatesShareOneFileTheLaterWins) {
   EXPECT_EQ(lines[1], " 0  0  0  0  0  0  0  0  0  4");
 }
 
+// A day the board's table holds twice is decided by its later entry in every
+// mode: the panel's (with and without "Sovrascrivi") and tarn-fetch's, which
+// keeps a complete day. The earlier entry's file, written by the same run, is
+// no file "already there" for the later one.
+TEST_F(HistoryDownloadTest, ADayHeldTwiceIsDecidedByItsLaterEntryInEveryMode) {
+  const DayEntry earlier{13, 4, 1, 27, 0}, later{12, 4, 1, 27, 0};  // 04/01/2027, not today
+  const DayEntry after{14, 6, 1, 27, 0};                           // the newest day, not asked for
+  // The later entry alone: the file the day must hold.
+  std::string wanted;
+  {
+    BoardRig rig(s, Config());
+    s.DayTable.fill(EmptyDayEntry());
+    s.DayTable[0] = later;
+    s.DayTable[1] = after;
+    const auto alone = test::FreshFolder("twice-alone");
+    HistoryDownload run(s, rig.asker());
+    ASSERT_EQ(run.run(0, 0, 2, alone, true, kNow), HistoryDownload::End::Done);
+    wanted = ReadBytes(alone / "0012_20270104.log");
+    ASSERT_EQ(CrLfLines(wanted).size(), 721u);
+  }
+  const struct {
+    const char* mode;
+    HistoryDownload::Existing existing;
+  } modes[] = {{"Keep", HistoryDownload::Existing::Keep},
+               {"Replace", HistoryDownload::Existing::Replace},
+               {"KeepComplete", HistoryDownload::Existing::KeepComplete}};
+  for (const auto& m : modes) {
+    BoardRig rig(s, Config());
+    s.DayTable.fill(EmptyDayEntry());
+    s.DayTable[0] = earlier;
+    s.DayTable[1] = later;
+    s.DayTable[2] = after;
+    const auto twice = test::FreshFolder(std::string("twice-") + m.mode);
+    HistoryDownload run(s, rig.asker());
+    EXPECT_EQ(run.run(0, 1, 3, twice, m.existing, kNow), HistoryDownload::End::Done) << m.mode;
+    EXPECT_EQ(rig.values('L').size(), 144u) << m.mode;
+    EXPECT_TRUE(ReadBytes(twice / "0012_20270104.log") == wanted) << m.mode << ": the earlier entry decided the day";
+  }
+}
+
 TEST(OneDayLoaderTest, WritesTheDayWithoutConsumptionAfterTheDate) {
   Shared s;
   BoardRig rig(s, Config());

@@ -3,6 +3,7 @@
 // style, LCK..<device> in the system's lock folders), for the tests that
 // check that a program's end removes them.
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -17,7 +18,8 @@ inline std::vector<std::filesystem::path> LocksOf(const std::string& device) {
   for (char& c : name)
     if (c == '/') c = '_';
   std::vector<fs::path> found;
-  for (const char* dir : {"/var/lock", "/run/lock", "/tmp"}) {
+  const char* own = std::getenv("TARN_LOCK_DIR");  // a test's own lock folder
+  for (const char* dir : {own != nullptr ? own : "/var/lock", "/run/lock", "/tmp"}) {
     const fs::path p = fs::path(dir) / ("LCK.." + name);
     std::error_code ec;
     if (fs::exists(p, ec)) found.push_back(p);

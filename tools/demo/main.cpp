@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/GuaranteedEnd.h"
 #include "common/Version.h"
 #include "link/Shared.h"
 #include "monthly/MonthSettings.h"
@@ -112,6 +113,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // No event loop to end in order: a signal removes the files being written
+  // (their temporaries) and ends with the status of a file not written.
+  tarn::EndAtOnceOnSignals(1);
   tarn::SettingsStore settings{std::filesystem::path(argv[1])};
   if (!WriteSettings(settings, argc, argv)) {
     std::fprintf(stderr, "tarn-demo-setup: cannot write %s\n", argv[1]);

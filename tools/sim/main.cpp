@@ -83,7 +83,10 @@ void RemoveLink() {
   if (g_linkPath.empty()) return;
   char target[512];
   const ssize_t n = readlink(g_linkPath.c_str(), target, sizeof target - 1);
-  if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == g_linkTarget) unlink(g_linkPath.c_str());
+  // No allocation: the forced end calls it from a signal handler.
+  if (n > 0 && static_cast<std::size_t>(n) == g_linkTarget.size() &&
+      std::memcmp(target, g_linkTarget.data(), g_linkTarget.size()) == 0)
+    unlink(g_linkPath.c_str());
 }
 
 void MakeLink(const std::string& path, const std::string& target) {
@@ -237,7 +240,25 @@ Settings ReadCommandLine(int argc, char** argv) {
   return settings;
 }
 
-void OnSignal(int) { RequestStop(); }
+// The forced end: the loop has not returned within 2 s of the signal; only
+// what is safe in a signal handler is done (the link goes), and the run ends
+// as a stopped one does.
+void OnDeadline(int) {
+  RemoveLink();
+  _exit(0);
+}
+
+void OnSignal(int) {
+  RequestStop();
+  static volatile sig_atomic_t armed = 0;
+  if (armed) return;
+  armed = 1;
+  struct sigaction sa {};
+  sa.sa_handler = OnDeadline;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGALRM, &sa, nullptr);
+  alarm(2);
+}
 
 }  // namespace
 
