@@ -65,6 +65,17 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   // The panel's name: the same per-user data folder (the controller database).
   QCoreApplication::setApplicationName(QStringLiteral("TarnScope"));
+  // SIGTERM, SIGINT, SIGHUP: the report being written ends complete (it takes
+  // a moment, and its file only appears whole), no further one is begun. Set
+  // up before the settings and the database are read, so that an end asked
+  // during either is guaranteed too (a forced end after 2 s exits 1).
+  bool ending = false;
+  tarn::SystemQuit systemQuit(
+      [&ending] {
+        ending = true;
+        QCoreApplication::exit(tarn::kReportPartial);
+      },
+      tarn::kReportPartial);
 
   tarn::SettingsStore settings;
   if (const std::string problem = settings.readProblem(); !problem.empty()) {
@@ -105,14 +116,6 @@ int main(int argc, char** argv) {
                         return tarn::SettingsRefusedDescription(settings.fileName());
                       },
                       db, {[&](const std::string& t) { Line(line.quiet, t); }, Failure});
-
-  // SIGTERM, SIGINT, SIGHUP: the report being written ends complete (it takes
-  // a moment, and its file only appears whole), no further one is begun.
-  bool ending = false;
-  tarn::SystemQuit systemQuit([&ending] {
-    ending = true;
-    QCoreApplication::exit(tarn::kReportPartial);
-  });
 
   int status = tarn::kReportOk;
   QTimer::singleShot(0, &app, [&] {
