@@ -31,6 +31,14 @@ class TargetCategory final : public std::error_category {
     }
     return "cible refus\u00E9e";
   }
+  // A read-only file is a refused permission to whoever compares the code
+  // with the standard conditions (std::errc::permission_denied).
+  std::error_condition default_error_condition(int value) const noexcept override {
+    if (static_cast<WriteTargetError>(value) == WriteTargetError::ReadOnly) {
+      return std::make_error_condition(std::errc::permission_denied);
+    }
+    return {value, *this};
+  }
 };
 
 std::error_code SystemError(int err) { return {err != 0 ? err : EIO, std::generic_category()}; }
