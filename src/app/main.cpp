@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
 
   tarn::Shared shared;
   tarn::SettingsStore settings;
+  // A settings file that is no regular file (a FIFO) was not read: the panel
+  // says so and starts with the defaults; nothing is written over it.
+  if (const std::string problem = settings.readProblem(); !problem.empty()) {
+    std::fprintf(stderr, "tarnscope: %s\n", problem.c_str());
+  }
   tarn::QtMessages messages;
   tarn::QtFileDialogs dialogs;
   tarn::frmPannello window(shared, settings, messages, dialogs);

@@ -9,11 +9,15 @@
 // through. The replacement keeps the replaced file's mode and, where the user
 // may set it, its group: a 0600 report stays 0600.
 //
-// The target is checked before anything is made (CheckWriteTarget) and again
-// just before the rename, so no writer replaces a FIFO, a device or another
-// user's name in a shared folder. A writer that has work to do first (pages
-// to fetch, a PDF to build) calls CheckWriteTarget itself before that work.
-// Qt-free (POSIX).
+// The target's folder is opened once, at open(), and every step works
+// relative to it (the check, the temporary's creation, the rename, the
+// temporary's removal, the folder's flush): a folder renamed or moved during
+// the work still gets its temporary removed, and the name checked is the name
+// replaced. The target is checked before anything is made (CheckWriteTarget)
+// and again just before the rename, so no writer replaces a FIFO, a device,
+// a read-only file of the user's or another user's name in a shared folder. A
+// writer that has work to do first (pages to fetch, a PDF to build) calls
+// CheckWriteTarget itself before that work. Qt-free (POSIX).
 
 #include <cstddef>
 #include <filesystem>
@@ -21,6 +25,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include <sys/stat.h>
 
 #include "common/GuaranteedEnd.h"
 
@@ -30,6 +36,8 @@ namespace tarn {
 enum class WriteTargetError {
   NotRegular = 1,  // a FIFO, a device or a socket in the target's place
   EmptyName,       // a path without a file name
+  ReadOnly,        // the user's own file, its write permission taken away
+  Changed,         // another file put at the name while the new one was written
 };
 const std::error_category& WriteTargetCategory();
 std::error_code make_error_code(WriteTargetError e);
@@ -43,11 +51,22 @@ std::error_code make_error_code(WriteTargetError e);
 //   belongs to another user, a symbolic link included: only its owner, the
 //   folder's owner or root may replace it;
 // - anything but nothing, a regular file or a symbolic link (which the rename
-//   replaces, leaving what it names alone) in the target's place.
+//   replaces, leaving what it names alone) in the target's place;
+// - a file of the user's own without its owner's write permission (made
+//   read-only on purpose: no retry mends that).
 std::error_code CheckWriteTarget(const std::filesystem::path& target);
+// The same check of the name `name` in the folder open as `folder` (a
+// descriptor, O_PATH or read-only): nothing is looked up by path again.
+std::error_code CheckWriteTargetAt(int folder, const std::string& name);
 
 inline constexpr const char* kCannotCreatePrefix = "Impossible de cr\u00E9er le fichier ";
-// "Impossible de créer le fichier <path> : <reason>", the text of a refused target.
+// What the user can do about a refused target, the last words of every refusal.
+inline constexpr const char* kRefusalCure = "choisissez un autre nom ou un autre dossier";
+// "<reason> ; choisissez un autre nom ou un autre dossier": a refusal's
+// reason followed by its cure.
+std::string ReasonAndCure(std::string_view reason);
+// "Impossible de créer le fichier <path> : <reason> ; <cure>", the text of a
+// refused target.
 std::string CannotCreateText(const std::filesystem::path& file, std::string_view reason);
 
 class AtomicFile {
@@ -57,8 +76,9 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Checks the target (CheckWriteTarget), then creates the temporary (mode
-  // 0666 less the umask). False: error() and reason() say why.
+  // Opens the target's folder, checks the target in it (CheckWriteTargetAt),
+  // then creates the temporary there (mode 0666 less the umask). False:
+  // error() and reason() say why.
   bool open();
   // Appends bytes; false (and the temporary removed) when they could not all
   // be written.
@@ -83,8 +103,14 @@ class AtomicFile {
   int errorNumber() const;
   std::error_code errorCode() const { return code_; }
   const std::filesystem::path& target() const { return target_; }
-  // The temporary's path while it is open (tests, attribute copies).
+  // The temporary's path while it is open, as it was when made (tests,
+  // messages); the folder may have moved since.
   const std::filesystem::path& temporary() const { return temp_; }
+  // The temporary's name inside folderDescriptor(), while it exists: what
+  // removes it (unlinkat) wherever the folder went.
+  const std::string& temporaryName() const { return tempName_; }
+  // The target's folder, open from open() until the work ends; -1 otherwise.
+  int folderDescriptor() const { return dirFd_; }
   // The descriptor of the open temporary (to copy attributes before commit).
   int descriptor() const { return fd_; }
 
@@ -92,14 +118,27 @@ class AtomicFile {
   enum class Step { Create, Write, Sync, Rename };
   // When set, a step for which it returns true fails as the system would.
   static std::function<bool(Step)>& faultForTests();
+  // The errno a failed Create step gives (0: EACCES), e.g. EBUSY for a
+  // failure a retry may mend.
+  static int& faultErrorForTests();
 
  private:
   bool fail(const std::string& what, int err);
   bool fail(const std::string& what, std::error_code code);
-  bool keepAttributes();
+  bool refuse(const std::string& what, std::error_code code);
+  bool keepAttributes(const struct stat& old);
+  // Where the temporary comes into being and goes (removed or renamed into
+  // place): the one pair of places that knows a temporary is in progress.
+  // A forced end (a signal's second stage) removes a temporary in progress.
+  void temporaryMade() { endSlot_.hold(dirFd_, tempName_.c_str()); }
+  void temporaryGone() { endSlot_.release(); }
+  void closeFolder();
 
   std::filesystem::path target_;
+  std::string name_;  // the target's name in its folder
   std::filesystem::path temp_;
+  std::string tempName_;
+  int dirFd_ = -1;
   EndFileSlot endSlot_;  // the temporary, removed by a forced end
   int fd_ = -1;
   std::size_t written_ = 0;

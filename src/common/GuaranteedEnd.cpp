@@ -19,6 +19,7 @@ enum : int { kFree = 0, kWriting = 1, kHeld = 2 };
 
 struct Slot {
   std::atomic<int> state{kFree};
+  int folder = AT_FDCWD;  // the folder `path` is relative to (AT_FDCWD: an absolute path)
   char path[PATH_MAX];
 };
 
@@ -57,16 +58,26 @@ bool Absolute(const char* path, char* out) {
 
 }  // namespace
 
-bool EndFileSlot::hold(const char* path) {
+bool EndFileSlot::hold(const char* path) { return hold(AT_FDCWD, path); }
+
+bool EndFileSlot::hold(int folder, const char* name) {
   release();
-  if (path == nullptr || path[0] == '\0') return false;
+  if (name == nullptr || name[0] == '\0') return false;
   for (int i = 0; i < kSlots; ++i) {
     int expected = kFree;
     if (!gSlots[i].state.compare_exchange_strong(expected, kWriting, std::memory_order_acquire)) continue;
-    if (!Absolute(path, gSlots[i].path)) {
+    bool made = false;
+    if (folder == AT_FDCWD) {
+      made = Absolute(name, gSlots[i].path);
+    } else if (std::strlen(name) < PATH_MAX) {
+      std::memcpy(gSlots[i].path, name, std::strlen(name) + 1);
+      made = true;
+    }
+    if (!made) {
       gSlots[i].state.store(kFree, std::memory_order_release);
       return false;
     }
+    gSlots[i].folder = folder;
     gSlots[i].state.store(kHeld, std::memory_order_release);
     slot_ = i;
     return true;
@@ -83,7 +94,7 @@ void EndFileSlot::release() {
 void RemoveEndFiles() {
   const int saved = errno;
   for (Slot& s : gSlots) {
-    if (s.state.load(std::memory_order_acquire) == kHeld) ::unlink(s.path);
+    if (s.state.load(std::memory_order_acquire) == kHeld) ::unlinkat(s.folder, s.path, 0);
   }
   errno = saved;
 }

@@ -7,7 +7,7 @@
 // its documented status. Nothing is ever renamed or written at this stage, so
 // a file is still only replaced by a completed rename. Qt-free.
 //
-// The names live in a fixed table of full paths, written when a file is made
+// The names live in a fixed table of full paths or names in an open folder, written when a file is made
 // and cleared when it is renamed or removed: no allocation, no lock.
 
 #include <cstddef>
@@ -29,6 +29,10 @@ class EndFileSlot {
   // forced end, in place of the name held before. False when the table is
   // full or the path too long: the file is then left by a forced end.
   bool hold(const char* path);
+  // The same for `name` in the folder open as `folder`, which stays open
+  // while the name is held: the file is removed even when its folder was
+  // moved meanwhile.
+  bool hold(int folder, const char* name);
   // The file was renamed or removed: the name is no longer removed.
   void release();
   bool held() const { return slot_ >= 0; }
@@ -37,7 +41,7 @@ class EndFileSlot {
   int slot_ = -1;
 };
 
-// Removes every named file (unlink, no link followed). Async-signal-safe.
+// Removes every named file (unlinkat, no link followed). Async-signal-safe.
 void RemoveEndFiles();
 
 // Arms the second stage once: after `seconds`, RemoveEndFiles() and

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/RegularFile.h"
 #include "common/SystemErrorText.h"
 
 namespace tarn {
@@ -39,15 +40,32 @@ bool CreatePrivateFolders(const std::filesystem::path& folder, std::string* why)
   return true;
 }
 
-bool CreatePrivateFile(const std::filesystem::path& file, std::string* why) {
+bool CreatePrivateFile(const std::filesystem::path& file, std::string* why, bool* made) {
+  if (made) *made = false;
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0) {
     ::close(fd);
+    if (made) *made = true;
     return true;
   }
   const int error = errno;
   if (error == EEXIST) return true;  // an existing file keeps its mode
   return Fail(why, file, error);
+}
+
+bool NarrowToOwner(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  if ((st.st_mode & (S_IRWXG | S_IRWXO)) == 0) return false;
+  return ::fchmod(fd, st.st_mode & 07700) == 0;
+}
+
+bool NarrowToOwner(const std::filesystem::path& file) {
+  const RegularFileOpen opened = OpenRegularFile(file);
+  if (opened.result != RegularFileRead::Result::Ok) return false;
+  const bool narrowed = NarrowToOwner(opened.fd);
+  ::close(opened.fd);
+  return narrowed;
 }
 
 }  // namespace tarn

@@ -131,38 +131,27 @@ void rkvPDF::PDFFileName(const std::string& path) {
   // The document goes to a temporary file of its own beside the target, which
   // replaces the target (a link there included) only once it is complete.
   while (true) {
-    int error = 0;
-    std::string reason;
-    // An existing file that may not be replaced (read-only, locked) counts like
-    // a folder that may not be written.
-    std::error_code ec;
-    if (std::filesystem::symlink_status(fullPath_, ec).type() == std::filesystem::file_type::regular) {
-      errno = 0;
-      if (::faccessat(AT_FDCWD, fullPath_.c_str(), W_OK, AT_EACCESS) != 0) error = errno;
-    }
-    // A folder, a FIFO or a device in the target's place, or another user's
-    // name in a shared folder, is refused with its reason: closing a reader
-    // would not help. A folder that may not be written is asked again.
-    const std::error_code refused = CheckWriteTarget(fullPath_);
-    if (refused && refused != std::errc::permission_denied) {
+    // What no retry can mend is refused with its reason and its cure: a
+    // folder, a FIFO or a device in the target's place, another user's name in
+    // a shared folder, a read-only file or folder, a missing folder.
+    if (const std::error_code refused = CheckWriteTarget(fullPath_)) {
       failure_ = CannotCreateText(fullPath_, SystemErrorText(refused)) + ".";
       return;
     }
-    if (error == 0) {
-      file_ = std::make_unique<AtomicFile>(fullPath_);
-      if (file_->open()) return;
-      error = file_->errorNumber();
-      reason = file_->reason();
-      file_.reset();
-    }
-    if (reason.empty()) reason = SystemErrorText(error);
-    if (error == EACCES || error == EPERM || error == EBUSY || error == ETXTBSY) {
+    file_ = std::make_unique<AtomicFile>(fullPath_);
+    if (file_->open()) return;
+    const int error = file_->errorNumber();
+    const std::string reason = file_->reason();
+    file_.reset();
+    // The original's question stays for a failure that may pass: a file or
+    // device busy for a moment.
+    if (error == EBUSY || error == ETXTBSY || error == EAGAIN) {
       if (notifier_.askRetry(PdfMessage{"Close the file pdf!!", "Error", PdfMessage::Icon::Critical})) {
         continue;
       }
       cancelled_ = true;
     } else {
-      failure_ = CannotCreateText(fullPath_, reason) + ".";
+      failure_ = CannotCreateText(fullPath_, reason.empty() ? SystemErrorText(error) : reason) + ".";
     }
     return;
   }

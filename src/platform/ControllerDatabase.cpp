@@ -135,6 +135,15 @@ class Statement {
   int code_ = SQLITE_OK;
 };
 
+// The table's name, in any case (SQLite's names are case-blind).
+bool IsTarn(const std::optional<std::string>& name) {
+  if (!name || name->size() != 4) return false;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (std::toupper(static_cast<unsigned char>((*name)[i])) != "TARN"[i]) return false;
+  }
+  return true;
+}
+
 // Binds a row's columns to ?1..?8 in the order of the table.
 bool bindRow(Statement& q, const ControllerRow& row) {
   return q.bind(1, std::int64_t{row.NTARN}) && q.bind(2, row.TELEFONO) && q.bind(3, row.COM) &&
@@ -186,7 +195,8 @@ bool ControllerDatabase::openFile(const std::filesystem::path& file) {
   // A new file is made readable by its owner only (it holds the sites'
   // telephone numbers); SQLite's journals take the file's mode. A file that
   // cannot be made here is reported by the open below.
-  CreatePrivateFile(file);
+  bool made = false;
+  CreatePrivateFile(file, nullptr, &made);
   sqlite3* raw = nullptr;
   const int rc = sqlite3_open_v2(file.string().c_str(), &raw,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -205,8 +215,12 @@ bool ControllerDatabase::openFile(const std::filesystem::path& file) {
   sqlite3_progress_handler(db.get(), kProgressStep, &ControllerDatabase::onProgress, this);
   sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
 
-  // Read the file before writing anything to it: a file that is not a
-  // database, or a damaged one, is reported and not touched.
+  // Read the file before writing anything to it: what its schema holds
+  // first (only the table TARN and its indexes are taken, so that no later
+  // statement can make SQLite work out a view), then its pages. A file that
+  // is not a database, holds anything else, or is damaged is reported and
+  // not touched.
+  if (!checkSchema(db.get(), file)) return false;
   {
     Statement check(db.get(), workUsed_, "PRAGMA quick_check");
     const int step = check.ok() ? check.step() : check.code();
@@ -223,8 +237,64 @@ bool ControllerDatabase::openFile(const std::filesystem::path& file) {
     const int created = create.ok() ? create.step() : create.code();
     if (created != SQLITE_DONE) return fail(created, errorText(created));
   }
+  keepPrivate(db.get(), file, made);
   db_ = std::move(db);
   error_ = {};
+  return true;
+}
+
+// The program's mark in the file's header (PRAGMA application_id): "TARN".
+constexpr int kApplicationId = 0x5441524E;
+
+void ControllerDatabase::keepPrivate(sqlite3* db, const std::filesystem::path& file, bool made) {
+  // A file made now is private already; one of the previous version's that
+  // others may read is narrowed to its owner once. Either is marked, so that
+  // a group the user opens it to afterwards stays. Another program's mark is
+  // left as it is.
+  int id = -1;
+  {
+    Statement q(db, workUsed_, "PRAGMA main.application_id");
+    if (q.ok() && q.step() == SQLITE_ROW) id = q.int32(0);
+  }
+  if (id != 0) return;  // marked already (ours or another program's), or unread
+  if (!made && !NarrowToOwner(file)) return;
+  const std::string sql = "PRAGMA main.application_id = " + std::to_string(kApplicationId);
+  Statement mark(db, workUsed_, sql.c_str());
+  if (mark.ok()) mark.step();  // a read-only file stays unmarked, and is looked at again next time
+}
+
+bool ControllerDatabase::checkSchema(sqlite3* db, const std::filesystem::path& file) {
+  // A plain read of the schema table: its rows as stored, no view worked
+  // out, no pragma that would (table_list computes every view's columns,
+  // and a few thousand nested views exhaust the stack).
+  Statement q(db, workUsed_, "SELECT type, name, tbl_name FROM main.sqlite_schema");
+  if (!q.ok()) return fail(q.code(), errorText(q.code()) + ": " + file.string());
+  // What TARN itself is said first: a view, or a table with a trigger; then
+  // the first other entry.
+  std::string tarnRefusal;
+  std::string otherRefusal;
+  int rc;
+  while ((rc = q.step()) == SQLITE_ROW) {
+    const std::string type = q.optText(0).value_or("");
+    const std::string name = q.optText(1).value_or("");
+    if (type == "table" && IsTarn(q.optText(1))) continue;
+    if (type == "index" && IsTarn(q.optText(2))) continue;  // the program's UNIQUE index, sqlite's autoindexes
+    if (tarnRefusal.empty() && type == "view" && IsTarn(q.optText(1))) {
+      tarnRefusal = "la table TARN de ce fichier est une vue, pas une table ordinaire";
+    } else if (tarnRefusal.empty() && type == "trigger" && IsTarn(q.optText(2))) {
+      tarnRefusal = "la table TARN de ce fichier porte un d\u00E9clencheur (" + name + "), pas une table ordinaire";
+    } else if (otherRefusal.empty()) {
+      const std::string what = type == "view"      ? "une vue"
+                               : type == "trigger" ? "un d\u00E9clencheur"
+                               : type == "index"   ? "un index d'une autre table"
+                               : type == "table"   ? "une autre table"
+                                                   : "une entr\u00E9e " + type;
+      otherRefusal = "ce fichier n'est pas une base de contr\u00F4leurs : il contient " + what + " (" + name + ")";
+    }
+  }
+  if (rc != SQLITE_DONE) return fail(rc, errorText(rc) + ": " + file.string());
+  if (!tarnRefusal.empty()) return fail(SQLITE_NOTADB, tarnRefusal + " : " + file.string());
+  if (!otherRefusal.empty()) return fail(SQLITE_NOTADB, otherRefusal + " : " + file.string());
   return true;
 }
 
@@ -233,20 +303,13 @@ bool ControllerDatabase::checkTable(sqlite3* db, const std::filesystem::path& fi
   auto refuse = [&](const std::string& why) {
     return fail(SQLITE_NOTADB, "la table TARN de ce fichier " + why + " : " + file.string());
   };
-  auto isTarn = [](const std::optional<std::string>& name) {
-    if (!name || name->size() != 4) return false;
-    for (std::size_t i = 0; i < 4; ++i) {
-      if (std::toupper(static_cast<unsigned char>((*name)[i])) != "TARN"[i]) return false;
-    }
-    return true;
-  };
   // What TARN is: an ordinary table, or a view, a virtual or shadow table.
   {
     Statement q(db, workUsed_, "PRAGMA main.table_list");
     if (!q.ok()) return fail(q.code(), errorText(q.code()));
     int rc;
     while ((rc = q.step()) == SQLITE_ROW) {
-      if (!isTarn(q.optText(1))) continue;
+      if (!IsTarn(q.optText(1))) continue;
       const std::string type = q.optText(2).value_or("");
       if (type == "view") return refuse("est une vue, pas une table ordinaire");
       if (type != "table") return refuse("n'est pas une table ordinaire (" + type + ")");
@@ -300,6 +363,21 @@ std::string ControllerDatabase::errorText(int code) {
 }
 
 void ControllerDatabase::close() { db_.reset(); }
+
+ControllerDatabase::Guards ControllerDatabase::guards() const {
+  Guards g;
+  if (!db_) return g;
+  int defensive = 0;
+  sqlite3_db_config(db_.get(), SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+  g.defensive = defensive != 0;
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db_.get(), "PRAGMA trusted_schema", -1, &q, nullptr) == SQLITE_OK &&
+      sqlite3_step(q) == SQLITE_ROW) {
+    g.trustedSchema = sqlite3_column_int(q, 0) != 0;
+  }
+  sqlite3_finalize(q);
+  return g;
+}
 
 bool ControllerDatabase::list(std::vector<ControllerRow>& rows) {
   rows.clear();

@@ -57,10 +57,12 @@ class ControllerDatabase {
   static std::filesystem::path fileIn(const std::filesystem::path& programFolder);
 
   // Opens the file, creating it (mode 0600) and the table TARN when they are
-  // missing. A file that is not a database, whose pages fail the integrity
-  // check, or whose TARN is no ordinary table with the controller columns (a
-  // view, a virtual table, a table with a trigger) is refused and left exactly
-  // as it is. No statement on the file runs unbounded: one that goes past its
+  // missing; an older file of the user's own that others may read is
+  // narrowed to 0600 once (see PrivateFile.h). A file that is not a database, whose schema holds anything but
+  // the table TARN and its indexes (a view, a trigger, another table), whose
+  // pages fail the integrity check, or whose TARN is no ordinary table with
+  // the controller columns (a view, a virtual table) is refused and left
+  // exactly as it is. No statement on the file runs unbounded: one that goes past its
   // work budget is interrupted (error 9). False: see error().
   bool open(const std::filesystem::path& file);
   void close();
@@ -82,6 +84,15 @@ class ControllerDatabase {
   // Deletes the row of a number; `found` is false when there was none.
   bool remove(std::int32_t number, bool& found);
 
+  // The open connection's guards as SQLite itself reports them: defensive
+  // mode (no writable schema, no journal or page tricks) and whether the
+  // schema is trusted to call functions (PRAGMA trusted_schema).
+  struct Guards {
+    bool defensive = false;
+    bool trustedSchema = true;
+  };
+  Guards guards() const;
+
  private:
   struct Closer {
     void operator()(sqlite3* db) const;
@@ -91,6 +102,8 @@ class ControllerDatabase {
   bool fail(int code, std::string description);
   bool notOpen();
   bool openFile(const std::filesystem::path& file);
+  bool checkSchema(sqlite3* db, const std::filesystem::path& file);
+  void keepPrivate(sqlite3* db, const std::filesystem::path& file, bool made);
   bool checkTable(sqlite3* db, const std::filesystem::path& file, bool& present);
   static int onProgress(void* self);
   static std::string errorText(int code);

@@ -17,7 +17,8 @@
 
 namespace tarn {
 
-// Shows "Impossible de créer le fichier <path> : <reason>" when `file` cannot
+// Shows "Impossible de créer le fichier <path> : <reason> ; choisissez un
+// autre nom ou un autre dossier" when `file` cannot
 // be written as the durable writer writes it; true then, false (no box) when
 // it can.
 bool RefuseUnwritableTarget(Messages& messages, const std::filesystem::path& file);

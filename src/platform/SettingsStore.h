@@ -2,6 +2,13 @@
 // The program's settings: one INI file, application "TarnScope", group
 // "Default", every value stored as text. The file is $TARN_SETTINGS when that
 // is set, otherwise Qt's per-user location (~/.config/TarnScope/TarnScope.ini).
+//
+// Private from the first byte: before Qt's settings object is made, the
+// file's missing folders are made 0700, and the file is looked at as the one
+// reader looks at a file (never waiting on it): anything but a regular file
+// (a FIFO, a device, a folder) is refused, not read, and every value has its
+// default. A file of the user's own that others may read, not yet marked
+// (the previous version's), is narrowed to 0600 once and marked.
 
 #include <climits>
 #include <filesystem>
@@ -48,13 +55,19 @@ class SettingsStore {
 
   std::filesystem::path fileName() const;
 
-  // Why the file cannot be read ("Lecture impossible : <file>"): it is there
-  // but may not be read, or it is not a settings file. Empty when it can be
-  // read or is not there yet (every value then has its default).
+  // Why the file cannot be read ("Lecture impossible : <file>", with the
+  // reason when it is no regular file): it is there but may not be read, or
+  // it is not a settings file. Empty when it can be read or is not there yet
+  // (every value then has its default).
   std::string readProblem() const;
 
  private:
+  void openFile(const std::filesystem::path& file);
+  void mark();
+
   std::unique_ptr<QSettings> settings_;
+  std::filesystem::path file_;
+  std::string refused_;  // why the file was not read (no regular file)
 };
 
 }  // namespace tarn

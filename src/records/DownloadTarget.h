@@ -39,7 +39,7 @@ std::string OpenDownloadTarget(AtomicFile& file);
 // else "Impossible de créer le fichier <path>".
 std::string WriteFailureText(const AtomicFile& file);
 
-// "Impossible de créer le fichier <path> : <reason>" (CannotCreateText) with
+// "Impossible de créer le fichier <path> : <reason> ; <cure>" (CannotCreateText) with
 // the reason for `errorNumber` from SystemErrorText (EIO when 0).
 std::string CannotCreateText(const std::filesystem::path& file, int errorNumber);
 

@@ -197,6 +197,49 @@ TEST_F(AtomicFileTest, TheReplacementKeepsTheModeAndGroupOfTheFileItReplaces) {
   ::umask(umaskBefore);
 }
 
+// In a folder with the sticky bit (a shared one, as /tmp is) a name of another
+// user's may be replaced only by the folder's owner (and root): the owner of
+// a shared folder of his own is not refused, another user is. Runs as nobody
+// over a file of root's.
+TEST_F(AtomicFileTest, InAStickyFolderOnlyTheFoldersOwnerReplacesAnotherUsersFile) {
+  if (::geteuid() != 0) TARN_MISSING("root, to give a file to another user");
+  const struct {
+    const char* what;
+    bool nobodyOwnsTheFolder;
+    bool replaced;
+  } cases[] = {
+      {"the folder's owner", true, true},
+      {"another user", false, false},
+  };
+  ::chmod(dir_.c_str(), 0755);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = dir_ / "shared";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), c.nobodyOwnsTheFolder ? 65534 : 0, c.nobodyOwnsTheFolder ? 65534 : 0), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    const fs::path target = folder / "report.pdf";
+    put(target, "root's");  // root's file, which nobody may not write through
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    bool ok = false;
+    int err = 0;
+    {
+      testing::AsUnprivilegedUser nobody;
+      ASSERT_TRUE(nobody.ok()) << nobody.error();
+      EXPECT_EQ(CheckWriteTarget(target).value() == 0, c.replaced);
+      AtomicFile file(target);
+      ok = file.open() && file.write("nobody's") && file.commit();
+      err = file.errorNumber();
+    }
+    EXPECT_EQ(ok, c.replaced);
+    EXPECT_EQ(read(target), c.replaced ? "nobody's" : "root's");
+    if (!c.replaced) {
+      EXPECT_EQ(err, EPERM);
+    }
+  }
+}
+
 // The real system calls failing, without the test hooks: each save must fail
 // with the system's reason, keep the old target and leave no temporary.
 class AtomicFileRealFailure : public AtomicFileTest {

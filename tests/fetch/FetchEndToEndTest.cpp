@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -385,6 +386,13 @@ const StatusCase kStatuses[] = {
        return std::vector<std::string>{"1234"};
      },
      2, "Lecture impossible : "},
+    {"SettingsAreAFifo",  // refused at once, never waited on
+     [](Site& s) {
+       fs::remove(s.dir / "settings.ini");
+       ::mkfifo((s.dir / "settings.ini").c_str(), 0600);
+       return std::vector<std::string>{"1234"};
+     },
+     2, "(ce n'est pas un fichier ordinaire)"},
     {"NoSuchNumber", [](Site&) { return std::vector<std::string>{"4321"}; }, 3,
      "Numero de Tarn Control non existant : 4321"},
     {"DamagedDatabase",

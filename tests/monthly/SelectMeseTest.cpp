@@ -420,7 +420,8 @@ TEST_F(SelectMeseTest, AWriteFailureFlagsNothingOpensNothingAndTheDialogStays) {
   ASSERT_GE(messages.boxes.size(), 2u);
   EXPECT_EQ(messages.boxes.front().text.toStdString(), "Impossible de cr\u00E9er le fichier " +
                                                          (dir / "gone" / "r.pdf").string() +
-                                                         " : aucun fichier ou dossier de ce nom");
+                                                         " : aucun fichier ou dossier de ce nom"
+                                                         " ; choisissez un autre nom ou un autre dossier");
   EXPECT_FALSE(std::filesystem::exists(reports / "full.pdf"));
   EXPECT_FALSE(d->fexit());
   EXPECT_TRUE(d->isVisible());

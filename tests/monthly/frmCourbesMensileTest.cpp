@@ -500,7 +500,8 @@ TEST_F(ChartPdf, AFileThatCannotBeMadeIsReportedAndNothingIsOpened) {
   AtomicFile::faultForTests() = nullptr;
   ASSERT_GE(messages_.boxes.size(), 2u);
   EXPECT_EQ(messages_.boxes.front().text.toStdString(),
-            "Impossible de cr\u00E9er le fichier " + pdf.string() + " : aucun fichier ou dossier de ce nom");
+            "Impossible de cr\u00E9er le fichier " + pdf.string() + " : aucun fichier ou dossier de ce nom"
+            " ; choisissez un autre nom ou un autre dossier");
   EXPECT_NE(messages_.texts().join("|").indexOf("Fichier PDF non g\u00E9n\u00E9r\u00E9."), -1)
       << messages_.texts().join("|").toStdString();
   EXPECT_FALSE(std::filesystem::exists(pdf));

@@ -87,7 +87,8 @@ TEST_F(MainWindow, EventDownloadAsksForTheFileAndPausesTheDisplayTimer) {
   window->menuItem("mnuEvenement")->trigger();
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(messages.texts().join("|").toStdString(),
-            "Impossible de cr\u00E9er le fichier /nowhere/x/events.evn : aucun fichier ou dossier de ce nom");
+            "Impossible de cr\u00E9er le fichier /nowhere/x/events.evn : aucun fichier ou dossier de ce nom"
+            " ; choisissez un autre nom ou un autre dossier");
   EXPECT_EQ(dialogs.calls.size(), 3u);
 
   const testing::TempDir folder("tarn-events");

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <locale>
 #include <string>
@@ -754,33 +756,71 @@ void asUnprivileged(const std::filesystem::path& folder) {
   std::_Exit(code);
 }
 
-TEST(rkvPDF, AFolderThatCannotBeWrittenOffersRetryAndAWayOut) {
+// What a retry cannot mend (a folder that may not be written, a read-only
+// file of the user's own) is said once, with its reason and its cure; the
+// original's "close the file" question stays for a failure that may pass.
+TEST(rkvPDF, OnlyAFailureThatMayPassOffersRetry) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempFolder folder;
   ::chmod(folder.path().c_str(), 0755);
   auto body = [&] {
         asUnprivileged(folder.path());
-        ::chmod(folder.path().c_str(), 0555);
+        const struct {
+          const char* what;
+          mode_t folderMode;
+          mode_t fileMode;  // 0: no file before
+          const char* reason;
+        } refused[] = {
+            {"a folder that may not be written", 0555, 0, "permission refus\u00E9e"},
+            {"a read-only file of the user's own", 0755, 0444, "le fichier est en lecture seule"},
+        };
+        int code = 10;
+        for (const auto& c : refused) {
+          ::chmod(folder.path().c_str(), 0755);
+          std::filesystem::remove(folder / "r.pdf");
+          if (c.fileMode != 0) {
+            writeFile(folder / "r.pdf", "old report");
+            ::chmod((folder / "r.pdf").c_str(), c.fileMode);
+          }
+          ::chmod(folder.path().c_str(), c.folderMode);
+          RecordingNotifier n;
+          n.retryAnswers = 100;  // a retry loop would show itself
+          {
+            rkvPDF pdf(n, {}, fixedTime);
+            prepare(pdf, folder / "r.pdf");
+            pdf.PDFBeginDoc();
+            pdf.PDFEndPage();
+            if (pdf.PDFEndDoc()) EndChild(folder, code + 1);
+          }
+          const std::string expected = "Fichier PDF non g\u00E9n\u00E9r\u00E9.\r\nImpossible de cr\u00E9er le fichier " +
+                                       (folder / "r.pdf").string() + " : " + c.reason +
+                                       " ; choisissez un autre nom ou un autre dossier.";
+          if (n.messages.size() != 1 || n.messages[0].text != expected) {
+            for (const auto& m : n.messages) std::fprintf(stderr, "%s: %s\n", c.what, m.text.c_str());
+            EndChild(folder, code + 2);
+          }
+          if (n.retryAnswers != 100) EndChild(folder, code + 3);
+          if (c.fileMode != 0 && readFile(folder / "r.pdf") != "old report") EndChild(folder, code + 4);
+          code += 10;
+        }
+        ::chmod(folder.path().c_str(), 0755);
+        // A busy file: asked, and the retry after it writes the document.
+        AtomicFile::faultErrorForTests() = EBUSY;
+        int busy = 1;
+        AtomicFile::faultForTests() = [&busy](AtomicFile::Step s) { return s == AtomicFile::Step::Create && busy-- > 0; };
         RecordingNotifier n;
+        n.retryAnswers = 1;
         {
-          rkvPDF pdf(n, {}, fixedTime);  // the user gives up at once
-          prepare(pdf, folder / "r.pdf");
+          rkvPDF pdf(n, {}, fixedTime);
+          prepare(pdf, folder / "busy.pdf");
           pdf.PDFBeginDoc();
           pdf.PDFEndPage();
-          if (pdf.PDFEndDoc()) EndChild(folder, 1);
-          if (n.messages.size() != 1 || n.messages[0].text != "Close the file pdf!!" || n.messages[0].title != "Error")
-            EndChild(folder, 2);
+          if (!pdf.PDFEndDoc()) EndChild(folder, 51);
         }
-        n.messages.clear();
-        n.retryAnswers = 5;
-        n.onRetry = [&] { ::chmod(folder.path().c_str(), 0755); };  // the user frees the folder, then retries
-        rkvPDF pdf(n, {}, fixedTime);
-        prepare(pdf, folder / "r.pdf");
-        pdf.PDFBeginDoc();
-        pdf.PDFEndPage();
-        if (!pdf.PDFEndDoc()) EndChild(folder, 3);
-        if (n.messages.size() != 1) EndChild(folder, 4);
-        if (readFile(folder / "r.pdf").rfind("%PDF-1.3", 0) != 0) EndChild(folder, 5);
+        if (n.messages.empty() || n.messages[0].text != "Close the file pdf!!" || n.messages[0].title != "Error")
+          EndChild(folder, 52);
+        if (n.retryAnswers != 0) EndChild(folder, 53);
+        if (readFile(folder / "busy.pdf").rfind("%PDF-1.3", 0) != 0) EndChild(folder, 54);
         EndChild(folder, 0);
   };
   EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");

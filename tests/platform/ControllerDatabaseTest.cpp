@@ -248,6 +248,16 @@ void Craft(const fs::path& file, const std::string& sql) {
 constexpr const char* kTable =
     "CREATE TABLE TARN (NTARN INTEGER NOT NULL UNIQUE, TELEFONO TEXT, COM TEXT, MODEM INTEGER, "
     "VERSIONE INTEGER, CAS INTEGER, PICTURE TEXT, SINOTTICO INTEGER);";
+// A table TARN with `n` views stacked on it, v1 on TARN, each next on the
+// one before ("CREATE VIEW v2 AS SELECT * FROM v1", ...), written into the
+// schema as a file made elsewhere may hold them, without working one out.
+std::string NestedViews(int n) {
+  return std::string(kTable) +
+         "CREATE VIEW v1 AS SELECT * FROM TARN; PRAGMA writable_schema=ON; "
+         "WITH RECURSIVE k(x) AS (SELECT 2 UNION ALL SELECT x+1 FROM k LIMIT " + std::to_string(n - 1) +
+         ") INSERT INTO sqlite_schema (type,name,tbl_name,rootpage,sql) SELECT 'view','v'||x,'v'||x,0,"
+         "'CREATE VIEW v'||x||' AS SELECT * FROM v'||(x-1) FROM k; PRAGMA writable_schema=OFF;";
+}
 // Rows 1000 .. 1000+n-1 in one transaction.
 std::string Rows(int n) {
   return "BEGIN; WITH RECURSIVE k(x) AS (SELECT 1000 UNION ALL SELECT x+1 FROM k LIMIT " + std::to_string(n) +
@@ -283,6 +293,14 @@ TEST_F(DatabaseTest, CraftedFilesAreRefusedAndNothingRunsUnbounded) {
        "VERSIONE INTEGER, CAS INTEGER, PICTURE TEXT, SINOTTICO INTEGER) WITHOUT ROWID;",
        Where::Open, 26, "sans rowid"},
       {"a huge row count", std::string(kTable) + Rows(700'000), Where::OpenOrList, 9, "requête interrompue"},
+      // Beside an ordinary TARN: whatever else the schema holds is refused
+      // before a statement could make SQLite work a view out.
+      {"3000 nested views", NestedViews(3000), Where::Open, 26, "il contient une vue (v1)"},
+      {"20000 nested views", NestedViews(20000), Where::Open, 26, "il contient une vue (v1)"},
+      {"another table", std::string(kTable) + "CREATE TABLE NOTES (x);", Where::Open, 26,
+       "il contient une autre table (NOTES)"},
+      {"an index of another table", std::string(kTable) + "CREATE TABLE NOTES (x); CREATE INDEX n ON NOTES(x);",
+       Where::Open, 26, "il contient une autre table (NOTES)"},
       {"a huge text", std::string(kTable) +
        "INSERT INTO TARN (NTARN,TELEFONO,COM) VALUES (1234, replace(hex(zeroblob(500000)),'0','7'), 'COM 1');",
        Where::Find, 18, "texte ou donn\u00E9e trop long"},
@@ -293,6 +311,9 @@ TEST_F(DatabaseTest, CraftedFilesAreRefusedAndNothingRunsUnbounded) {
     const fs::path file = ControllerDatabase::fileIn(dir.path());
     Craft(file, c.sql);
     if (HasFatalFailure()) return;
+    // Private already: an older file open to others gets the program's mark
+    // once, at its first opening (a test of its own).
+    ::chmod(file.c_str(), 0600);
     const std::string bytes = readAll(file);
     ControllerDatabase db;
     const bool opened = db.open(file);
@@ -343,7 +364,7 @@ TEST_F(DatabaseTest, TheWorkBoundLeavesRoomForEveryControllerNumber) {
 }
 
 // The file holds the sites' telephone numbers: only its owner reads a new one;
-// one the user opened to others stays as it is.
+// one the user opened to others afterwards stays as it is.
 TEST_F(DatabaseTest, NewFileIsPrivateAndAnExistingFileKeepsItsMode) {
   const mode_t mask = ::umask(022);
   {
@@ -361,6 +382,59 @@ TEST_F(DatabaseTest, NewFileIsPrivateAndAnExistingFileKeepsItsMode) {
   ::umask(mask);
   EXPECT_EQ(fs::status(file_).permissions() & fs::perms::mask,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// The guards are read back from the open connection, not taken on trust from
+// the calls that set them: a file made by the program and one made elsewhere
+// with its own indexes.
+TEST_F(DatabaseTest, TheConnectionIsDefensiveAndDoesNotTrustTheSchema) {
+  testing::TempDir dir("tarn-db-guards");
+  const fs::path elsewhere = ControllerDatabase::fileIn(dir.path());
+  Craft(elsewhere, std::string(kTable) + "CREATE INDEX byCom ON TARN(COM);" + Rows(3));
+  for (const fs::path& file : {file_, elsewhere}) {
+    SCOPED_TRACE(file.string());
+    ControllerDatabase db;
+    ASSERT_TRUE(db.open(file)) << db.error().text();
+    const ControllerDatabase::Guards g = db.guards();
+    EXPECT_TRUE(g.defensive);
+    EXPECT_FALSE(g.trustedSchema);
+    std::vector<ControllerRow> rows;
+    EXPECT_TRUE(db.list(rows)) << db.error().text();
+  }
+}
+
+// A file of the previous version's (made without the program's mark) that
+// others may read is narrowed to its owner once, its rows kept; opened to a
+// group again afterwards, it keeps its mode. A private one is left unmarked.
+TEST_F(DatabaseTest, AnOlderFileOpenToOthersIsNarrowedOnce) {
+  auto mode = [](const fs::path& p) { return static_cast<mode_t>(fs::status(p).permissions() & fs::perms::mask); };
+  const struct {
+    mode_t before;
+    mode_t narrowed;
+  } cases[] = {{0644, 0600}, {0640, 0600}, {0606, 0600}, {0600, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before));
+    testing::TempDir dir("tarn-db-older");
+    const fs::path file = ControllerDatabase::fileIn(dir.path());
+    Craft(file, std::string(kTable) + Rows(2));
+    ASSERT_EQ(::chmod(file.c_str(), c.before), 0);
+    {
+      ControllerDatabase db;
+      ASSERT_TRUE(db.open(file)) << db.error().text();
+      std::vector<ControllerRow> rows;
+      ASSERT_TRUE(db.list(rows)) << db.error().text();
+      EXPECT_EQ(rows.size(), 2u);
+    }
+    EXPECT_EQ(mode(file), c.narrowed);
+    if (c.before == c.narrowed) continue;
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    {
+      ControllerDatabase db;
+      ASSERT_TRUE(db.open(file)) << db.error().text();
+      ASSERT_TRUE(db.add(registryRow(4321, "0562", "COM 2", true, 2)));
+    }
+    EXPECT_EQ(mode(file), 0640u);
+  }
 }
 
 TEST(DbErrorText, NegativeNumbersCarryTheirSignInsteadOfTheBlank) {

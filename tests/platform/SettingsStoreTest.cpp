@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 
@@ -52,32 +54,94 @@ TEST_F(SettingsStoreTest, WritesTheDefaultGroupOfAnIniFileAtOnce) {
   EXPECT_NE(text.find("LastMatricola=01234"), std::string::npos) << text;
 }
 
-// The file holds the password hashes: a new one is its owner's alone, in
-// folders the program made 0700, whatever the umask; a file the user opened
-// to a group keeps its mode.
-TEST_F(SettingsStoreTest, ANewFileIsPrivateAndAnExistingOneKeepsItsMode) {
+// The file holds the password hashes: its folders are made 0700 before Qt
+// could make them, whatever the umask (000 too), as soon as the store is made;
+// a new file is its owner's alone.
+TEST_F(SettingsStoreTest, TheFoldersArePrivateFromTheFirstByteAndANewFileToo) {
   namespace fs = std::filesystem;
-  const mode_t mask = ::umask(022);
-  const fs::path made = fs::path(dir_.path().toStdString()) / "config" / "TarnScope";
-  const fs::path file = made / "TarnScope.ini";
-  {
-    SettingsStore store(file);
-    EXPECT_TRUE(store.set("PassWord", "hash"));
+  for (const mode_t umaskValue : {mode_t{022}, mode_t{0}}) {
+    SCOPED_TRACE("umask " + std::to_string(umaskValue));
+    const fs::path made = fs::path(dir_.path().toStdString()) / ("config" + std::to_string(umaskValue)) / "TarnScope";
+    const fs::path file = made / "TarnScope.ini";
+    const mode_t mask = ::umask(umaskValue);
+    {
+      SettingsStore store(file);
+      auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::mask; };
+      ASSERT_TRUE(fs::is_directory(made));  // before any value is written
+      EXPECT_EQ(mode(made), fs::perms::owner_all);
+      EXPECT_EQ(mode(made.parent_path()), fs::perms::owner_all);
+      EXPECT_TRUE(store.set("PassWord", "hash"));
+      EXPECT_EQ(mode(file), fs::perms::owner_read | fs::perms::owner_write);
+    }
+    ::umask(mask);
+    EXPECT_EQ(SettingsStore(file).get("PassWord"), "hash");
   }
-  const fs::path kept = file_;
-  std::ofstream(kept) << "[Default]\nLastMatricola=1234\n";
-  fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  {
-    SettingsStore store(kept);
-    EXPECT_TRUE(store.set("PassWord", "hash"));
+}
+
+// A file of the previous version's that others may read (0644, 0640, 0444) is
+// narrowed to its owner once, its values kept; opened to a group again
+// afterwards, on purpose, it keeps its mode.
+TEST_F(SettingsStoreTest, AnOlderFileOpenToOthersIsNarrowedOnce) {
+  namespace fs = std::filesystem;
+  auto mode = [](const fs::path& p) { return static_cast<mode_t>(fs::status(p).permissions() & fs::perms::mask); };
+  const struct {
+    mode_t before;
+    mode_t narrowed;
+  } cases[] = {{0644, 0600}, {0640, 0600}, {0604, 0600}, {0444, 0400}, {0600, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before));
+    std::filesystem::remove(file_);
+    std::ofstream(file_) << "[Default]\nLastMatricola=1234\n";
+    ASSERT_EQ(::chmod(file_.c_str(), c.before), 0);
+    {
+      SettingsStore store(file_);
+      EXPECT_EQ(mode(file_), c.narrowed);
+      EXPECT_EQ(store.get("LastMatricola"), "1234");
+    }
+    if ((c.narrowed & 0200) == 0 || c.before == c.narrowed) continue;
+    ASSERT_EQ(::chmod(file_.c_str(), 0640), 0);
+    {
+      SettingsStore store(file_);
+      EXPECT_TRUE(store.set("PassWord", "hash"));
+    }
+    EXPECT_EQ(mode(file_), 0640u);
+    EXPECT_EQ(SettingsStore(file_).get("LastMatricola"), "1234");
   }
-  ::umask(mask);
-  auto mode = [](const fs::path& p) { return fs::status(p).permissions() & fs::perms::mask; };
-  EXPECT_EQ(mode(file), fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(mode(made), fs::perms::owner_all);
-  EXPECT_EQ(mode(made.parent_path()), fs::perms::owner_all);
-  EXPECT_EQ(mode(kept), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_EQ(SettingsStore(file).get("PassWord"), "hash");
+}
+
+// Anything but a regular file where the settings file should be is refused
+// at once, never waited on (Qt would read a FIFO for ever): every value has
+// its default, nothing is written, and the reason is there to tell.
+TEST_F(SettingsStoreTest, ASettingsFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+      {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file_);
+    c.make(file_);
+    struct stat before {};
+    ASSERT_EQ(::lstat(file_.c_str(), &before), 0);
+    {
+      SettingsStore store(file_);
+      EXPECT_EQ(store.get("NumeroPorta"), "");
+      EXPECT_EQ(store.getInt("NumeroPorta", 3, 0, 32), 3);
+      EXPECT_EQ(store.readProblem(), "Lecture impossible : " + file_.string() + " (ce n'est pas un fichier ordinaire)");
+      EXPECT_FALSE(store.writable());
+      EXPECT_FALSE(store.set("NumeroPorta", "5"));
+      EXPECT_EQ(store.fileName(), file_);
+    }
+    struct stat after {};
+    ASSERT_EQ(::lstat(file_.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(std::distance(fs::directory_iterator(file_.parent_path()), fs::directory_iterator()), 1);
+  }
 }
 
 TEST_F(SettingsStoreTest, UnwritableFileIsReported) {

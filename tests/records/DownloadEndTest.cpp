@@ -369,7 +369,8 @@ TEST_P(DownloadLeaves, OnlyTheUsersStopReplacesAFileThatIsAsLongOrCannotBeCounte
     ASSERT_NE(at, std::string::npos) << out.details;
     const std::string after = out.details.substr(at + pathLine.size());
     if (refused) {
-      const std::string why = "Impossible de cr\u00E9er le fichier " + path.string() + " : " + RefusalReason(row.older);
+      const std::string why = "Impossible de cr\u00E9er le fichier " + path.string() + " : " + RefusalReason(row.older) +
+                              " ; choisissez un autre nom ou un autre dossier";
       EXPECT_EQ(out.boxes, std::vector<std::string>{why});  // once, though the next day fails alike
       EXPECT_EQ(after.substr(0, why.size() + 4), "  " + why + "\r\n");
       // Not one request of that day (of that file) reached the board.

@@ -162,7 +162,7 @@ TEST_F(EventDownloadTest, FilesThatCannotBeWrittenLeaveTheOlderOne) {
   run.onFailure = [&](const std::string& t) { boxes.push_back(t); };
   EXPECT_EQ(run.run(folder / "missing" / "a.evn", kDownloadTime), EventDownload::End::FileFailed);
   EXPECT_EQ(boxes.at(0), "Impossible de cr\u00E9er le fichier " + (folder / "missing" / "a.evn").string() +
-                            " : aucun fichier ou dossier de ce nom");
+                            " : aucun fichier ou dossier de ce nom ; choisissez un autre nom ou un autre dossier");
   EXPECT_TRUE(board.asked.empty());
 
   test::WriteBytes(folder / "a.evn", "older\r\n");

@@ -304,7 +304,7 @@ TEST_F(HistoryDownloadTest, FilesThatCannotBeWrittenEndTheRun) {
   EXPECT_EQ(run.run(38, 39, 40, missing, true, kNow), HistoryDownload::End::FileFailed);
   const auto missingPath = HistoryFileName(missing, kAddress, 2027, 1, 4);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], "Impossible de cr\u00E9er le fichier " + missingPath.string() + " : aucun fichier ou dossier de ce nom");
+  EXPECT_EQ(boxes[0], "Impossible de cr\u00E9er le fichier " + missingPath.string() + " : aucun fichier ou dossier de ce nom ; choisissez un autre nom ou un autre dossier");
   EXPECT_NE(run.details().find("  " + boxes[0] + "\r\n"), std::string::npos) << run.details();
   EXPECT_TRUE(rig.values('L').empty());
   EXPECT_EQ(run.details().find(" ok "), std::string::npos);

@@ -1,9 +1,10 @@
 // Every writer of the program and every save box x every target the durable
 // writer refuses (a FIFO, a device, a socket, a folder, another user's file or
-// link in a shared folder, a folder without write permission): the target is
+// link in a shared folder, a folder without write permission, a read-only file of the user's own): the target is
 // left exactly as it was (same kind, same inode, same bytes), nothing is left
 // beside it, a download asks the board for nothing, and what the user is told
-// names the file and says why. The rows that need another user's name or a
+// names the file, says why and what to do, once (no retry loop on what a retry
+// cannot mend). The rows that need another user's name or a
 // folder without write permission run as the user nobody.
 
 #include <gtest/gtest.h>
@@ -48,7 +49,7 @@ constexpr std::int16_t kAddress = 12;
 const ClockTime kNow{2027, 1, 5, 9, 8, 7};
 const DayEntry kDay{13, 5, 1, 27, 0};
 
-enum class Place { Fifo, Device, Socket, Folder, OthersFileInSticky, OthersLinkInSticky, ReadOnlyFolder };
+enum class Place { Fifo, Device, Socket, Folder, OthersFileInSticky, OthersLinkInSticky, ReadOnlyFolder, OwnReadOnlyFile };
 
 struct PlaceRow {
   Place place;
@@ -64,6 +65,7 @@ constexpr PlaceRow kPlaces[] = {
     {Place::OthersFileInSticky, "another user's file in a shared folder", true, "op\u00E9ration non permise"},
     {Place::OthersLinkInSticky, "another user's link in a shared folder", true, "op\u00E9ration non permise"},
     {Place::ReadOnlyFolder, "a folder without write permission", true, "permission refus\u00E9e"},
+    {Place::OwnReadOnlyFile, "a read-only file of the user's own (0444)", false, "le fichier est en lecture seule"},
 };
 
 // What a writer did with a refused target.
@@ -99,7 +101,8 @@ std::vector<Writer> Writers() {
                  return t;
                },
                [](const fs::path& target, const PlaceRow& row) {
-                 return "Impossible de cr\u00E9er le fichier " + target.string() + " (" + row.reason + ")";
+                 return "Impossible de cr\u00E9er le fichier " + target.string() + " (" + row.reason +
+                        ") ; choisissez un autre nom ou un autre dossier";
                }});
   w.push_back({"the event download", [](const fs::path& f) { return f / "board.evn"; },
                [](const fs::path& target) {
@@ -158,6 +161,7 @@ std::vector<Writer> Writers() {
   w.push_back({"the PDF writer (report, chart)", [](const fs::path& f) { return f / "report.pdf"; },
                [](const fs::path& target) {
                  testing::RecordingNotifier n;
+                 n.retryAnswers = 3;  // a retry loop would show itself
                  {
                    rkvPDF pdf(n, {}, pdftest::fixedTime);
                    pdftest::prepare(pdf, target);
@@ -167,13 +171,11 @@ std::vector<Writer> Writers() {
                  }
                  Told t;
                  for (const PdfMessage& m : n.messages) t.texts.push_back(m.text);
+                 EXPECT_EQ(n.messages.size(), 1u);  // one box, no "close the file" question
                  return t;
                },
                [](const fs::path& target, const PlaceRow& row) -> std::string {
-                 // A folder that may not be written is the writer's own "close the
-                 // file" question (the save box before it says why).
-                 if (row.place == Place::ReadOnlyFolder) return "Close the file pdf!!";
-                 return "Fichier PDF non g\u00E9n\u00E9r\u00E9.\r\nImpossible de cr\u00E9er le fichier " + target.string() + " : " + row.reason + ".";
+                 return "Fichier PDF non g\u00E9n\u00E9r\u00E9.\r\n" + Refusal(target, row) + ".";
                }});
   w.push_back({"the JPEG export", [](const fs::path& f) { return f / "chart.jpg"; },
                [](const fs::path& target) {
@@ -299,6 +301,10 @@ TEST(WriteTarget, EveryWriterAndSaveBoxLeavesARefusedTargetAsItWasAndSaysWhy) {
         case Place::ReadOnlyFolder:
           test::WriteBytes(target, "older\r\n");
           ::chmod(folder.c_str(), 0555);
+          break;
+        case Place::OwnReadOnlyFile:
+          test::WriteBytes(target, "older\r\n");
+          ::chmod(target.c_str(), 0444);
           break;
       }
       const Snapshot before = Take(target);

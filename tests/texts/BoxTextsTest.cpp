@@ -149,7 +149,8 @@ void CommonTexts(std::vector<Shown>& out, const fs::path& dir) {
   }
   for (int code = 0; code <= 0xFFFF; code += (code < 256 ? 1 : 251))
     out.push_back({"DatabaseErrorText", DatabaseErrorText(code)});
-  for (auto e : {WriteTargetError::NotRegular, WriteTargetError::EmptyName})
+  for (auto e : {WriteTargetError::NotRegular, WriteTargetError::EmptyName, WriteTargetError::ReadOnly,
+                 WriteTargetError::Changed})
     out.push_back({"SystemErrorText(target)", SystemErrorText(make_error_code(e))});
 
   // The durable writer's refusals, on the disk.
