@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "platform/NativeWindowWatch.h"
+#include "platform/QtTranslations.h"
 #include "platform/RequestWaiter.h"
 
 namespace tarn {
@@ -213,6 +214,8 @@ void FollowFocus(QWidget*, QWidget* now) {
 }  // namespace
 
 PanelApplication::PanelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // Qt's own texts in the boxes in French, as the panel's, whatever the locale.
+  InstallQtTranslations(*this);
   installEventFilter(new WindowRulesFilter(this));
   connect(this, &QApplication::focusChanged, this, &FollowFocus);
   // A window whose wait for the board ended its close closes afterwards, also
