@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTest>
 #include <QTimer>
 #include <QtGlobal>
@@ -157,6 +159,10 @@ class StandInOpener {
 // Far above what a slow machine needs to start and end a shell script.
 constexpr int kAnswerBoundMs = 60000;
 
+// The launchers that have ended delete themselves later: now, so that a run
+// ends with none left.
+void DropEndedLaunchers() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
 QString NoViewerText(const std::filesystem::path& report) {
   return QStringLiteral("Le fichier %1 est écrit, mais aucun lecteur PDF n'a pu l'ouvrir.")
       .arg(QString::fromStdString(report.string()));
@@ -199,6 +205,7 @@ TEST(OpenFinishedReportTest, TheDesktopOpenersAnswerDecides) {
       EXPECT_EQ(messages.boxes[0].text, NoViewerText(report)) << c.name;
     }
   }
+  DropEndedLaunchers();
 }
 
 // A launcher that does not answer (a viewer holding it until it closes):
@@ -237,6 +244,7 @@ TEST(OpenFinishedReportTest, ALauncherThatHoldsIsWaitedForWithoutBlocking) {
       EXPECT_EQ(messages.boxes[0].text, NoViewerText(report));
     }
   }
+  DropEndedLaunchers();
 }
 
 // An answer that comes after the opener has gone reaches nobody: the caller
@@ -262,6 +270,7 @@ TEST(OpenFinishedReportTest, AnAnswerAfterTheOpenerHasGoneIsNotReported) {
   opener.open(report, [&](bool) { afterAnswered = true; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return afterAnswered; }, kAnswerBoundMs));
   EXPECT_EQ(answers, 0);
+  DropEndedLaunchers();
 }
 
 TEST(QtPdfNotifierTest, MessagesBecomeBoxesAndRetryIsAsked) {
