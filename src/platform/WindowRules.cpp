@@ -266,9 +266,7 @@ void FitScreen(QWidget* window) {
   QScreen* screen = window->screen();
   if (screen == nullptr) return;
   const QRect free = screen->availableGeometry();
-  bool frameKnown = false;
-  const QMargins frame = FrameOf(window, &frameKnown);
-  if (frameKnown) window->setProperty(kFrameCounted, true);
+  const QMargins frame = FrameOf(window);
   const QSize room = free.size().shrunkBy(frame).expandedTo(QSize(1, 1));
   const bool scrolled =
       window->findChild<QScrollArea*>(QString::fromLatin1(kScrollName), Qt::FindDirectChildrenOnly) != nullptr;
@@ -300,8 +298,10 @@ class WindowRulesFilter : public QObject {
         FitScreen(window);
       }
     }
-    // The window manager tells a window's frame once it has framed it
-    // (after the show): the window is fitted again, once, with it.
+    // The window manager tells a window's frame and places it once it has
+    // framed it (after the show): the window is fitted again with its frame
+    // on every move or resize until it is first activated with it, when the
+    // window manager's placement is done; later moves are the user's.
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize ||
          event->type() == QEvent::WindowActivate) &&
         watched->isWidgetType()) {
@@ -310,7 +310,10 @@ class WindowRulesFilter : public QObject {
           !window->property(kFrameCounted).toBool() && !IsPopupLike(window)) {
         bool known = false;
         FrameOf(window, &known);
-        if (known) FitScreen(window);
+        if (known) {
+          FitScreen(window);
+          if (event->type() == QEvent::WindowActivate) window->setProperty(kFrameCounted, true);
+        }
       }
     }
     return QObject::eventFilter(watched, event);
