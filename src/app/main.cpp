@@ -7,7 +7,6 @@
 
 #include "app/CommandLine.h"
 #include "app/Openers.h"
-#include "app/QtTranslations.h"
 #include "common/Version.h"
 #include "link/Shared.h"
 #include "panel/frmPannello.h"
@@ -41,8 +40,6 @@ int main(int argc, char** argv) {
   // The window hides in the tray when minimised; the program ends with the
   // main window, not with the last visible window.
   QApplication::setQuitOnLastWindowClosed(false);
-  // Qt's file boxes and standard buttons speak the system's language too.
-  tarn::InstallQtTranslations(app);
 
   // A logout, a shutdown or `kill` ends the panel as "&Quitter" does: the
   // port closes (its lock goes) and a file being written leaves no temporary.

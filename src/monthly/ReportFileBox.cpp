@@ -29,12 +29,13 @@ std::optional<std::filesystem::path> AskReportFile(FileDialogs& dialogs, Message
                      /*confirmOverwrite=*/true, withPdf);
 }
 
-bool OpenFinishedReport(DocumentOpener& opener, Messages& messages, const std::filesystem::path& file) {
-  if (opener.open(file)) return true;
-  messages.show(MessageIcon::Warning, MessageButtons::Ok,
-                QStringLiteral("Le fichier %1 est écrit, mais aucun lecteur PDF n'a pu l'ouvrir.").arg(Text(file)),
-                QString());
-  return false;
+void OpenFinishedReport(DocumentOpener& opener, Messages& messages, const std::filesystem::path& file) {
+  opener.open(file, [&messages, file](bool opened) {
+    if (opened) return;
+    messages.show(MessageIcon::Warning, MessageButtons::Ok,
+                  QStringLiteral("Le fichier %1 est écrit, mais aucun lecteur PDF n'a pu l'ouvrir.").arg(Text(file)),
+                  QString());
+  });
 }
 
 }  // namespace tarn

@@ -25,8 +25,10 @@ std::optional<std::filesystem::path> AskReportFile(FileDialogs& dialogs, Message
                                                    const std::filesystem::path& proposal,
                                                    const QString& title = QString::fromUtf8(kReportSaveTitle));
 
-// Opens the finished report once. When no viewer starts, a box says so and
-// names the file; false then.
-bool OpenFinishedReport(DocumentOpener& opener, Messages& messages, const std::filesystem::path& file);
+// Asks for the finished report to be opened once and returns at once. When
+// the answer comes that no viewer could open it, a box says so and names the
+// file; `messages` must outlive `opener` (an answer after the opener has gone
+// is not reported).
+void OpenFinishedReport(DocumentOpener& opener, Messages& messages, const std::filesystem::path& file);
 
 }  // namespace tarn

@@ -1,30 +1,34 @@
 #include "platform/DocumentOpener.h"
 
 #include <QDesktopServices>
-#include <QObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QUrl>
+#include <memory>
 #include <system_error>
+#include <utility>
 
 namespace tarn {
 
-namespace {
-// How long xdg-open may take to start, and to answer, in milliseconds. It
-// answers at once when it hands the file to a viewer that runs on its own.
-constexpr int kStartMs = 5000;
-constexpr int kAnswerMs = 10000;
-}  // namespace
+QtDocumentOpener::QtDocumentOpener() = default;
 
-bool QtDocumentOpener::open(const std::filesystem::path& file) {
+QtDocumentOpener::~QtDocumentOpener() = default;
+
+void QtDocumentOpener::open(const std::filesystem::path& file, Answer answered) {
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(file, ec);
   if (ec) absolute = file;
   const QString name = QString::fromStdString(absolute.string());
   const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-  if (opener.isEmpty()) return QDesktopServices::openUrl(QUrl::fromLocalFile(name));
+  if (opener.isEmpty()) {
+    const bool opened = QDesktopServices::openUrl(QUrl::fromLocalFile(name));
+    if (answered) answered(opened);
+    return;
+  }
 
+  // No parent: the launcher outlives the opener and deletes itself once it
+  // has ended (deleting a running one would kill the viewer it waits on).
   // An absolute path never begins with "-": xdg-open cannot take it for an option.
   auto* process = new QProcess;
   process->setProgram(opener);
@@ -32,20 +36,28 @@ bool QtDocumentOpener::open(const std::filesystem::path& file) {
   process->setStandardInputFile(QProcess::nullDevice());
   process->setStandardOutputFile(QProcess::nullDevice());
   process->setStandardErrorFile(QProcess::nullDevice());
-  process->start();
-  if (!process->waitForStarted(kStartMs)) {
-    delete process;
-    return false;
-  }
-  if (process->waitForFinished(kAnswerMs)) {
-    const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    delete process;
-    return opened;
-  }
-  // Still running: the viewer holds it. It goes on alone; the object goes
-  // when it ends (deleting it now would kill the viewer).
+  ++pending_;
+  // One answer a launcher, whichever of its signals comes first (a crash
+  // gives both). Connected with the opener's context: gone with it.
+  auto done = std::make_shared<bool>(false);
+  auto settle = [this, done, answered = std::move(answered)](bool opened) {
+    if (std::exchange(*done, true)) return;
+    --pending_;
+    if (answered) answered(opened);
+  };
+  QObject::connect(process, &QProcess::finished, &answers_, [settle](int code, QProcess::ExitStatus status) {
+    settle(status == QProcess::NormalExit && code == 0);
+  });
+  QObject::connect(process, &QProcess::errorOccurred, &answers_, [settle](QProcess::ProcessError error) {
+    // A failed start has no end to wait for; the other errors come with one.
+    if (error == QProcess::FailedToStart) settle(false);
+  });
+  // The launcher goes once it has ended or could not start, opener or not.
   QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-  return true;
+  QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) process->deleteLater();
+  });
+  process->start();
 }
 
 }  // namespace tarn

@@ -5,14 +5,23 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMargins>
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
 #include <QRegion>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 
 #include "platform/NativeWindowWatch.h"
+#include "platform/QtTranslations.h"
 #include "platform/RequestWaiter.h"
 
 namespace tarn {
@@ -24,6 +33,9 @@ constexpr char kActing[] = "tarnActing";
 constexpr char kSafe[] = "tarnSafeButton";
 constexpr char kFirstShown[] = "tarnFirstShown";
 constexpr char kRingName[] = "focusRing";
+constexpr char kFrameCounted[] = "tarnFrameCounted";
+// The scroll area the rules put around what a window too large shows.
+constexpr char kScrollName[] = "screenFitScroll";
 
 // Width of the ring, pixels: a light line outside a dark one, so that it
 // shows over light and dark surfaces alike.
@@ -168,19 +180,108 @@ void GiveFirstFocus(QWidget* window) {
   }
 }
 
+// The window manager's frame around a window: its own once the window
+// manager has told it, else the last one told for another window (the
+// frame is the same for every window of a kind), else none yet.
+QMargins g_lastFrame;
+
+QMargins FrameOf(const QWidget* window, bool* known = nullptr) {
+  if (known != nullptr) *known = false;
+  if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) return {};
+  QMargins frame;
+  if (const QWindow* handle = window->windowHandle()) frame = handle->frameMargins();
+  const bool own = !frame.isNull();
+  if (own) g_lastFrame = frame;
+  if (known != nullptr) *known = own;
+  return own ? frame : g_lastFrame;
+}
+
+QSize Grown(QSize size, const QMargins& m) { return size + QSize(m.left() + m.right(), m.top() + m.bottom()); }
+
+// The smallest the window's own area may be: its minimum, or what its
+// layout needs.
+QSize LeastSize(const QWidget* window) {
+  QSize least = window->minimumSize();
+  if (const QLayout* layout = window->layout()) least = least.expandedTo(layout->totalMinimumSize());
+  return least;
+}
+
+// Puts what `window` shows into a scroll area that fills it, so that the
+// window can be made smaller than its contents: the layout and its widgets,
+// or the widgets placed by hand (their window's size becomes the contents'),
+// or a main window's central widget. A menu bar stays above the scroll area.
+void ScrollContents(QWidget* window) {
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QString::fromLatin1(kScrollName));
+  scroll->setFrameShape(QFrame::NoFrame);
+  if (auto* main = qobject_cast<QMainWindow*>(window)) {
+    QWidget* central = main->takeCentralWidget();
+    if (central == nullptr) {
+      delete scroll;
+      return;
+    }
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(central);
+    main->setCentralWidget(scroll);
+  } else {
+    auto* contents = new QWidget;
+    contents->setObjectName(QStringLiteral("scrolledContents"));
+    contents->setMinimumSize(window->minimumSize());
+    QWidget* menuBar = nullptr;
+    if (QLayout* layout = window->layout()) {
+      menuBar = layout->menuBar();
+      if (menuBar != nullptr) layout->setMenuBar(nullptr);
+      contents->setLayout(layout);  // takes the layout and the widgets it holds
+      scroll->setWidgetResizable(true);
+    } else {
+      contents->setFixedSize(window->size().expandedTo(window->minimumSize()));
+    }
+    // Widgets placed by hand go with their places.
+    const QList<QWidget*> children = window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+      if (child->isWindow() || child == menuBar || child->objectName() == QLatin1String(kRingName)) continue;
+      const QRect place = child->geometry();
+      const bool shown = !child->isHidden();
+      child->setParent(contents);
+      child->setGeometry(place);
+      child->setVisible(shown);
+    }
+    scroll->setWidget(contents);
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    if (menuBar != nullptr) outer->setMenuBar(menuBar);
+    outer->addWidget(scroll);
+  }
+  window->setMinimumSize(0, 0);
+  window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+// Fits `window` with its frame into the screen's free area: a window taller
+// or wider shrinks to it, one whose contents cannot shrink that far scrolls
+// them, one that stands partly outside it moves in. Where it stands is
+// otherwise its own placement's business (centred, beside the main window,
+// over its parent).
 void FitScreen(QWidget* window) {
   QScreen* screen = window->screen();
   if (screen == nullptr) return;
-  // The window's own area against the screen's free area (a window that
-  // sized itself to the screen keeps that size; its frame is the window
-  // manager's).
   const QRect free = screen->availableGeometry();
-  const QSize room = free.size();
+  const QMargins frame = FrameOf(window);
+  const QSize room = free.size().shrunkBy(frame).expandedTo(QSize(1, 1));
+  const bool scrolled =
+      window->findChild<QScrollArea*>(QString::fromLatin1(kScrollName), Qt::FindDirectChildrenOnly) != nullptr;
+  const QSize least = LeastSize(window);
+  if (!scrolled && (least.width() > room.width() || least.height() > room.height())) ScrollContents(window);
   if (window->width() > room.width() || window->height() > room.height()) {
-    window->resize(window->size().boundedTo(room).expandedTo(window->minimumSize()));
+    window->resize(window->size().boundedTo(room).expandedTo(LeastSize(window).boundedTo(room)));
   }
-  // Where it stands is its own placement's business (centred, beside the
-  // main window, over its parent), made for the size it now has.
+  // A frame that stands outside the free area comes in.
+  const QRect outer(window->pos(), Grown(window->size(), frame));
+  if (!free.contains(outer)) {
+    const int x = std::clamp(outer.x(), free.left(), std::max(free.left(), free.right() + 1 - outer.width()));
+    const int y = std::clamp(outer.y(), free.top(), std::max(free.top(), free.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != outer.topLeft()) window->move(x, y);
+  }
 }
 
 class WindowRulesFilter : public QObject {
@@ -195,6 +296,24 @@ class WindowRulesFilter : public QObject {
         window->setProperty(kFirstShown, true);
         if (!IsQtOwnDialog(window)) GiveFirstFocus(window);
         FitScreen(window);
+      }
+    }
+    // The window manager tells a window's frame and places it once it has
+    // framed it (after the show): the window is fitted again with its frame
+    // on every move or resize until it is first activated with it, when the
+    // window manager's placement is done; later moves are the user's.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+         event->type() == QEvent::WindowActivate) &&
+        watched->isWidgetType()) {
+      auto* window = static_cast<QWidget*>(watched);
+      if (window->isWindow() && window->isVisible() && window->property(kFirstShown).toBool() &&
+          !window->property(kFrameCounted).toBool() && !IsPopupLike(window)) {
+        bool known = false;
+        FrameOf(window, &known);
+        if (known) {
+          FitScreen(window);
+          if (event->type() == QEvent::WindowActivate) window->setProperty(kFrameCounted, true);
+        }
       }
     }
     return QObject::eventFilter(watched, event);
@@ -213,6 +332,8 @@ void FollowFocus(QWidget*, QWidget* now) {
 }  // namespace
 
 PanelApplication::PanelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // Qt's own texts in the boxes in French, as the panel's, whatever the locale.
+  InstallQtTranslations(*this);
   installEventFilter(new WindowRulesFilter(this));
   connect(this, &QApplication::focusChanged, this, &FollowFocus);
   // A window whose wait for the board ended its close closes afterwards, also

@@ -12,6 +12,8 @@
 //   the style draws of its own (a read-only pane, a key picture draw none).
 // - A window taller or wider than its screen's free area is made to fit it;
 //   the windows whose contents cannot shrink scroll them (see the synoptic).
+// - Qt's own texts (standard buttons, file boxes) are French, as the panel's
+//   (QtTranslations.h), whatever the system's locale.
 //
 // Every program that shows a window builds a PanelApplication instead of a
 // bare QApplication (a test of the sources refuses a bare one).

@@ -1,21 +1,30 @@
-// Every window on the smallest field laptops' screen, 1024x600 (a virtual
-// screen of the offscreen platform, set before the application starts): the
-// windows of the main menu fit it; the synoptic, whose picture is taller,
-// fits it too and scrolls its picture to the last row.
+// Every window on the smallest field laptops' screen, 1024x600: a virtual
+// screen of the offscreen platform, set before the application starts, or a
+// real X server of that size with a window manager (QT_QPA_PLATFORM=xcb,
+// small_screen_x.sh), where the frame counts too. The windows of the main
+// menu fit it with their frames; the synoptic, whose picture is taller, fits
+// it too and scrolls its picture to the last row; the live curves, whose
+// least size is taller than the screen, fit it and scroll.
 
 #include <gtest/gtest.h>
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <string>
 #include <string_view>
 
 #include "MenuWindows.h"
+#include "curves/LiveCurvesRig.h"
 #include "app/SynopticOpeners.h"
 #include "link/PollMachine.h"  // LinkPort
 #include "platform/ProgramFolder.h"
@@ -33,6 +42,8 @@ constexpr QSize kSmallScreen(1024, 600);
 // offscreen platform with one 1024x600 screen, in a folder removed at the end.
 const testing::TempDir kScreenFolder("tarn-screen");
 const testing::AtStart kSmallScreenFirst([] {
+  // On an X server of that size the screen is the server's.
+  if (qgetenv("QT_QPA_PLATFORM") == "xcb") return;
   const std::filesystem::path config = kScreenFolder / "screen.json";
   std::ofstream(config) << "{\"screens\": [{\"name\": \"small\", \"x\": 0, \"y\": 0, \"width\": "
                         << kSmallScreen.width() << ", \"height\": " << kSmallScreen.height()
@@ -40,43 +51,122 @@ const testing::AtStart kSmallScreenFirst([] {
   qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(config.string()));
 });
 
-bool Fits(const QWidget& window) {
-  const QRect screen = window.screen()->availableGeometry();
-  return window.width() <= screen.width() && window.height() <= screen.height();
+// Far above what a loaded machine's window manager needs to frame a window.
+constexpr int kFrameBoundMs = 20000;
+
+bool UnderX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+// The window with its frame inside the screen's free area. On X the window
+// manager frames it after it is shown: waited for.
+::testing::AssertionResult Fits(const QWidget& window) {
+  const QRect free = window.screen()->availableGeometry();
+  if (QTest::qWaitFor([&] { return free.contains(window.frameGeometry()); }, kFrameBoundMs))
+    return ::testing::AssertionSuccess();
+  const QRect f = window.frameGeometry();
+  return ::testing::AssertionFailure() << "frame " << f.width() << "x" << f.height() << "+" << f.x() << "+" << f.y()
+                                       << " outside " << free.width() << "x" << free.height() << "+" << free.x()
+                                       << "+" << free.y();
+}
+
+// The frame the platform gives a window: on X the window manager's, once it
+// has framed it (waited for), offscreen a thin one of Qt's own.
+QMargins FrameOf(const QWidget& window) {
+  if (window.windowHandle() == nullptr) return {};
+  if (UnderX() &&
+      !QTest::qWaitFor([&] { return !window.windowHandle()->frameMargins().isNull(); }, kFrameBoundMs)) {
+    return {};
+  }
+  return window.windowHandle()->frameMargins();
 }
 
 TEST(SmallScreen, EveryWindowOfTheMenuFits) {
   ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), kSmallScreen);
   testing::MenuWindowsRig rig;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.window.get()));
+  // On X a window manager frames the windows: its frame is counted.
+  if (UnderX()) {
+    EXPECT_GT(FrameOf(*rig.window).top(), 0) << "no window manager framed the main window";
+  }
   EXPECT_TRUE(Fits(*rig.window)) << "the main window";
   for (const testing::MenuWindow& w : testing::kMenuWindows) {
-    QSize size;
-    bool fits = false;
-    EXPECT_TRUE(rig.open(w, [&](QDialog& dialog) {
-      size = dialog.size();
-      fits = Fits(dialog);
-    })) << w.window << " did not open";
-    EXPECT_TRUE(fits) << w.window << " is " << size.width() << "x" << size.height();
+    ::testing::AssertionResult fits = ::testing::AssertionFailure();
+    EXPECT_TRUE(rig.open(w, [&](QDialog& dialog) { fits = Fits(dialog); })) << w.window << " did not open";
+    EXPECT_TRUE(fits) << w.window;
   }
 }
 
-// A window larger than the screen, whatever it is, is made to fit it when
-// first shown; one that fits keeps its size.
+// The live curves: a least size taller than the screen (the chart and the
+// menu bar). The window fits with its frame, its menu bar stays in view and
+// the chart scrolls to its last row.
+TEST(SmallScreen, TheLiveCurvesFitAndScroll) {
+  testing::Live live;
+  frmRunTimeCourbes& window = *live.w;
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_TRUE(Fits(window));
+  auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("screenFitScroll"));
+  ASSERT_NE(scroll, nullptr) << "nothing scrolls";
+  QWidget* chart = &window.graph();
+  EXPECT_TRUE(scroll->widget()->isAncestorOf(chart));
+  auto* menus = window.findChild<QMenuBar*>();
+  ASSERT_NE(menus, nullptr);
+  EXPECT_FALSE(scroll->isAncestorOf(menus)) << "the menu bar scrolls away";
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+  scroll->horizontalScrollBar()->setValue(scroll->horizontalScrollBar()->maximum());
+  const QRect inView(chart->mapTo(scroll->viewport(), QPoint(0, 0)), chart->size());
+  EXPECT_GE(scroll->viewport()->rect().bottom(), inView.bottom()) << "the chart's last row is reached";
+  EXPECT_GE(scroll->viewport()->rect().right(), inView.right()) << "the chart's last column is reached";
+  window.close();
+}
+
+// A window larger than the screen with its frame, whatever it is, is made
+// to fit it when first shown; one that fits keeps its size; one whose least
+// size (its own, a fixed size or its layout's) exceeds the screen scrolls
+// what it shows, widgets placed by hand included, at their places.
 TEST(SmallScreen, AWindowLargerThanTheScreenIsMadeToFitIt) {
+  enum class Least { None, Own, Fixed, Layout };
   struct Case {
-    QSize asked, shown;
+    QSize asked;
+    Least least;
+    bool scrolls;
   };
   const Case cases[] = {
-      {{1400, 900}, kSmallScreen},
-      {{700, 900}, {700, 600}},
-      {{500, 300}, {500, 300}},
+      {{1400, 900}, Least::None, false},  {{700, 900}, Least::None, false},
+      {{500, 300}, Least::None, false},   {{700, 900}, Least::Own, true},
+      {{1100, 500}, Least::Fixed, true},  {{600, 640}, Least::Layout, true},
+      {{1024, 600}, Least::Fixed, true},  // the screen itself: too large with its frame
   };
   for (const Case& c : cases) {
+    const std::string what = std::to_string(c.asked.width()) + "x" + std::to_string(c.asked.height()) + " least " +
+                             std::to_string(static_cast<int>(c.least));
     QDialog window;
+    auto* placed = new QLabel(QStringLiteral("en bas"), &window);
+    placed->move(c.asked.width() - 60, c.asked.height() - 20);
+    if (c.least == Least::Own) window.setMinimumSize(c.asked);
+    if (c.least == Least::Fixed) window.setFixedSize(c.asked);
+    if (c.least == Least::Layout) {
+      auto* layout = new QVBoxLayout(&window);
+      auto* field = new QWidget;
+      field->setMinimumSize(c.asked);
+      layout->addWidget(field);
+    }
     window.resize(c.asked);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_EQ(window.size(), c.shown) << c.asked.width() << "x" << c.asked.height();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << what;
+    EXPECT_TRUE(Fits(window)) << what;
+    ASSERT_FALSE(FrameOf(window).isNull()) << what << ": the frame is part of the case";
+    const QSize room = window.screen()->availableGeometry().size().shrunkBy(FrameOf(window));
+    if (!c.scrolls) {
+      EXPECT_EQ(window.size(), c.asked.boundedTo(room)) << what;
+    }
+    auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("screenFitScroll"));
+    EXPECT_EQ(scroll != nullptr, c.scrolls) << what;
+    if (scroll == nullptr) continue;
+    EXPECT_TRUE(scroll->widget()->isAncestorOf(placed)) << what;
+    EXPECT_EQ(placed->pos(), QPoint(c.asked.width() - 60, c.asked.height() - 20)) << what;
+    EXPECT_GE(scroll->widget()->width(), c.asked.width()) << what;
+    EXPECT_GE(scroll->widget()->height(), c.asked.height()) << what;
   }
 }
 

@@ -299,5 +299,77 @@ TEST(PlotModel, TicksOfDegenerateRangesAreEmptyOrBounded) {
   EXPECT_LE(m.ticks(AxisId::Left).size(), 4001u);
 }
 
+// A value no label of the axis can write (not finite, or beyond the kind's
+// limit) is refused by the tick rule before any step or label is worked out,
+// as either end of a range, on every kind of axis; the label texts themselves
+// give nothing for it rather than a wrong number or a crash.
+TEST(PlotModel, TheTickRuleRefusesWhatNoLabelWrites) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Kind {
+    const char* name;
+    double tickStep;
+    std::vector<double> ladder;
+    LabelFormat format;
+  };
+  const Kind kinds[] = {
+      {"h:nn from the range", 0, {}, LabelFormat::HourMinute},
+      {"h:nn every hour", 1.0 / 24, {}, LabelFormat::HourMinute},
+      {"values from the range", 0, {}, LabelFormat::Numeric},
+      {"values every 20", 20, {}, LabelFormat::Numeric},
+      {"values on a ladder", 0, {1, 2, 5, 10}, LabelFormat::Numeric},
+  };
+  struct Value {
+    double v;
+    bool onHours, onValues;  // labelable on an "h:nn" axis, on a numeric one
+  };
+  const Value values[] = {
+      {nan, false, false},    {inf, false, false},    {-inf, false, false}, {1e14, false, true},
+      {-1e14, false, true},   {6.5e15, false, false}, {-1e300, false, false}, {1e300, false, false},
+      {1e5, true, true},      {-1e5, true, true},     {1.0000001e5, false, true}, {1e15, false, true},
+  };
+  for (const Kind& k : kinds) {
+    for (const Value& val : values) {
+      const bool labelable = k.format == LabelFormat::HourMinute ? val.onHours : val.onValues;
+      const std::string what = std::string(k.name) + " " + std::to_string(val.v);
+      EXPECT_EQ(Labelable(k.format, val.v), labelable) << what;
+      PlotModel m;
+      Axis& a = m.axis(AxisId::X);
+      a.tickStep = k.tickStep;
+      a.stepLadder = k.ladder;
+      a.labelsThatFit = 40;
+      a.format = k.format;
+      // The value as either end, against a finite other end on its side.
+      const double other = val.v < 0 ? 0 : -1;
+      const double lo = std::isnan(val.v) ? 0 : std::min(val.v, other);
+      const double hi = std::isnan(val.v) ? val.v : std::max(val.v, other);
+      if (!labelable) {
+        EXPECT_FALSE(m.readable(AxisId::X, lo, hi)) << what;
+        EXPECT_FALSE(m.setRange(AxisId::X, lo, hi)) << what;
+        EXPECT_FALSE(m.setRange(AxisId::X, std::isnan(val.v) ? val.v : lo, std::isnan(val.v) ? 1 : hi)) << what;
+        EXPECT_EQ(m.min(AxisId::X), 0) << what;
+        EXPECT_EQ(m.max(AxisId::X), 1) << what;
+        EXPECT_EQ(m.label(AxisId::X, val.v), "") << what;
+        EXPECT_EQ(m.tickLabel(AxisId::X, val.v), "") << what;
+      } else {
+        EXPECT_TRUE(m.setRange(AxisId::X, lo, hi)) << what;
+        for (double t : m.ticks(AxisId::X)) EXPECT_NE(m.tickLabel(AxisId::X, t), "") << what << " tick " << t;
+      }
+    }
+  }
+  // The texts at and beyond their limits, called on their own.
+  EXPECT_EQ(HourMinuteText(1e5), "2400000:00");
+  EXPECT_EQ(HourMinuteText(-1e5), "-2400000:00");
+  EXPECT_EQ(HourMinuteText(6.5e15), "");
+  EXPECT_EQ(HourMinuteText(1e14), "");
+  EXPECT_EQ(HourMinuteText(-1e300), "");
+  EXPECT_EQ(HourMinuteText(nan), "");
+  EXPECT_EQ(DecimalText(1e15, 0), "1000000000000000");
+  EXPECT_EQ(DecimalText(-1e15, 10), "-1000000000000000.0000000000");
+  EXPECT_EQ(DecimalText(1e300, 2), "");
+  EXPECT_EQ(DecimalText(-inf, 0), "");
+  EXPECT_EQ(DecimalText(nan, 1), "");
+}
+
 }  // namespace
 }  // namespace tarn::plot

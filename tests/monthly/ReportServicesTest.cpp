@@ -3,10 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTest>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "HistoryFixture.h"
 #include "monthly/ReportFileBox.h"
@@ -87,63 +94,183 @@ TEST(AskReportFileTest, TheSuffixIsAddedAndAnExistingSuffixedNameIsAskedAbout) {
 TEST(OpenFinishedReportTest, OpensOnceAndAFailureNamesTheFile) {
   FakeDocumentOpener opener;
   FakeMessages messages;
-  EXPECT_TRUE(OpenFinishedReport(opener, messages, "/tmp/r.pdf"));
+  OpenFinishedReport(opener, messages, "/tmp/r.pdf");
   ASSERT_EQ(opener.opened.size(), 1u);
   EXPECT_TRUE(messages.boxes.empty());
 
   opener.result = false;
-  EXPECT_FALSE(OpenFinishedReport(opener, messages, "/tmp/r.pdf"));
+  OpenFinishedReport(opener, messages, "/tmp/r.pdf");
   EXPECT_EQ(opener.opened.size(), 2u);
   ASSERT_EQ(messages.boxes.size(), 1u);
   EXPECT_TRUE(messages.boxes[0].text.contains(QStringLiteral("/tmp/r.pdf")));
 }
 
-// The desktop's opener as the program runs it: a stand-in xdg-open on the
-// PATH writes what it was given and ends with the code of the case; the report
-// is opened only on 0, otherwise the box says that no viewer could.
+// A stand-in xdg-open first on the PATH, in a folder of its own: it writes
+// the arguments it was given, then (`holds`) keeps running for as long as
+// the file "hold" stands beside it, then leaves "ended" and ends with
+// `exitCode`. A launcher
+// whose interpreter is missing cannot start at all.
+class StandInOpener {
+ public:
+  enum class Kind { Ends, Holds, CannotStart };
+
+  StandInOpener(Kind kind, int exitCode) : path_(qgetenv("PATH")) {
+    const std::filesystem::path script = dir_ / "xdg-open";
+    {
+      std::ofstream out(script);
+      out << (kind == Kind::CannotStart ? "#!/nonexistent/sh\n" : "#!/bin/sh\n");
+      out << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << args().string() << "'\n";
+      if (kind == Kind::Holds) {
+        std::ofstream(hold()) << "";
+        out << "while [ -e '" << hold().string() << "' ]; do sleep 0.05; done\n";
+        out << ": > '" << ended().string() << "'\n";
+      }
+      out << "exit " << exitCode << "\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    qputenv("PATH", QByteArray::fromStdString(dir_.path().string()) + ":" + path_);
+  }
+  ~StandInOpener() {
+    release();
+    qputenv("PATH", path_);
+  }
+  StandInOpener(const StandInOpener&) = delete;
+  StandInOpener& operator=(const StandInOpener&) = delete;
+
+  std::filesystem::path folder() const { return dir_.path(); }
+  std::filesystem::path args() const { return dir_ / "args.txt"; }
+  std::filesystem::path hold() const { return dir_ / "hold"; }
+  std::filesystem::path ended() const { return dir_ / "ended"; }
+  // Lets a holding launcher end.
+  void release() const {
+    std::error_code ec;
+    std::filesystem::remove(hold(), ec);
+  }
+  std::string given() const {
+    std::ifstream in(args());
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  tarn::testing::TempDir dir_{"tarn-opener"};
+  QByteArray path_;
+};
+
+// Far above what a slow machine needs to start and end a shell script.
+constexpr int kAnswerBoundMs = 60000;
+
+// The launchers that have ended delete themselves later: now, so that a run
+// ends with none left.
+void DropEndedLaunchers() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+QString NoViewerText(const std::filesystem::path& report) {
+  return QStringLiteral("Le fichier %1 est écrit, mais aucun lecteur PDF n'a pu l'ouvrir.")
+      .arg(QString::fromStdString(report.string()));
+}
+
+// The desktop's opener as the program runs it: the call returns at once, the
+// launcher's end is its answer, and the box comes only when that answer says
+// that no viewer could open the report.
 TEST(OpenFinishedReportTest, TheDesktopOpenersAnswerDecides) {
   struct Case {
+    const char* name;
+    StandInOpener::Kind kind;
     int exitCode;
     bool opened;
   };
   const Case cases[] = {
-      {0, true},   // a viewer has the file
-      {3, false},  // no viewer for PDF files
-      {4, false},  // the viewer failed
-      {2, false},  // the file is not there for it
+      {"a viewer has the file", StandInOpener::Kind::Ends, 0, true},
+      {"no viewer for PDF files", StandInOpener::Kind::Ends, 3, false},
+      {"the viewer failed", StandInOpener::Kind::Ends, 4, false},
+      {"the file is not there for it", StandInOpener::Kind::Ends, 2, false},
+      {"the launcher cannot start", StandInOpener::Kind::CannotStart, 0, false},
   };
-  const QByteArray path = qgetenv("PATH");
   for (const Case& c : cases) {
-    tarn::testing::TempDir dir("tarn-opener");
-    const std::filesystem::path args = dir / "args.txt";
-    {
-      std::ofstream script(dir / "xdg-open");
-      script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << args.string() << "'\nexit "
-             << c.exitCode << "\n";
-    }
-    std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
-    qputenv("PATH", QByteArray::fromStdString(dir.path().string()) + ":" + path);
-    const std::filesystem::path report = dir / "Rapport -Janvier 2012.pdf";
+    StandInOpener standIn(c.kind, c.exitCode);
+    const std::filesystem::path report = standIn.folder() / "Rapport -Janvier 2012.pdf";
     std::ofstream(report) << "%PDF-1.3\n";
 
     QtDocumentOpener opener;
     FakeMessages messages;
-    const bool opened = OpenFinishedReport(opener, messages, report);
-    qputenv("PATH", path);
+    OpenFinishedReport(opener, messages, report);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.pending() == 0; }, kAnswerBoundMs)) << c.name;
 
-    EXPECT_EQ(opened, c.opened) << "exit " << c.exitCode;
-    std::ifstream given(args);
-    const std::string all((std::istreambuf_iterator<char>(given)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(all, report.string() + "\n") << "one argument, the absolute path, blanks and all";
+    if (c.kind != StandInOpener::Kind::CannotStart) {
+      EXPECT_EQ(standIn.given(), report.string() + "\n") << "one argument, the absolute path, blanks and all";
+    }
     if (c.opened) {
-      EXPECT_TRUE(messages.boxes.empty());
+      EXPECT_TRUE(messages.boxes.empty()) << c.name;
     } else {
-      ASSERT_EQ(messages.boxes.size(), 1u) << "exit " << c.exitCode;
-      EXPECT_EQ(messages.boxes[0].text,
-                QStringLiteral("Le fichier %1 est écrit, mais aucun lecteur PDF n'a pu l'ouvrir.")
-                    .arg(QString::fromStdString(report.string())));
+      ASSERT_EQ(messages.boxes.size(), 1u) << c.name;
+      EXPECT_EQ(messages.boxes[0].text, NoViewerText(report)) << c.name;
     }
   }
+  DropEndedLaunchers();
+}
+
+// A launcher that does not answer (a viewer holding it until it closes):
+// the call has returned, the panel's events are handled while it runs, and
+// nothing is said, neither a failure nor an opening, until it ends; then
+// its answer decides, however late it comes.
+TEST(OpenFinishedReportTest, ALauncherThatHoldsIsWaitedForWithoutBlocking) {
+  for (const int exitCode : {0, 3}) {
+    StandInOpener standIn(StandInOpener::Kind::Holds, exitCode);
+    const std::filesystem::path report = standIn.folder() / "r.pdf";
+    std::ofstream(report) << "%PDF-1.3\n";
+
+    QtDocumentOpener opener;
+    FakeMessages messages;
+    std::vector<bool> answers;
+    opener.open(report, [&](bool opened) { answers.push_back(opened); });
+    OpenFinishedReport(opener, messages, report);
+    // Returned while the launchers run; an event of the panel is handled meanwhile.
+    EXPECT_EQ(opener.pending(), 2u);
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handled; }, kAnswerBoundMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !standIn.given().empty(); }, kAnswerBoundMs));
+    EXPECT_TRUE(std::filesystem::exists(standIn.hold())) << "still held";
+    EXPECT_EQ(opener.pending(), 2u) << "exit " << exitCode;
+    EXPECT_TRUE(answers.empty()) << "exit " << exitCode;
+    EXPECT_TRUE(messages.boxes.empty()) << "exit " << exitCode;
+
+    standIn.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.pending() == 0; }, kAnswerBoundMs)) << "exit " << exitCode;
+    EXPECT_EQ(answers, std::vector<bool>{exitCode == 0}) << "one answer, when it ended";
+    if (exitCode == 0) {
+      EXPECT_TRUE(messages.boxes.empty());
+    } else {
+      ASSERT_EQ(messages.boxes.size(), 1u);
+      EXPECT_EQ(messages.boxes[0].text, NoViewerText(report));
+    }
+  }
+  DropEndedLaunchers();
+}
+
+// An answer that comes after the opener has gone reaches nobody: the caller
+// that asked may have gone with it.
+TEST(OpenFinishedReportTest, AnAnswerAfterTheOpenerHasGoneIsNotReported) {
+  StandInOpener standIn(StandInOpener::Kind::Holds, 3);
+  const std::filesystem::path report = standIn.folder() / "r.pdf";
+  int answers = 0;
+  {
+    QtDocumentOpener opener;
+    opener.open(report, [&](bool) { ++answers; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !standIn.given().empty(); }, kAnswerBoundMs));
+  }
+  // The launcher is not stopped by the opener's end: it ends when released.
+  EXPECT_TRUE(std::filesystem::exists(standIn.hold()));
+  standIn.release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(standIn.ended()); }, kAnswerBoundMs));
+  // Its end is handled by the event loop; a second launcher, started once
+  // the first has ended, answers after it and bounds the wait.
+  StandInOpener after(StandInOpener::Kind::Ends, 0);
+  QtDocumentOpener opener;
+  bool afterAnswered = false;
+  opener.open(report, [&](bool) { afterAnswered = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return afterAnswered; }, kAnswerBoundMs));
+  EXPECT_EQ(answers, 0);
+  DropEndedLaunchers();
 }
 
 TEST(QtPdfNotifierTest, MessagesBecomeBoxesAndRetryIsAsked) {

@@ -533,11 +533,12 @@ TEST(SpecialMsgBoxTest, TheListOpensWideEnoughForItsLongestLineWithinTheScreen) 
     QApplication::processEvents();
     auto* rich = box.findChild<QTextEdit*>(QStringLiteral("RichTextBox1"));
     EXPECT_GE(box.width(), 318) << c.folder.toStdString();
-    EXPECT_LE(box.width(), screenWidth);
+    // The window with its frame within the screen.
+    EXPECT_LE(box.frameGeometry().width(), screenWidth);
     if (c.fits) {
       EXPECT_EQ(rich->horizontalScrollBar()->maximum(), 0) << c.folder.toStdString();  // every verdict in view
     } else {
-      EXPECT_EQ(box.width(), screenWidth);
+      EXPECT_EQ(box.frameGeometry().width(), screenWidth);
       EXPECT_GT(rich->horizontalScrollBar()->maximum(), 0);
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <system_error>
 
 namespace tarn::plot {
 
@@ -84,6 +85,12 @@ bool SpanReadable(double lo, double hi) {
   return std::abs(hi - lo) >= MinimumSpan(lo, hi);
 }
 
+double LabelLimit(LabelFormat format) {
+  return format == LabelFormat::HourMinute ? kHourMinuteLimitDays : kNumericLimit;
+}
+
+bool Labelable(LabelFormat format, double v) { return std::isfinite(v) && std::abs(v) <= LabelLimit(format); }
+
 double NiceStep(double span, int wanted) {
   if (!(span > 0) || !std::isfinite(span) || wanted < 1) return 1;
   double raw = span / wanted;
@@ -159,6 +166,9 @@ std::string TickLabelOf(const Axis& a, double v, char separator) {
 }  // namespace
 
 bool PlotModel::readable(AxisId id, double min, double max) const {
+  // Checked before any step or label is worked out from the values.
+  const LabelFormat format = axis(id).format;
+  if (!Labelable(format, min) || !Labelable(format, max)) return false;
   if (!(min < max) || !SpanReadable(min, max)) return false;
   Axis candidate = axis(id);
   candidate.min_ = min;
@@ -177,8 +187,10 @@ double PlotModel::tickStepOf(AxisId id) const { return StepOf(axis(id)); }
 std::vector<double> PlotModel::ticks(AxisId id) const { return TicksOf(axis(id)); }
 
 std::string DecimalText(double v, int decimals, char separator) {
+  if (!Labelable(LabelFormat::Numeric, v)) return {};
   char buf[64];
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::clamp(decimals, 0, 10));
+  if (r.ec != std::errc()) return {};
   std::string s(buf, r.ptr);
   if (s.rfind("-", 0) == 0 && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   if (separator != '.') std::replace(s.begin(), s.end(), '.', separator);
@@ -195,6 +207,8 @@ int StepDecimals(double step) {
 }
 
 std::string HourMinuteText(double days) {
+  // Before the conversion: a count of minutes beyond a 64-bit integer is undefined.
+  if (!Labelable(LabelFormat::HourMinute, days)) return {};
   long long minutes = std::llround(days * 1440);
   bool negative = minutes < 0;
   if (negative) minutes = -minutes;

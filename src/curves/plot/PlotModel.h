@@ -103,7 +103,8 @@ class PlotModel {
   double max(AxisId id) const { return axis(id).max(); }
 
   // The tick rule of every axis, values and times alike: the range min..max
-  // (min below max, both finite, not narrower than MinimumSpan) shows at
+  // (min below max, both finite and within the axis's LabelLimit, not
+  // narrower than MinimumSpan) shows at
   // least two labelled ticks, and no two of their labels read the same, with
   // the axis's own step, ladder, format and decimals.
   bool readable(AxisId id, double min, double max) const;
@@ -153,6 +154,18 @@ double MinimumSpan(double lo, double hi);
 // True when the range lo..hi (either order) is at least MinimumSpan wide.
 bool SpanReadable(double lo, double hi);
 
+// The largest magnitude a label of each kind writes: an "h:nn" axis holds
+// times of up to 100000 days (2400000:00), whose minutes a 64-bit count holds
+// many times over; a numeric axis values of up to 1e15, which a fixed
+// decimal text writes whole. A range beyond it is refused before any
+// conversion, and a label asked for a value beyond it, or not finite, is
+// empty: no label rather than a wrong one.
+inline constexpr double kHourMinuteLimitDays = 1e5;
+inline constexpr double kNumericLimit = 1e15;
+double LabelLimit(LabelFormat format);
+// True when v is finite and its magnitude at most LabelLimit(format).
+bool Labelable(LabelFormat format, double v);
+
 // A "nice" tick step (1, 2 or 5 times a power of ten) giving about `wanted` ticks.
 double NiceStep(double span, int wanted);
 // Steps for "h:nn" axes, in days: whole minutes and hours.
@@ -161,9 +174,11 @@ double NiceTimeStep(double spanDays, int wanted);
 // on `span`; the coarsest when none does. An empty ladder gives 1.
 double LadderStep(const std::vector<double>& ladder, double span, double fit);
 // "h:nn" of a time in days, rounded to the minute; hours run past 24 for
-// values beyond a day and carry a minus sign for negative values.
+// values beyond a day and carry a minus sign for negative values. Empty for
+// a value that is not Labelable.
 std::string HourMinuteText(double days);
 // Value with `decimals` decimals, "." separator unless another is given.
+// Empty for a value that is not Labelable.
 std::string DecimalText(double v, int decimals, char separator = '.');
 // The fewest decimals (0..10) that write a multiple of `step` exactly
 // (0.25 -> 2, 5 -> 0).

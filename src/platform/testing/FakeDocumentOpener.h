@@ -1,6 +1,6 @@
 #pragma once
 // DocumentOpener for tests: records every file it is asked to open and
-// answers `result`.
+// answers `result` at once.
 
 #include <filesystem>
 #include <vector>
@@ -14,9 +14,9 @@ class FakeDocumentOpener : public DocumentOpener {
   bool result = true;
   std::vector<std::filesystem::path> opened;
 
-  bool open(const std::filesystem::path& file) override {
+  void open(const std::filesystem::path& file, Answer answered) override {
     opened.push_back(file);
-    return result;
+    if (answered) answered(result);
   }
 };
 
