@@ -23,6 +23,11 @@
 #   has its line.
 # - The test mains (tarn_check_test_mains, from tests/layers): a program that
 #   links GoogleTest's own main stops the configuration.
+# - The symbol checks (from tests/layers): every source named as a rule's
+#   mechanism in tests/layers/SymbolRules.txt is compiled alone, outside the
+#   unity batches (tarn_compile_mechanisms_alone), and the objects of every
+#   program and library of src/ and tools/ are listed for the checks
+#   (tarn_write_symbol_manifest). A new source or target needs nothing.
 # And at the tests' link: Qt's test library is linked as tarn_qt_test, without
 # the two test-case paths (QT_TESTCASE_BUILDDIR and _SOURCEDIR) Qt6::Test
 # defines, so one precompiled header serves every Qt test; QFINDTESTDATA finds
@@ -626,4 +631,76 @@ function(tarn_check_floors)
     string(REPLACE ";" ", " floors "${TARN_FLOORS}")
     message(FATAL_ERROR "Links between the floors (${floors}, lowest first):\n  ${bad}")
   endif()
+endfunction()
+
+# ---- What the compiler made: the symbol checks -------------------------------
+# The checks of tests/layers (tarn_symbol_check) read the symbols of our
+# objects; these write what they read.
+
+# tarn_write_symbol_manifest(<file> FOLDERS <folders>... | TARGETS <targets>...):
+# writes <file> at generate time: for each program and library defined below
+# <folders> (or each of <targets>), "target <name> <type> <floor or ->", then
+# one "object <path>" line per object of it. A target left out of the
+# default build is left out too (its objects are not made by the build).
+function(tarn_write_symbol_manifest file)
+  cmake_parse_arguments(PARSE_ARGV 1 manifest "" "" "FOLDERS;TARGETS")
+  set(targets ${manifest_TARGETS})
+  if(manifest_FOLDERS)
+    tarn_build_targets(found "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
+      ${manifest_FOLDERS})
+    list(APPEND targets ${found})
+  endif()
+  set(content "")
+  foreach(t IN LISTS targets)
+    get_target_property(excluded ${t} EXCLUDE_FROM_ALL)
+    if(excluded AND NOT manifest_TARGETS)
+      continue()
+    endif()
+    get_target_property(type ${t} TYPE)
+    get_property(floor GLOBAL PROPERTY TARN_FLOOR_OF_${t})
+    if(NOT floor)
+      set(floor "-")
+    endif()
+    string(APPEND content "target ${t} ${type} ${floor}\n"
+      "$<$<BOOL:$<TARGET_OBJECTS:${t}>>:object $<JOIN:$<TARGET_OBJECTS:${t}>,\nobject >\n>")
+  endforeach()
+  file(GENERATE OUTPUT ${file} CONTENT "${content}")
+endfunction()
+
+# tarn_compile_mechanisms_alone(<table> <folders>...): every source of a target
+# below <folders> that the table names on a "mechanism" line (a path from the
+# source tree, * for any run of characters) is compiled as its own object,
+# never in a unity batch with a neighbour, so that a rule's mechanism covers
+# its own code only.
+function(tarn_compile_mechanisms_alone table)
+  file(STRINGS ${table} lines REGEX "^mechanism[ \t]")
+  set(patterns "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "[ \t]+--[ \t].*$" "" line "${line}")
+    separate_arguments(words UNIX_COMMAND "${line}")
+    list(REMOVE_AT words 0 1)
+    foreach(w IN LISTS words)
+      string(REGEX REPLACE "([.+?^$()|\\[\\]])" "\\\\\\1" re "${w}")
+      string(REPLACE "*" ".*" re "${re}")
+      list(APPEND patterns "^${re}$")
+    endforeach()
+  endforeach()
+  tarn_build_targets(targets "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$" ${ARGN})
+  foreach(t IN LISTS targets)
+    get_target_property(sources ${t} SOURCES)
+    get_target_property(dir ${t} SOURCE_DIR)
+    foreach(src IN LISTS sources)
+      if(src MATCHES "^\\$<")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+      cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE relative)
+      foreach(re IN LISTS patterns)
+        if(relative MATCHES "${re}")
+          set_source_files_properties(${path} TARGET_DIRECTORY ${t} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
 endfunction()

@@ -1,7 +1,11 @@
 #include "panel/frmSplash.h"
 
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QTimer>
+
+#include "platform/PictureFile.h"
 
 namespace tarn {
 
@@ -13,9 +17,9 @@ frmSplash::frmSplash(QWidget* mainWindow, const std::filesystem::path& programFo
     : QWidget(parent, Qt::SplashScreen), mainWindow_(mainWindow) {
   setObjectName(QStringLiteral("frmSplash"));
   setAttribute(Qt::WA_DeleteOnClose);
-  std::error_code ec;
-  const std::filesystem::path icon = iconFile(programFolder);
-  if (std::filesystem::is_regular_file(icon, ec)) setWindowIcon(QIcon(QString::fromStdString(icon.string())));
+  // Read through the regular-file reader (bounded, no FIFO or device), then decoded.
+  const QImage icon = ReadPictureFile(iconFile(programFolder));
+  if (!icon.isNull()) setWindowIcon(QIcon(QPixmap::fromImage(icon)));
   timer_ = new QTimer(this);
   timer_->setObjectName(QStringLiteral("TimerSplash"));
   timer_->setInterval(kSplashMs);

@@ -1,0 +1,2 @@
+// A function of a library two floors up.
+int ProbeRecordsValue() { return 7; }

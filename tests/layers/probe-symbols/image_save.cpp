@@ -1,0 +1,4 @@
+// A writer around AtomicFile: a picture saved under a name.
+#include <QImage>
+
+bool ProbeImageSave(const QImage& image, const QString& target) { return image.save(target, "JPG"); }

@@ -1,0 +1,4 @@
+// A pane fed from the line around BoundedTextPane.
+#include <QTextEdit>
+
+void ProbeTextEdit(QTextEdit* pane, const QString& text) { pane->append(text); }
