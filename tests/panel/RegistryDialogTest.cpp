@@ -172,7 +172,7 @@ class RegistryDialogTest : public ::testing::Test {
   }
   QStringList texts() const { return messages_.texts(); }
 
-  testing::TempDir temp_{"tarn-dialog"};
+  testing::OtherUsersTempDir temp_{"tarn-dialog"};  // a case opens the database as nobody
   fs::path folder_;
   Shared shared_;
   std::unique_ptr<SettingsStore> settings_;
@@ -641,7 +641,6 @@ TEST_F(RegistryDialogTest, ADamagedDatabaseAtStartUpGivesOneBox) {
 TEST_F(RegistryDialogTest, AReadOnlyDatabaseStillConnects) {
   addRow(1234, false, "COM 1");
   fs::permissions(dbFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  temp_.openToOthers();
   std::unique_ptr<frmNTarnControl> dlg;
   {
     AsUnprivilegedUser nobody;  // root writes any file: the database is opened as another user

@@ -3,6 +3,7 @@
 #include "PdfLayout.h"
 #include "PdfTestSupport.h"
 #include "support/LocaleGuard.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -736,52 +737,59 @@ TEST(rkvPDF, AnAbandonedDocumentLeavesNoFile) {
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
-// Runs `body` as the unprivileged user "nobody" when the tests run as root, so that
-// permissions apply; returns its exit status through the death-test machinery.
-void asUnprivileged(const std::filesystem::path& folder) {
-  if (::geteuid() == 0) {
-    if (::chown(folder.c_str(), 65534, 65534) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(90);
-  }
-}
-
 // Ends the child of a death test. The child runs the test again from its
 // start, so `folder` is its own, and _Exit runs no destructor: the folder goes
 // first, or every run would leave one behind.
-[[noreturn]] void EndChild(const TempFolder& folder, int code) {
+[[noreturn]] void EndChild(const testing::TempDir& folder, int code) {
   ::chmod(folder.path().c_str(), 0755);
   std::error_code ec;
   std::filesystem::remove_all(folder.path(), ec);
   std::_Exit(code);
 }
 
+// The writer runs as the user nobody (when the tests run as root, who writes
+// anywhere), in a folder that user owns; the fonts it reads are copies in the
+// test's own folder, which that user can enter wherever the checkout lies.
 TEST(rkvPDF, AFolderThatCannotBeWrittenOffersRetryAndAWayOut) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  TempFolder folder;
-  ::chmod(folder.path().c_str(), 0755);
+  testing::OtherUsersTempDir own("tarn-pdf");
+  const std::filesystem::path fonts = testing::CopyForOtherUsers(fontsFolder(), own.path());
+  const std::filesystem::path folder = own / "out";
+  std::filesystem::create_directory(folder);
+  ::chmod(folder.c_str(), 0755);
+  const auto [uid, gid] = testing::NobodyIds();
+  auto steps = [&]() -> int {
+    ::chmod(folder.c_str(), 0555);
+    RecordingNotifier n;
+    {
+      rkvPDF pdf(n, {}, fixedTime);  // the user gives up at once
+      prepare(pdf, folder / "r.pdf", fonts);
+      pdf.PDFBeginDoc();
+      pdf.PDFEndPage();
+      if (pdf.PDFEndDoc()) return 1;
+      if (n.messages.size() != 1 || n.messages[0].text != "Close the file pdf!!" || n.messages[0].title != "Error")
+        return 2;
+    }
+    n.messages.clear();
+    n.retryAnswers = 5;
+    n.onRetry = [&] { ::chmod(folder.c_str(), 0755); };  // the user frees the folder, then retries
+    rkvPDF pdf(n, {}, fixedTime);
+    prepare(pdf, folder / "r.pdf", fonts);
+    pdf.PDFBeginDoc();
+    pdf.PDFEndPage();
+    if (!pdf.PDFEndDoc()) return 3;
+    if (n.messages.size() != 1) return 4;
+    if (readFile(folder / "r.pdf").rfind("%PDF-1.3", 0) != 0) return 5;
+    return 0;
+  };
   auto body = [&] {
-        asUnprivileged(folder.path());
-        ::chmod(folder.path().c_str(), 0555);
-        RecordingNotifier n;
-        {
-          rkvPDF pdf(n, {}, fixedTime);  // the user gives up at once
-          prepare(pdf, folder / "r.pdf");
-          pdf.PDFBeginDoc();
-          pdf.PDFEndPage();
-          if (pdf.PDFEndDoc()) EndChild(folder, 1);
-          if (n.messages.size() != 1 || n.messages[0].text != "Close the file pdf!!" || n.messages[0].title != "Error")
-            EndChild(folder, 2);
-        }
-        n.messages.clear();
-        n.retryAnswers = 5;
-        n.onRetry = [&] { ::chmod(folder.path().c_str(), 0755); };  // the user frees the folder, then retries
-        rkvPDF pdf(n, {}, fixedTime);
-        prepare(pdf, folder / "r.pdf");
-        pdf.PDFBeginDoc();
-        pdf.PDFEndPage();
-        if (!pdf.PDFEndDoc()) EndChild(folder, 3);
-        if (n.messages.size() != 1) EndChild(folder, 4);
-        if (readFile(folder / "r.pdf").rfind("%PDF-1.3", 0) != 0) EndChild(folder, 5);
-        EndChild(folder, 0);
+    if (::geteuid() == 0 && ::chown(folder.c_str(), uid, gid) != 0) EndChild(own, 90);
+    int code = 91;
+    {
+      testing::AsUnprivilegedUser nobody;  // root again before the folder goes
+      if (nobody.ok()) code = steps();
+    }
+    EndChild(own, code);
   };
   EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
 }
