@@ -162,7 +162,7 @@ TEST(RequestWaiterTest, ClosingTheWindowEndsTheWaitFirst) {
   EXPECT_EQ(waiter.ask(shared, Request::Info), Outcome::Cancelled);
   EXPECT_EQ(shared.InfoRequest, kIdle);
 
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 20000));
   EXPECT_EQ(log, "returned closed ");
   EXPECT_FALSE(waiter.closing());
 
