@@ -18,7 +18,15 @@ command -v unshare >/dev/null || tarn_missing privatehome "unshare (util-linux)"
 unshare -m true 2>/dev/null || tarn_missing privatehome "a mount namespace (unshare -m)"
 
 own=$(mktemp -d "${TMPDIR:-/tmp}/tarn-private-home-XXXXXX")
-trap 'rm -rf "$own"' EXIT
+# The binds under $own/real are the namespace's only; outside they are empty
+# folders, removed one by one (rmdir, never rm -r: a bind still there would
+# lead into the checkout).
+cleanup() {
+  rm -rf "$own/tmp"
+  find "$own/real" -mindepth 1 -maxdepth 1 -type d -empty -delete 2>/dev/null || true
+  rmdir "$own/real" "$own"
+}
+trap cleanup EXIT
 mkdir "$own/tmp" "$own/real"
 chmod 0700 "$own/tmp"
 
@@ -47,7 +55,7 @@ unshare -m --propagation private bash -euo pipefail -c '
   hide "$source_dir"
   case "$build_dir/" in "$source_dir"/*) ;; *) hide "$build_dir" ;; esac
   # The check: the user nobody may no longer enter the checkout.
-  if setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$source_dir" 2>/dev/null; then
+  if setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups test -x "$source_dir" 2>/dev/null; then
     echo "privatehome: the checkout is still open to nobody" >&2
     exit 1
   fi
