@@ -2,13 +2,13 @@
 
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "common/Cp1252.h"
 #include "panel/Registry.h"
 #include "platform/BoundedTextPane.h"
 #include "platform/Messages.h"
+#include "platform/WaitPace.h"
 
 namespace tarn {
 namespace {
@@ -19,8 +19,13 @@ constexpr int kPaneTimerMs = 10;
 }  // namespace
 
 frmWaitModemConnection::frmWaitModemConnection(Shared& shared, ConnectionLink& link,
-                                               Messages& messages, QWidget* parent)
-    : QDialog(parent), shared_(shared), link_(link), messages_(messages), dialer_(shared, link) {
+                                               Messages& messages, QWidget* parent, WaitPace* pace)
+    : QDialog(parent),
+      shared_(shared),
+      link_(link),
+      messages_(messages),
+      dialer_(shared, link),
+      pace_(pace != nullptr ? pace : new SteadyPace(this)) {
   setObjectName(QStringLiteral("frmWaitModemConnection"));
   setWindowTitle(QStringLiteral("  Wait Modem Connection ..."));
   setModal(true);
@@ -38,20 +43,17 @@ frmWaitModemConnection::frmWaitModemConnection(Shared& shared, ConnectionLink& l
   layout->addWidget(Text1_);
   layout->addWidget(cmdAnnulla_, 0, Qt::AlignHCenter);
 
-  Timer1_ = new QTimer(this);
-  Timer1_->setInterval(kPaneTimerMs);
-  connect(Timer1_, &QTimer::timeout, this, &frmWaitModemConnection::Timer1_Timer);
-  Timer1_->start();
+  connect(pace_, &WaitPace::tick, this, &frmWaitModemConnection::Timer1_Timer);
+  pace_->start(kPaneTimerMs);
 
   shared_.DialogResult = false;  // Form_Load
-  clock_.start();
 }
 
 frmWaitModemConnection::~frmWaitModemConnection() = default;
 
 QString frmWaitModemConnection::paneText() const { return Text1_->toPlainText(); }
 
-double frmWaitModemConnection::now() const { return static_cast<double>(clock_.elapsed()) / 1000.0; }
+double frmWaitModemConnection::now() const { return pace_->seconds(); }
 
 void frmWaitModemConnection::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
@@ -94,7 +96,7 @@ void frmWaitModemConnection::Timer1_Timer() {
   dialer_.poll(now());
   if (!dialer_.done()) return;
   closing_ = true;
-  Timer1_->stop();
+  pace_->stop();
   flushLog();
   if (dialer_.result() == ModemDialer::Result::HandshakeFailed) {
     messages_.plain(QString::fromUtf8(kMsgConnectFailed));
@@ -105,7 +107,7 @@ void frmWaitModemConnection::Timer1_Timer() {
 void frmWaitModemConnection::cmdAnnulla_Click() {
   if (closing_) return;
   closing_ = true;
-  Timer1_->stop();
+  pace_->stop();
   dialer_.cancel();  // stops a running handshake before the port goes
   flushLog();
   if (link_.isPortOpen()) link_.closePort();

@@ -5,23 +5,24 @@
 // leaves its answer in Shared::DialogResult (true: the controller answered).
 
 #include <QDialog>
-#include <QElapsedTimer>
 
 #include "link/ModemDialer.h"
 
 class QPushButton;
-class QTimer;
 
 namespace tarn {
 
 class BoundedTextPane;
 class Messages;
+class WaitPace;
 
 class frmWaitModemConnection : public QDialog {
   Q_OBJECT
  public:
+  // `pace`: the clock of the dialogue's waits and the tick that flushes the
+  // pane and watches them (the machine's own when null); not owned.
   frmWaitModemConnection(Shared& shared, ConnectionLink& link, Messages& messages,
-                         QWidget* parent = nullptr);
+                         QWidget* parent = nullptr, WaitPace* pace = nullptr);
   ~frmWaitModemConnection() override;
 
   // The pane's text: the modem's echo and answers.
@@ -45,7 +46,7 @@ class frmWaitModemConnection : public QDialog {
   ConnectionLink& link_;
   Messages& messages_;
   ModemDialer dialer_;
-  QElapsedTimer clock_;
+  WaitPace* pace_ = nullptr;
   bool started_ = false;    // shown
   bool activated_ = false;  // the dialogue began
   bool closing_ = false;
@@ -53,7 +54,6 @@ class frmWaitModemConnection : public QDialog {
 
   BoundedTextPane* Text1_ = nullptr;
   QPushButton* cmdAnnulla_ = nullptr;
-  QTimer* Timer1_ = nullptr;
 };
 
 }  // namespace tarn

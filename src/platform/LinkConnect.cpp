@@ -1,9 +1,9 @@
 #include "platform/LinkConnect.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
+#include <memory>
 
 #include "platform/WaitLoop.h"
+#include "platform/WaitPace.h"
 
 namespace tarn {
 namespace {
@@ -31,20 +31,21 @@ HandshakeEnd RunHandshake(ConnectionLink& link, Shared& shared, const std::funct
 }
 
 ModemDialer::Result RunModemDialogue(ConnectionLink& link, Shared& shared, const std::function<bool()>& abandoned,
-                                     const std::function<void(const std::string&)>& log) {
+                                     const std::function<void(const std::string&)>& log, WaitPace* pace) {
   ModemDialer dialer(shared, link);
-  QElapsedTimer clock;
-  clock.start();
-  auto now = [&clock] { return static_cast<double>(clock.elapsed()) / 1000.0; };
+  std::unique_ptr<SteadyPace> own;
+  if (pace == nullptr) {
+    own = std::make_unique<SteadyPace>();
+    pace = own.get();
+  }
+  auto now = [pace] { return pace->seconds(); };
   auto flush = [&] {
     if (shared.ModemLog.empty()) return;
     if (log) log(shared.ModemLog);
     shared.ModemLog.clear();
   };
-  // The dialer's waits end by the clock too: a timer wakes the wait loop.
-  QTimer pace;
-  pace.setInterval(kModemPollMs);
-  pace.start();
+  // The dialer's waits end by the clock too: the pace's tick wakes the wait loop.
+  pace->start(kModemPollMs);
   dialer.start(now());
   WaitUntil([&] {
     flush();
@@ -52,6 +53,7 @@ ModemDialer::Result RunModemDialogue(ConnectionLink& link, Shared& shared, const
     dialer.poll(now());
     return dialer.done();
   });
+  pace->stop();
   flush();
   if (!dialer.done()) dialer.cancel();
   return dialer.result();

@@ -15,6 +15,8 @@
 
 namespace tarn {
 
+class WaitPace;
+
 // How long a handshake may wait at most, in ms: a safety net beyond the poll
 // machine's own 30 tries.
 inline constexpr int kHandshakeDeadlineMs = 60000;
@@ -35,8 +37,11 @@ HandshakeEnd RunHandshake(ConnectionLink& link, Shared& shared, const std::funct
 // handshake: waits in the event loop until ModemDialer ends. `log` gets what
 // the modem answered (Shared::ModemLog, Windows-1252 as it came) each time
 // something came. When `abandoned` holds, the dialogue is cancelled (a
-// running handshake stopped first). Connected: polling runs.
+// running handshake stopped first). Connected: polling runs. `pace`: the
+// clock of the dialogue's waits and the tick that wakes the wait to look at
+// it (the machine's own when null).
 ModemDialer::Result RunModemDialogue(ConnectionLink& link, Shared& shared, const std::function<bool()>& abandoned,
-                                     const std::function<void(const std::string&)>& log = {});
+                                     const std::function<void(const std::string&)>& log = {},
+                                     WaitPace* pace = nullptr);
 
 }  // namespace tarn

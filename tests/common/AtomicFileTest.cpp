@@ -42,7 +42,7 @@ class AtomicFileTest : public ::testing::Test {
   std::size_t entries() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
-  testing::TempDir temp_{"tarn-atomic"};
+  testing::OtherUsersTempDir temp_{"tarn-atomic"};  // some cases save as nobody
   fs::path dir_ = temp_.path();
 };
 

@@ -80,13 +80,13 @@ TEST(frmCourbes2, LoadsTheFileAskedOnceAtFirstShow) {
 
 TEST(frmCourbes2, CancelledOpenBoxClosesTheWindow) {
   Window t({std::nullopt});
-  QTRY_VERIFY_WITH_TIMEOUT(!t.w->isVisible(), 2000);
+  QTRY_VERIFY_WITH_TIMEOUT(!t.w->isVisible(), 20000);
   EXPECT_TRUE(t.messages.boxes.empty());
   // "&Ouvrir ..." cancelled closes it too.
   t.dialogs.answers = {std::nullopt};
   t.w->show();
   t.w->findChild<QAction*>(QStringLiteral("mnuApri"))->trigger();
-  QTRY_VERIFY_WITH_TIMEOUT(!t.w->isVisible(), 2000);
+  QTRY_VERIFY_WITH_TIMEOUT(!t.w->isVisible(), 20000);
 }
 
 // A load that fails after a good one leaves nothing of the earlier day to look

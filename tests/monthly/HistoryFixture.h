@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 namespace tarn::monthlytest {
 
@@ -48,6 +49,16 @@ void WriteFebruary2012(const std::filesystem::path& folder);
 class TempFolder : public testing::TempDir {
  public:
   TempFolder() : TempDir("tarn-monthly") {}
+
+ protected:
+  explicit TempFolder(const std::filesystem::path& base) : TempDir("tarn-monthly", base) { openToOthers(); }
+};
+
+// The same in a folder the user nobody can enter (and list), for the cases
+// that read as that user.
+class OtherUsersFolder : public TempFolder {
+ public:
+  OtherUsersFolder() : TempFolder(testing::OtherUsersTempBase()) {}
 };
 
 }  // namespace tarn::monthlytest

@@ -94,10 +94,8 @@ std::vector<std::string> VerdictsAsUnprivileged(const std::vector<fs::path>& fol
 }
 
 TEST(HistoryFolderTest, AFolderWithoutReadOrSearchPermissionIsRefused) {
-  TempFolder dir;
   // The way down to the folders stays open to everyone; only they are locked.
-  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                  fs::perms::others_read | fs::perms::others_exec);
+  monthlytest::OtherUsersFolder dir;
   const fs::path readable = dir / "readable";
   const fs::path locked = dir / "locked";      // ---: cannot be listed
   const fs::path listOnly = dir / "listonly";  // r--: listed, but no file in it opens

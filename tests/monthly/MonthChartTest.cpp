@@ -225,8 +225,7 @@ TEST(DayFileRule, SomethingThatIsNotARegularFileStopsTheReportAndTheChartAlike) 
 // missing one or a file in its place is one error box, and nothing is read.
 TEST(BuildMonthChart, AFolderThatCannotBeReadIsOneErrorNotAnEmptyMonth) {
   namespace fs = std::filesystem;
-  TempFolder root;
-  root.openToOthers();
+  monthlytest::OtherUsersFolder root;
   const fs::path locked = root / "locked";
   fs::create_directory(locked);
   WriteDay(locked, kAddress, 2026, 12, 1);
@@ -360,12 +359,10 @@ TEST(BuildMonthChart, RefusalsReadNothing) {
 // Root reads every file: the load runs as an unprivileged user, for whom the
 // folder stays open and only the day file is refused.
 TEST(BuildMonthChart, UnreadableDayFileStopsWithTheErrorBoxNamingIt) {
-  TempFolder folder;
+  monthlytest::OtherUsersFolder folder;
   WriteDay(folder.path(), kAddress, 2026, 12, 1);
   const auto locked = WriteDay(folder.path(), kAddress, 2026, 12, 2);
   namespace fs = std::filesystem;
-  fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                     fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(locked, fs::perms::none);
   MonthChart chart;
   {

@@ -108,7 +108,8 @@ class ChartWindow : public ::testing::Test {
     EXPECT_EQ(Entries(out_.path()), 0);
   }
 
-  TempFolder logs_, home_, temp_, out_;
+  // Open to the user nobody, for the cases that open the window as that user.
+  monthlytest::OtherUsersFolder logs_, home_, temp_, out_;
   Shared shared_;
   std::unique_ptr<SettingsStore> settings_;
   FakeMessages messages_;
@@ -217,7 +218,6 @@ TEST_F(ChartWindow, WithoutAFolderItSaysSoAndOuvrirReadsTheMonthLater) {
 // nothing drawn, and no PDF of a month that was never read.
 TEST_F(ChartWindow, ARefusedFolderShowsTheErrorBoxDrawsNothingAndWritesNoPdf) {
   namespace fs = std::filesystem;
-  home_.openToOthers();  // the settings, read as nobody
   const fs::path file = home_ / "settings.ini";
   struct Case {
     fs::path folder;

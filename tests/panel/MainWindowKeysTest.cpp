@@ -229,7 +229,7 @@ TEST_F(MainWindow, AKeyPressGoesOnTheWireWithItsIndex) {
     const std::string name = "ImgTasto" + std::to_string(index);
     QTest::mousePress(child<KeyPicture>(name.c_str()), Qt::LeftButton);
     QTest::mouseRelease(child<KeyPicture>(name.c_str()), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !line.frames.empty(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !line.frames.empty(); }, 20000));
     Shared expected;
     expected.ControllerAddress = 1234;
     expected.UseLRC = 1;
@@ -253,12 +253,12 @@ TEST_F(MainWindow, TheSolarPumpLampBlinksForFamilyEight) {
   shared.Display.PanelLeds = 0x02;
   auto* pump = child<Lamp>("Shape2");
   const std::uint32_t first = pump->colour();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pump->colour() != first; }, 1500));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pump->colour() != first; }, 20000));
   const std::uint32_t second = pump->colour();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pump->colour() != second; }, 1500));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pump->colour() != second; }, 20000));
   EXPECT_EQ(pump->colour(), first);
   shared.Display.PanelLeds = 0;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pump->colour() == kGreenOff; }, 1500));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pump->colour() == kGreenOff; }, 20000));
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ TEST_F(MainWindow, TheTrayBringsTheWindowBackToItsPlace) {
   EXPECT_EQ(tray->contextMenu()->objectName().toStdString(), "mPopupSys");
 
   window->showMinimized();
-  QTest::qWait(20);
   // Without a tray the window stays a minimised window, so it can come back.
-  EXPECT_EQ(window->isVisible(), !QSystemTrayIcon::isSystemTrayAvailable());
+  const bool staysShown = !QSystemTrayIcon::isSystemTrayAvailable();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible() == staysShown; }, 20000));
   window->move(home + QPoint(40, 30));
   emit tray->activated(QSystemTrayIcon::Trigger);
   EXPECT_TRUE(window->isVisible());

@@ -109,7 +109,8 @@ TEST_F(MainWindow, ALostPortIsReportedOnceAndDisconnects) {
   window->pollMachine().portLost("Le port de communication a disparu");
   window->pollMachine().portLost("Le port de communication a disparu");
   EXPECT_TRUE(messages.boxes.empty());  // never inside the link's own call
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.boxes.empty(); }, 20000)) << "the loss was never reported";
+  QCoreApplication::processEvents();  // a second report, queued behind the first, would come now
   ASSERT_EQ(messages.boxes.size(), 1u);
   EXPECT_EQ(messages.boxes[0].text.toStdString(), "Le port de communication a disparu");
   EXPECT_EQ(shared.CommState, kStateIdle);

@@ -25,6 +25,7 @@
 #include "platform/WindowRules.h"
 #include "panel/frmNTarnControl.h"
 #include "panel/frmWaitModemConnection.h"
+#include "platform/WaitPace.h"
 #include "platform/RequestWaiter.h"
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeMessages.h"
@@ -172,7 +173,7 @@ class RegistryDialogTest : public ::testing::Test {
   }
   QStringList texts() const { return messages_.texts(); }
 
-  testing::TempDir temp_{"tarn-dialog"};
+  testing::OtherUsersTempDir temp_{"tarn-dialog"};  // a case opens the database as nobody
   fs::path folder_;
   Shared shared_;
   std::unique_ptr<SettingsStore> settings_;
@@ -483,7 +484,10 @@ TEST_F(RegistryDialogTest, ModemDialogueThroughTheWaitDialog) {
 
 // A modem (or what poses as one) that floods the line without line ends while
 // the dialogue waits: the pane keeps a bounded tail, the flood's last
-// characters shown, and the window still answers "&Annulla".
+// characters shown, and the window still answers "&Annulla". The dialogue's
+// time passes only as the test says (one pane tick of 10 ms a piece, 0.32 s
+// in all, below the 2 s wait for "OK"), so a slow machine sends the whole
+// flood too.
 TEST_F(RegistryDialogTest, AModemFloodWithoutLineEndsKeepsThePaneBounded) {
   shared_.PhoneNumber = "0561";
   shared_.LinkMode = LinkMode::Modem;
@@ -491,7 +495,8 @@ TEST_F(RegistryDialogTest, AModemFloodWithoutLineEndsKeepsThePaneBounded) {
   int n = 0;
   std::string why;
   ASSERT_TRUE(link_.openPort(1, n, why));
-  frmWaitModemConnection wait(shared_, link_, messages_);
+  ManualPace pace;
+  frmWaitModemConnection wait(shared_, link_, messages_, nullptr, &pace);
   const std::size_t total = std::size_t{1} << 20;
   const std::size_t piece = 32 * 1024;
   std::size_t sent = 0;
@@ -507,15 +512,53 @@ TEST_F(RegistryDialogTest, AModemFloodWithoutLineEndsKeepsThePaneBounded) {
     bytes.back() = static_cast<char>('a' + (sent / piece) % 26);
     shared_.ModemLog += bytes;
     sent += piece;
+    pace.advance(0.01);  // the pane's tick: what came is flushed into it
   });
   QTimer::singleShot(0, &wait, [&] { feeder.start(); });
   wait.exec();
   EXPECT_EQ(sent, total);
+  EXPECT_EQ(wait.dialer().result(), ModemDialer::Result::Cancelled) << "the wait ended before the flood did";
   auto* pane = wait.findChild<BoundedTextPane*>(QStringLiteral("Text1"));
   ASSERT_NE(pane, nullptr);
   EXPECT_LE(pane->document()->blockCount(), BoundedTextPane::kMaxLines);
   EXPECT_LE(pane->document()->characterCount(), BoundedTextPane::kMaxLines * (BoundedTextPane::kMaxLineChars + 1));
   EXPECT_TRUE(wait.paneText().endsWith(QStringLiteral("xxxx") + QChar(static_cast<char16_t>(u'a' + (total / piece - 1) % 26))));
+  EXPECT_FALSE(shared_.DialogResult);
+}
+
+// The wait for "OK" runs on the dialogue's clock, not the machine's: a modem
+// that never answers ends the dialogue once 2 s have passed on it, and not a
+// tick before, however slow the machine is to hand the dialogue its turns.
+TEST_F(RegistryDialogTest, TheWaitForTheModemsOkEndsAfterTwoSecondsOnTheDialoguesClock) {
+  shared_.PhoneNumber = "0561";
+  shared_.LinkMode = LinkMode::Modem;
+  shared_.ModemPhase = ModemPhase::Text;
+  int n = 0;
+  std::string why;
+  ASSERT_TRUE(link_.openPort(1, n, why));
+  link_.calls.clear();
+  ManualPace pace;
+  frmWaitModemConnection wait(shared_, link_, messages_, nullptr, &pace);
+  EXPECT_TRUE(pace.isActive());
+  EXPECT_EQ(pace.intervalMs(), 10);  // the pane's tick
+  double endedAt = -1;
+  QTimer::singleShot(0, &wait, [&] {
+    pace.advance(0);  // the first tick once shown begins the dialogue at 0 s
+    // Binary fractions, so that the sum is exact.
+    for (const double at : {0.5, 1.0, 1.5, 1.875, 2.0}) {
+      pace.advance(at - pace.seconds());
+      if (!wait.isVisible()) {
+        endedAt = pace.seconds();
+        return;
+      }
+    }
+    wait.cmdAnnulla_Click();  // never ended by the clock
+  });
+  wait.exec();
+  EXPECT_EQ(endedAt, 2.0);
+  EXPECT_EQ(wait.dialer().result(), ModemDialer::Result::ModemFailed);
+  EXPECT_EQ(link_.calls, std::vector<std::string>{"write AT\r"});
+  EXPECT_FALSE(pace.isActive()) << "the dialogue's tick goes on after its end";
   EXPECT_FALSE(shared_.DialogResult);
 }
 
@@ -641,7 +684,6 @@ TEST_F(RegistryDialogTest, ADamagedDatabaseAtStartUpGivesOneBox) {
 TEST_F(RegistryDialogTest, AReadOnlyDatabaseStillConnects) {
   addRow(1234, false, "COM 1");
   fs::permissions(dbFile(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  temp_.openToOthers();
   std::unique_ptr<frmNTarnControl> dlg;
   {
     AsUnprivilegedUser nobody;  // root writes any file: the database is opened as another user

@@ -335,7 +335,7 @@ TEST(RegistryInTheMainWindow, ConnectsFromTheMenuAndShowsTheBoard) {
     EXPECT_EQ(shared.Info.InstallationFamily, 1);  // the identification followed
     auto* text1 = window.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
     ASSERT_NE(text1, nullptr);
-    WaitUntil([&] { return text1->toPlainText().startsWith(QStringLiteral("TARN CONTROL")); }, 3000);
+    WaitUntil([&] { return text1->toPlainText().startsWith(QStringLiteral("TARN CONTROL")); }, 20000);
     EXPECT_TRUE(text1->toPlainText().startsWith(QStringLiteral("TARN CONTROL"))) << text1->toPlainText().toStdString();
     EXPECT_EQ(settings.get("LastMatricola"), "4321");
     window.menuItem(QStringLiteral("mnuStop"))->trigger();

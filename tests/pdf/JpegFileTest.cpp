@@ -2,6 +2,7 @@
 
 #include "pdf/DIBSection.h"
 #include "support/TempDir.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +124,6 @@ void Fill(cDIBSection& dib, std::uint8_t b, std::uint8_t g, std::uint8_t r, std:
 // test can try it under another identity.
 class JpegFileTest : public ::testing::Test {
 protected:
-  void SetUp() override { temp_.openToOthers(); }
 
   // An existing file with known content, mode and times.
   fs::path OldFile(const std::string& name, mode_t mode) {
@@ -143,17 +143,19 @@ protected:
     EXPECT_EQ(st.st_mtim.tv_nsec, 987654321);
   }
 
-  testing::TempDir temp_{"tarn-jpeg"};
+  testing::OtherUsersTempDir temp_{"tarn-jpeg"};
   fs::path dir_ = temp_.path();
 };
 
 // Runs body in a child process and returns its exit code. unprivileged: as the
 // user "nobody" when the test runs as root (root may write anywhere).
 int RunInChild(const std::function<int()>& body, bool unprivileged) {
+  const auto [uid, gid] = testing::NobodyIds();  // looked up before the fork
   std::fflush(nullptr);
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (unprivileged && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+    if (unprivileged && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
       ::_exit(90);
     ::_exit(body());
   }

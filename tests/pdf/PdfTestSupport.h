@@ -50,8 +50,10 @@ inline CommandResult run(const std::string& command) { return testing::RunComman
 inline std::string quoted(const std::filesystem::path& p) { return testing::Quoted(p); }
 
 // A writer set up like the reports: fonts from data/Fonts, points, the fixed clock.
-inline void prepare(rkvPDF& pdf, const std::filesystem::path& file) {
-  pdf.PDFLoadAfm(fontsFolder().string());
+// `fonts`: the font metrics' folder, the checkout's own unless told.
+inline void prepare(rkvPDF& pdf, const std::filesystem::path& file,
+                    const std::filesystem::path& fonts = fontsFolder()) {
+  pdf.PDFLoadAfm(fonts.string());
   pdf.PDFFileName(file.string());
 }
 

@@ -3,6 +3,7 @@
 #include "PdfLayout.h"
 #include "PdfTestSupport.h"
 #include "support/LocaleGuard.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -738,18 +739,10 @@ TEST(rkvPDF, AnAbandonedDocumentLeavesNoFile) {
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
-// Runs `body` as the unprivileged user "nobody" when the tests run as root, so that
-// permissions apply; returns its exit status through the death-test machinery.
-void asUnprivileged(const std::filesystem::path& folder) {
-  if (::geteuid() == 0) {
-    if (::chown(folder.c_str(), 65534, 65534) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) std::_Exit(90);
-  }
-}
-
 // Ends the child of a death test. The child runs the test again from its
 // start, so `folder` is its own, and _Exit runs no destructor: the folder goes
 // first, or every run would leave one behind.
-[[noreturn]] void EndChild(const TempFolder& folder, int code) {
+[[noreturn]] void EndChild(const testing::TempDir& folder, int code) {
   ::chmod(folder.path().c_str(), 0755);
   std::error_code ec;
   std::filesystem::remove_all(folder.path(), ec);
@@ -759,69 +752,83 @@ void asUnprivileged(const std::filesystem::path& folder) {
 // What a retry cannot mend (a folder that may not be written, a read-only
 // file of the user's own) is said once, with its reason and its cure; the
 // original's "close the file" question stays for a failure that may pass.
+// The writer runs as the user nobody (when the tests run as root, who writes
+// anywhere), in a folder that user owns; the fonts it reads are copies in the
+// test's own folder, which that user can enter wherever the checkout lies.
 TEST(rkvPDF, OnlyAFailureThatMayPassOffersRetry) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  TempFolder folder;
-  ::chmod(folder.path().c_str(), 0755);
+  testing::OtherUsersTempDir own("tarn-pdf");
+  const std::filesystem::path fonts = testing::CopyForOtherUsers(fontsFolder(), own.path());
+  const std::filesystem::path folder = own / "out";
+  std::filesystem::create_directory(folder);
+  ::chmod(folder.c_str(), 0755);
+  const auto [uid, gid] = testing::NobodyIds();
+  auto steps = [&]() -> int {
+    const struct {
+      const char* what;
+      mode_t folderMode;
+      mode_t fileMode;  // 0: no file before
+      const char* reason;
+    } refused[] = {
+        {"a folder that may not be written", 0555, 0, "permission refus\u00E9e"},
+        {"a read-only file of the user's own", 0755, 0444, "le fichier est en lecture seule"},
+    };
+    int code = 10;
+    for (const auto& c : refused) {
+      ::chmod(folder.c_str(), 0755);
+      std::filesystem::remove(folder / "r.pdf");
+      if (c.fileMode != 0) {
+        writeFile(folder / "r.pdf", "old report");
+        ::chmod((folder / "r.pdf").c_str(), c.fileMode);
+      }
+      ::chmod(folder.c_str(), c.folderMode);
+      RecordingNotifier n;
+      n.retryAnswers = 100;  // a retry loop would show itself
+      {
+        rkvPDF pdf(n, {}, fixedTime);
+        prepare(pdf, folder / "r.pdf", fonts);
+        pdf.PDFBeginDoc();
+        pdf.PDFEndPage();
+        if (pdf.PDFEndDoc()) return code + 1;
+      }
+      const std::string expected = "Fichier PDF non g\u00E9n\u00E9r\u00E9.\r\nImpossible de cr\u00E9er le fichier " +
+                                   (folder / "r.pdf").string() + " : " + c.reason +
+                                   " ; choisissez un autre nom ou un autre dossier.";
+      if (n.messages.size() != 1 || n.messages[0].text != expected) {
+        for (const auto& m : n.messages) std::fprintf(stderr, "%s: %s\n", c.what, m.text.c_str());
+        return code + 2;
+      }
+      if (n.retryAnswers != 100) return code + 3;
+      if (c.fileMode != 0 && readFile(folder / "r.pdf") != "old report") return code + 4;
+      code += 10;
+    }
+    ::chmod(folder.c_str(), 0755);
+    // A busy file: asked, and the retry after it writes the document.
+    AtomicFile::faultErrorForTests() = EBUSY;
+    int busy = 1;
+    AtomicFile::faultForTests() = [&busy](AtomicFile::Step s) { return s == AtomicFile::Step::Create && busy-- > 0; };
+    RecordingNotifier n;
+    n.retryAnswers = 1;
+    {
+      rkvPDF pdf(n, {}, fixedTime);
+      prepare(pdf, folder / "busy.pdf", fonts);
+      pdf.PDFBeginDoc();
+      pdf.PDFEndPage();
+      if (!pdf.PDFEndDoc()) return 51;
+    }
+    if (n.messages.empty() || n.messages[0].text != "Close the file pdf!!" || n.messages[0].title != "Error") return 52;
+    if (n.retryAnswers != 0) return 53;
+    if (readFile(folder / "busy.pdf").rfind("%PDF-1.3", 0) != 0) return 54;
+    return 0;
+  };
   auto body = [&] {
-        asUnprivileged(folder.path());
-        const struct {
-          const char* what;
-          mode_t folderMode;
-          mode_t fileMode;  // 0: no file before
-          const char* reason;
-        } refused[] = {
-            {"a folder that may not be written", 0555, 0, "permission refus\u00E9e"},
-            {"a read-only file of the user's own", 0755, 0444, "le fichier est en lecture seule"},
-        };
-        int code = 10;
-        for (const auto& c : refused) {
-          ::chmod(folder.path().c_str(), 0755);
-          std::filesystem::remove(folder / "r.pdf");
-          if (c.fileMode != 0) {
-            writeFile(folder / "r.pdf", "old report");
-            ::chmod((folder / "r.pdf").c_str(), c.fileMode);
-          }
-          ::chmod(folder.path().c_str(), c.folderMode);
-          RecordingNotifier n;
-          n.retryAnswers = 100;  // a retry loop would show itself
-          {
-            rkvPDF pdf(n, {}, fixedTime);
-            prepare(pdf, folder / "r.pdf");
-            pdf.PDFBeginDoc();
-            pdf.PDFEndPage();
-            if (pdf.PDFEndDoc()) EndChild(folder, code + 1);
-          }
-          const std::string expected = "Fichier PDF non g\u00E9n\u00E9r\u00E9.\r\nImpossible de cr\u00E9er le fichier " +
-                                       (folder / "r.pdf").string() + " : " + c.reason +
-                                       " ; choisissez un autre nom ou un autre dossier.";
-          if (n.messages.size() != 1 || n.messages[0].text != expected) {
-            for (const auto& m : n.messages) std::fprintf(stderr, "%s: %s\n", c.what, m.text.c_str());
-            EndChild(folder, code + 2);
-          }
-          if (n.retryAnswers != 100) EndChild(folder, code + 3);
-          if (c.fileMode != 0 && readFile(folder / "r.pdf") != "old report") EndChild(folder, code + 4);
-          code += 10;
-        }
-        ::chmod(folder.path().c_str(), 0755);
-        // A busy file: asked, and the retry after it writes the document.
-        AtomicFile::faultErrorForTests() = EBUSY;
-        int busy = 1;
-        AtomicFile::faultForTests() = [&busy](AtomicFile::Step s) { return s == AtomicFile::Step::Create && busy-- > 0; };
-        RecordingNotifier n;
-        n.retryAnswers = 1;
-        {
-          rkvPDF pdf(n, {}, fixedTime);
-          prepare(pdf, folder / "busy.pdf");
-          pdf.PDFBeginDoc();
-          pdf.PDFEndPage();
-          if (!pdf.PDFEndDoc()) EndChild(folder, 51);
-        }
-        if (n.messages.empty() || n.messages[0].text != "Close the file pdf!!" || n.messages[0].title != "Error")
-          EndChild(folder, 52);
-        if (n.retryAnswers != 0) EndChild(folder, 53);
-        if (readFile(folder / "busy.pdf").rfind("%PDF-1.3", 0) != 0) EndChild(folder, 54);
-        EndChild(folder, 0);
+    if (::geteuid() == 0 && ::chown(folder.c_str(), uid, gid) != 0) EndChild(own, 90);
+    int code = 91;
+    {
+      testing::AsUnprivilegedUser nobody;  // root again before the folder goes
+      if (nobody.ok()) code = steps();
+    }
+    EndChild(own, code);
   };
   EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
 }

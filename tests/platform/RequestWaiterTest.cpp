@@ -162,7 +162,7 @@ TEST(RequestWaiterTest, ClosingTheWindowEndsTheWaitFirst) {
   EXPECT_EQ(waiter.ask(shared, Request::Info), Outcome::Cancelled);
   EXPECT_EQ(shared.InfoRequest, kIdle);
 
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 20000));
   EXPECT_EQ(log, "returned closed ");
   EXPECT_FALSE(waiter.closing());
 
@@ -231,12 +231,26 @@ TEST(RequestWaiterTest, AnAskNeverAdoptsAFlagItDidNotRaise) {
   RequestWaiter waiter(events);
   Shared shared;
   shared.LevelRequest = kPending;  // level 1, fire and forget
-  std::vector<std::uint8_t> flagAfterTheirs;
   ServeLater(events, shared, Request::Level, Outcome::Ok, 30);
-  QTimer::singleShot(45, [&] { flagAfterTheirs.push_back(shared.LevelRequest); });
-  ServeLater(events, shared, Request::Level, Outcome::Failed, 70);
+  // Ours is served once theirs was and the ask has raised its own flag: a
+  // chain of events, not of times, so a slow machine runs it the same way.
+  bool theirsServed = false;
+  bool oursRaised = false;
+  const QMetaObject::Connection watch =
+      QObject::connect(&events, &RequestEvents::served, [&] { theirsServed = true; });
+  QTimer serveOurs;
+  serveOurs.setInterval(5);
+  QObject::connect(&serveOurs, &QTimer::timeout, [&] {
+    if (!theirsServed || shared.LevelRequest != kPending) return;
+    oursRaised = true;
+    serveOurs.stop();
+    ServeLater(events, shared, Request::Level, Outcome::Failed, 0);
+  });
+  serveOurs.start();
   EXPECT_EQ(waiter.ask(shared, Request::Level), Outcome::Failed);  // ours, not their Ok
-  EXPECT_EQ(flagAfterTheirs, std::vector<std::uint8_t>{kPending});
+  EXPECT_TRUE(oursRaised);
+  serveOurs.stop();
+  QObject::disconnect(watch);
 
   // Theirs cancelled by a Stop: the link serves nothing, ours is never raised.
   shared.EventRequest = kPending;

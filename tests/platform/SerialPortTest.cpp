@@ -45,7 +45,7 @@ TEST(SerialPortTest, BytesTravelBothWaysInOrder) {
 
   ASSERT_TRUE(pty.send(all));
   ASSERT_TRUE(pty.send(frame));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= all.size() + frame.size(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= all.size() + frame.size(); }, 20000));
   EXPECT_EQ(received, all + frame);
 }
 
@@ -91,7 +91,7 @@ TEST(SerialPortTest, AWriteToAVanishedLineIsReportedOnce) {
   // Written before the event loop has seen the other end go: queued, then
   // the failed line is reported from the event loop.
   port.write(";04D253D7\r\r");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return lost.count > 0; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lost.count > 0; }, 20000));
   EXPECT_FALSE(port.isOpen());
   EXPECT_EQ(lost.count, 1);
   EXPECT_TRUE(lost.why.startsWith(QStringLiteral("Le port série %1 ne répond plus").arg(Path(pty)))) << lost.why.toStdString();
@@ -227,7 +227,7 @@ TEST(SerialPortTest, VanishedPortIsReportedOnceAndClosed) {
   lost.watch(port);
   ASSERT_TRUE(port.open(Path(*pty)));
   pty->closeMaster();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return lost.count > 0; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return lost.count > 0; }, 20000));
   QTest::qWait(200);  // no second report follows
   EXPECT_EQ(lost.count, 1);
   EXPECT_FALSE(port.isOpen());

@@ -151,10 +151,10 @@ struct RunReport {
 class DownloadLeaves : public ::testing::TestWithParam<Kind> {
  protected:
   void SetUp() override {
-    folder = test::FreshFolder(std::string("end-") + Name(GetParam()));
-    // The rows run as nobody must reach the folder through the program's own
-    // temporary folder, which is private to its owner.
-    ::chmod(folder.parent_path().c_str(), 0755);
+    // The rows run as nobody reach the folder: it lies in a folder that user can enter.
+    folder = testing::ProgramOtherUsersTempDir() / (std::string("records-end-") + Name(GetParam()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
     config.number = kAddress;
     config.historyEnd = {2027, 1, 5};
   }

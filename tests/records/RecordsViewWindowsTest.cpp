@@ -80,8 +80,11 @@ class EventViewer : public ::testing::Test {
   // Shows the window and lets its first-show work run.
   std::unique_ptr<frmEvenement> Open(const fs::path& folder) {
     auto w = std::make_unique<frmEvenement>(messages, dialogs, folder, *printers);
+    const std::size_t asked = dialogs.calls.size();
     w->show();
-    QTest::qWait(20);
+    // The first-show work asks for the file first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.calls.size() > asked; }, 20000))
+        << "the window never asked for a file";
     return w;
   }
   QString Path(const char* name) const { return QString::fromStdString((dir / name).string()); }

@@ -164,7 +164,10 @@ std::vector<Writer> Writers() {
                  n.retryAnswers = 3;  // a retry loop would show itself
                  {
                    rkvPDF pdf(n, {}, pdftest::fixedTime);
-                   pdftest::prepare(pdf, target);
+                   // Fonts the user nobody may read, whatever the checkout's place.
+                   static const fs::path fonts =
+                       testing::CopyForOtherUsers(pdftest::fontsFolder(), testing::ProgramOtherUsersTempDir());
+                   pdftest::prepare(pdf, target, fonts);
                    pdf.PDFBeginDoc();
                    pdf.PDFEndPage();
                    EXPECT_FALSE(pdf.PDFEndDoc());
@@ -261,8 +264,7 @@ TEST(WriteTarget, EveryWriterAndSaveBoxLeavesARefusedTargetAsItWasAndSaysWhy) {
   for (const Writer& writer : Writers()) {
     for (const PlaceRow& row : kPlaces) {
       SCOPED_TRACE(std::string(writer.name) + " over " + row.name);
-      testing::TempDir dir("tarn-target");
-      dir.openToOthers();
+      testing::OtherUsersTempDir dir("tarn-target");
       const fs::path folder = dir / "place";
       fs::create_directory(folder);
       const fs::path target = writer.target(folder);

@@ -20,8 +20,10 @@ namespace tarn::testing {
 
 class TempDir {
  public:
-  explicit TempDir(const std::string& stem = "tarn") {
-    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+  explicit TempDir(const std::string& stem = "tarn") : TempDir(stem, std::filesystem::temp_directory_path()) {}
+  // The same under another folder (see OtherUsersTempDir in Unprivileged.h).
+  TempDir(const std::string& stem, const std::filesystem::path& base) {
+    std::string pattern = (base / (stem + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed: " + pattern);
     path_ = pattern;
   }

@@ -14,18 +14,105 @@
 // destructor takes them back. Linux applies the change to every thread of the
 // process. Run by another user, nothing changes: that user is unprivileged
 // already.
+//
+// What that user touches lies in an OtherUsersTempDir, with copies of the
+// files it reads (CopyForOtherUsers): never a path in the checkout or the
+// build tree, which a private home (0700) keeps from it.
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace tarn::testing {
+
+// The user and group ids of "nobody" (65534 where the name is unknown).
+inline std::pair<uid_t, gid_t> NobodyIds() {
+  if (const struct passwd* pw = ::getpwnam("nobody")) return {pw->pw_uid, pw->pw_gid};
+  return {65534, 65534};
+}
+
+// Whether the user the tests act as (nobody, when they run as root) can
+// enter `folder` and every folder above it: asked of the kernel by a child
+// process that becomes that user, so no mode is guessed.
+inline bool OtherUserCanEnter(const std::filesystem::path& folder) {
+  if (::geteuid() != 0) return ::access(folder.c_str(), X_OK) == 0;
+  const auto [uid, gid] = NobodyIds();
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    // Only system calls here: the parent may have other threads.
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+    ::_exit(::access(folder.c_str(), X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The temporary folder under which a test makes the folders another user
+// works in: the caller's own (TMPDIR) when that user can enter it, else the
+// system's, open to every user by the system's own rule. Found once a program.
+inline const std::filesystem::path& OtherUsersTempBase() {
+  static const std::filesystem::path base = [] {
+    std::error_code ec;
+    std::vector<std::filesystem::path> candidates{std::filesystem::temp_directory_path(ec), "/tmp", "/var/tmp",
+                                                  "/dev/shm"};
+    for (const auto& c : candidates) {
+      if (!c.empty() && std::filesystem::is_directory(c, ec) && OtherUserCanEnter(c)) return c;
+    }
+    throw std::runtime_error("no temporary folder the user nobody can enter (TMPDIR, /tmp, /var/tmp, /dev/shm)");
+  }();
+  return base;
+}
+
+// A folder of the test's own that the other user can enter and list (mode
+// 0755, set here): for a test that runs a step as that user. Removed with
+// everything in it, as TempDir.
+class OtherUsersTempDir : public TempDir {
+ public:
+  explicit OtherUsersTempDir(const std::string& stem = "tarn-other") : TempDir(stem, OtherUsersTempBase()) {
+    openToOthers();
+  }
+};
+
+// One such folder of the test program's own, made on first use and removed
+// with everything in it when the program ends (as ProgramTempDir).
+inline const std::filesystem::path& ProgramOtherUsersTempDir() {
+  static const OtherUsersTempDir dir("tarn-test-other");
+  return dir.path();
+}
+
+// Copies `from` (a file, or a folder with everything in it) into `folder`
+// under the same name, readable by every user: what the other user reads
+// comes from the test's own folder. Returns the copy's path.
+inline std::filesystem::path CopyForOtherUsers(const std::filesystem::path& from, const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  const fs::path to = folder / from.filename();
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const auto readable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
+  const auto searchable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(to, fs::is_directory(to) ? searchable : readable);
+  if (fs::is_directory(to)) {
+    for (const auto& e : fs::recursive_directory_iterator(to)) {
+      fs::permissions(e.path(), e.is_directory() ? searchable : readable);
+    }
+  }
+  return to;
+}
 
 class AsUnprivilegedUser {
  public:
@@ -33,12 +120,7 @@ class AsUnprivilegedUser {
     if (::geteuid() != 0) return;
     ::getresuid(&ruid_, &euid_, &suid_);
     ::getresgid(&rgid_, &egid_, &sgid_);
-    uid_t uid = 65534;
-    gid_t gid = 65534;
-    if (const struct passwd* pw = ::getpwnam("nobody")) {
-      uid = pw->pw_uid;
-      gid = pw->pw_gid;
-    }
+    const auto [uid, gid] = NobodyIds();
     const int count = ::getgroups(0, nullptr);
     groups_.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
     if (count > 0 && ::getgroups(count, groups_.data()) < 0) { fail("getgroups"); return; }

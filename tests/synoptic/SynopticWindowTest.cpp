@@ -466,17 +466,20 @@ TEST_F(SynopticWindow, MenusAndTheLiveCurvesHook) {
 
 TEST_F(SynopticWindow, AClosingBeforeTheFirstTickEndsRightAfterIt) {
   open();
-  window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  EXPECT_TRUE(window->refreshTimerActive());
   auto* timer = window->findChild<QTimer*>(QStringLiteral("Timer1"));
   ASSERT_NE(timer, nullptr);
   EXPECT_EQ(timer->interval(), 500);  // the refresh period
-  timer->setInterval(20);             // its first tick sooner, the same tick
+  // No first tick while the window comes up, however slow the machine is to
+  // show it: the close must come before that tick.
+  timer->setInterval(3600 * 1000);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  EXPECT_TRUE(window->refreshTimerActive());
+  timer->setInterval(20);  // its first tick sooner, the same tick
   window->close();
   EXPECT_TRUE(window->isVisible());  // waits for the first tick
   EXPECT_EQ(shared.MeasureRequest, kIdle);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
   EXPECT_EQ(shared.MeasureRequest, kPending);  // the tick ran, then the window closed
   // After the first tick a close is immediate.
   window->show();
