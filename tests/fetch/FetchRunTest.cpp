@@ -135,7 +135,7 @@ TEST(FetchRunTest, APastDayIsFetchedAgainUnlessItsFileIsComplete) {
     EXPECT_TRUE(site.failures.empty()) << site.failures.front();
     ASSERT_EQ(site.lines.size(), 3u);
     EXPECT_EQ(site.lines[1], day.string() + (c.fetched ? "  ok" : kExists));
-    EXPECT_EQ(Slurp(day), complete);
+    EXPECT_TRUE(Slurp(day) == complete) << "the day's file is not the complete one";
   }
 }
 
@@ -169,7 +169,7 @@ TEST(FetchRunTest, ABoardThatNeverAnswersAndAFolderThatFailsMidRunEndWithTheirSt
     EXPECT_EQ(site.lines[1], first.string() + "  ok");
     ASSERT_FALSE(site.failures.empty());
     EXPECT_EQ(site.failures.front().rfind(kCannotCreatePrefix, 0), 0u) << site.failures.front();
-    EXPECT_EQ(Slurp(moved / first.filename()), CompletePastDay());
+    EXPECT_TRUE(Slurp(moved / first.filename()) == CompletePastDay()) << "the first day's file is not complete";
   }
 }
 
