@@ -1,6 +1,7 @@
 #include "common/DayFileReader.h"
 
 #include <cerrno>
+#include <sstream>
 #include <system_error>
 
 #include <unistd.h>
@@ -86,5 +87,21 @@ std::size_t DayFileReader::bufferBytes() const {
 }
 
 std::size_t DayFileReader::bytesRead() const { return file_ ? file_->bytesRead() : 0; }
+
+bool IsCompleteDayText(std::string_view bytes) {
+  if (bytes.empty() || bytes.back() != '\n') return false;
+  std::istringstream in{std::string(bytes)};
+  LineReader lines(in, kDayLineLimit);
+  std::string_view line;
+  while (lines.next(line)) {
+    if (lines.lineNumber() > static_cast<std::size_t>(kDayFileLines)) return false;
+  }
+  return !lines.tooLong() && !lines.failed() && lines.lineNumber() == static_cast<std::size_t>(kDayFileLines);
+}
+
+bool IsCompleteDayFile(const std::filesystem::path& path) {
+  const RegularFileRead read = ReadRegularFile(path, kMaxDayFileBytes);
+  return read.ok() && IsCompleteDayText(read.bytes);
+}
 
 }  // namespace tarn

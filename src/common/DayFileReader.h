@@ -125,6 +125,21 @@ DayLinesRead ReadDaySamples(LineReader& lines, OnHeader&& onHeader, OnSample&& o
   return read;
 }
 
+// The complete-day rule, whether a day's file must be fetched again: a day
+// file is complete when it holds exactly the header and the 720 sample lines
+// (kDayFileLines, counted by LineReader's rules, none over kDayLineLimit) and
+// its last line ends with its line end. A file of fewer lines lacks samples;
+// one whose last line lost its end was cut while it was written (a full disk,
+// a copy stopped short) and may lack the end of that line. `bytes` is the
+// whole file.
+bool IsCompleteDayText(std::string_view bytes);
+// The same for the file at `path`, read through the one reader (a file that
+// is missing, not regular or over kMaxDayFileBytes is not complete).
+bool IsCompleteDayFile(const std::filesystem::path& path);
+// The most a day file may hold to be read whole by IsCompleteDayFile: a
+// complete one is about 30 KB.
+inline constexpr std::size_t kMaxDayFileBytes = std::size_t{16} << 20;
+
 // The same for a reader that has no use for the header line.
 template <class OnSample>
 DayLinesRead ReadDaySamples(LineReader& lines, OnSample&& onSample) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/AtomicFile.h"
+#include "common/DayFileReader.h"
 #include "common/Fields.h"
 #include "common/HistoryFile.h"
 #include "common/NumberText.h"
@@ -213,9 +214,8 @@ std::optional<HistoryDownload::End> HistoryDownload::downloadDay(const DayEntry&
     existing = Existing::Replace;
   bool keep = existing == Existing::Keep && std::filesystem::exists(path, ec);
   if (existing == Existing::KeepComplete && !recording) {
-    // Counted before anything is asked: a complete day costs no request.
-    const OlderFile older = CountOlderFile(path);
-    keep = older.state == OlderFile::State::Counted && older.lines == static_cast<std::size_t>(kDayFileLines);
+    // Judged before anything is asked: a complete day costs no request.
+    keep = IsCompleteDayFile(path);
   }
   if (keep) {
     details_ += std::string(kFieldExists) + kCrLf;

@@ -95,7 +95,7 @@ class HistoryDownload {
   enum class Existing {
     Keep,          // kept, "  existe déjà" (the window without "Sovrascrivi")
     Replace,       // fetched again (with "Sovrascrivi")
-    KeepComplete,  // kept only when complete (kDayFileLines lines) and not the
+    KeepComplete,  // kept only when complete (IsCompleteDayFile) and not the
                    // day being recorded; fetched again otherwise, under KeepBetterFile
   };
 

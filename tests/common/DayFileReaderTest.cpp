@@ -1,5 +1,6 @@
-// The one reader of the day files: what it refuses to read, and the bound on
-// what it holds for an over-long line.
+// The one reader of the day files: what it refuses to read, the bound on
+// what it holds for an over-long line, that it reads only what the file held
+// when it was opened, and the complete-day rule.
 
 #include "common/DayFileReader.h"
 #include "common/SystemErrorText.h"
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/HistoryFile.h"
 #include "support/TempDir.h"
 
 namespace tarn {
@@ -95,6 +97,88 @@ TEST_F(DayFileReaderTest, ATenMegabyteLineWithoutLineEndsIsRefusedWhileReadingIt
   EXPECT_LE(reader.lines().bufferCapacity(), kBound + 64);
   EXPECT_LE(reader.bufferBytes(), kBound + 64 + 16 * 1024);
   EXPECT_LT(reader.bytesRead(), std::size_t{64 * 1024});
+}
+
+// A file that grows while it is read (the panel's own download writing the
+// day being recorded, another program appending) is read only as far as it
+// reached when it was opened: the size taken at the opening bounds every
+// read after it, however the growth falls between the reads.
+TEST_F(DayFileReaderTest, AFileThatGrowsBetweenReadsIsReadAsFarAsItReachedAtItsOpening) {
+  // {lines at the opening, after how many lines read the file grows (each
+  // time: 0 before the first read), how many times}: small files are read in
+  // one block, the larger ones in several (16 KiB a block).
+  const struct {
+    int lines;
+    int growEvery;
+    int times;
+  } cases[] = {{3, 0, 1}, {3, 1, 3}, {2000, 0, 1}, {2000, 1, 5}, {2000, 600, 3}, {2000, 1, 2000}};
+  const std::string appended = " 9  9  9  9  9  9  9  9  9 13\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lines) + " lines, growing after every " + std::to_string(c.growEvery) +
+                 " lines read, " + std::to_string(c.times) + " times");
+    std::string start = "0012    13/05/2010\r\n";
+    for (int i = 1; i < c.lines; ++i) start += " " + std::to_string(i) + "  2  3\r\n";
+    const auto path = Write("growing.log", start);
+    DayFileReader reader;
+    ASSERT_EQ(reader.open(path), DayFileReader::Open::Ok);
+    int grown = 0;
+    auto grow = [&] {
+      std::ofstream(path, std::ios::binary | std::ios::app) << appended;
+      ++grown;
+    };
+    if (c.growEvery == 0) grow();
+    int read = 0;
+    std::string_view line;
+    while (reader.lines().next(line)) {
+      ++read;
+      EXPECT_NE(line, " 9  9  9  9  9  9  9  9  9 13") << "line " << read << " was appended after the opening";
+      if (c.growEvery > 0 && read % c.growEvery == 0 && grown < c.times) grow();
+    }
+    EXPECT_EQ(read, c.lines);
+    EXPECT_EQ(reader.bytesRead(), start.size());
+    EXPECT_FALSE(reader.lines().failed());
+    EXPECT_EQ(grown, c.times);
+    EXPECT_EQ(std::filesystem::file_size(path), start.size() + grown * appended.size());  // it did grow
+  }
+}
+
+// Complete: exactly the header and 720 sample lines, the last one ended, no
+// line over the readers' bound. Anything else is fetched again.
+TEST(CompleteDay, ExactlyTheHeaderAndEverySampleLineTheLastOneEnded) {
+  std::string complete = "0012    13/05/2010\r\n";
+  for (int i = 0; i < kDaySamples; ++i) complete += " 55  60  40  30  20  0  0  0  0 13\r\n";
+  const std::string lastLine = " 55  60  40  30  20  0  0  0  0 13\r\n";
+  std::string withLf = complete;
+  for (std::size_t at; (at = withLf.find("\r\n")) != std::string::npos;) withLf.replace(at, 2, "\n");
+  std::string longLine = complete;
+  longLine.insert(longLine.find('\n') + 1, std::string(kDayLineLimit + 1, '7'));
+  longLine.erase(longLine.size() - lastLine.size());
+  const struct {
+    const char* what;
+    std::string text;
+    bool complete;
+  } cases[] = {
+      {"721 lines, CR LF", complete, true},
+      {"721 lines, LF alone", withLf, true},
+      {"720 lines", complete.substr(0, complete.size() - lastLine.size()), false},
+      {"721 lines, the last one without its CR LF", complete.substr(0, complete.size() - 2), false},
+      {"721 lines, the last one without its LF", complete.substr(0, complete.size() - 1), false},
+      {"722 lines", complete + lastLine, false},
+      {"721 lines and an empty line", complete + "\r\n", false},
+      {"721 lines, one over the readers' bound", longLine, false},
+      {"the header alone", "0012    13/05/2010\r\n", false},
+      {"nothing", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsCompleteDayText(c.text), c.complete) << c.what;
+
+  ::tarn::testing::TempDir dir("tarn-completeday");
+  std::ofstream(dir / "day.log", std::ios::binary) << complete;
+  std::ofstream(dir / "short.log", std::ios::binary) << complete.substr(0, complete.size() - 1);
+  ASSERT_EQ(::mkfifo((dir / "fifo.log").c_str(), 0600), 0);
+  EXPECT_TRUE(IsCompleteDayFile(dir / "day.log"));
+  EXPECT_FALSE(IsCompleteDayFile(dir / "short.log"));
+  EXPECT_FALSE(IsCompleteDayFile(dir / "none.log"));
+  EXPECT_FALSE(IsCompleteDayFile(dir / "fifo.log"));  // never opened: it would wait for a writer
 }
 
 TEST(LineReaderBound, ALineOfExactlyTheBoundIsALineAndOneMoreIsNot) {

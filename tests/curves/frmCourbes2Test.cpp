@@ -289,11 +289,11 @@ TEST(frmCourbes2, PrintsTheCurvePageAndTheChartIsBlackAgain) {
 
   // A job the print system refuses: the message with its reason.
   t.printers.failStart = false;
-  t.printers.refusal = QStringLiteral("Destination \"Bureau\" is not accepting jobs.");
+  t.printers.refusal = QStringLiteral("l'imprimante refuse les travaux d'impression");
   t.w->findChild<QAction*>(QStringLiteral("mnuStampa"))->trigger();
   ASSERT_EQ(t.messages.boxes.size(), 2u);
   EXPECT_EQ(t.messages.boxes[1].text,
-            QStringLiteral("Impression impossible\nDestination \"Bureau\" is not accepting jobs."));
+            QStringLiteral("Impression impossible\nl'imprimante refuse les travaux d'impression"));
   EXPECT_EQ(t.messages.boxes[1].icon, MessageIcon::Critical);
   EXPECT_EQ(t.model().plotAreaColour, 0u);
 
@@ -301,10 +301,10 @@ TEST(frmCourbes2, PrintsTheCurvePageAndTheChartIsBlackAgain) {
   // and the box gives the print system's reason on its second line.
   t.printers.refusal.clear();
   t.printers.failStart = true;
-  t.printers.startFailure = QStringLiteral("The printer or class does not exist.");
+  t.printers.startFailure = QStringLiteral("imprimante ou classe introuvable");
   t.w->findChild<QAction*>(QStringLiteral("mnuStampa"))->trigger();
   ASSERT_EQ(t.messages.boxes.size(), 3u);
-  EXPECT_EQ(t.messages.boxes[2].text, QStringLiteral("Impression impossible\nThe printer or class does not exist."));
+  EXPECT_EQ(t.messages.boxes[2].text, QStringLiteral("Impression impossible\nimprimante ou classe introuvable"));
   EXPECT_EQ(t.model().plotAreaColour, 0u);
 }
 

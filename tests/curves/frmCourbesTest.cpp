@@ -144,11 +144,11 @@ TEST(frmCourbes, PrintsOneLandscapePageAndStaysBlack) {
   EXPECT_TRUE(g.messages.boxes.empty());
   // The print system refuses the job: "Impression impossible" and its reason.
   g.w->setPrinterChoice([] { return true; });
-  g.printers.refusal = QStringLiteral("Destination \"Bureau\" is not accepting jobs.");
+  g.printers.refusal = QStringLiteral("l'imprimante refuse les travaux d'impression");
   g.w->findChild<QAction*>(QStringLiteral("mnuStampa"))->trigger();
   ASSERT_EQ(g.messages.boxes.size(), 1u);
   EXPECT_EQ(g.messages.boxes[0].text,
-            QStringLiteral("Impression impossible\nDestination \"Bureau\" is not accepting jobs."));
+            QStringLiteral("Impression impossible\nl'imprimante refuse les travaux d'impression"));
   EXPECT_EQ(g.model().plotAreaColour, 0u);
 }
 

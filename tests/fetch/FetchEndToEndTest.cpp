@@ -407,6 +407,13 @@ const StatusCase kStatuses[] = {
        return std::vector<std::string>{"1234"};
      },
      3, "n'existe pas"},
+    // The board never answers: no handshake, the controller could not be reached.
+    {"NoHandshake",
+     [](Site& s) {
+       s.startBoard({"--silent"});
+       return std::vector<std::string>{"1234"};
+     },
+     3, "Echec Connexion\n"},
     {"ModemFailure",
      [](Site& s) {
        s.addRow(2345, "COM 1", true);

@@ -12,6 +12,11 @@ cmake_minimum_required(VERSION 3.25)
 #   EXT      the files' endings read, separated by "|" (default cpp|h|hpp|cc)
 #   USED     optional: at least one file outside ALLOWED must match it, so that
 #            a moved or renamed tree cannot pass unread
+#   SPAN     optional: a regex over a file's whole code (comments taken out),
+#            for what a line alone cannot show (a statement over several
+#            lines); \n in it is a line end, \t a tab; it holds no ";"
+#   SPAN_UNLESS  optional: a stretch SPAN matched that also matches this is
+#            no refusal
 # The files are listed when the check runs, so a file added since the
 # configuration is read too.
 if(NOT DEFINED SCOPE OR SCOPE STREQUAL "")
@@ -35,6 +40,12 @@ string(ASCII 1 semicolon)
 string(ASCII 2 open)
 string(ASCII 3 close)
 string(ASCII 4 backslash)
+string(ASCII 5 lineEnd)
+set(span "")
+if(DEFINED SPAN AND NOT SPAN STREQUAL "")
+  string(REPLACE "\\n" "${lineEnd}" span "${SPAN}")
+  string(REPLACE "\\t" "\t" span "${span}")
+endif()
 set(bad "")
 set(users 0)
 foreach(f IN LISTS files)
@@ -68,6 +79,33 @@ foreach(f IN LISTS files)
         string(STRIP "${line}" line)
         list(APPEND bad "${rel}:${number}: ${line}")
       endif()
+    endforeach()
+  endif()
+  if(NOT span STREQUAL "")
+    # The whole file as one string: its ";", "[", "]" and "\" set aside (a
+    # CMake list splits or joins there), its line ends marked, its // comments out (the line ends stay, so
+    # the lines keep their numbers).
+    file(READ ${f} text)
+    string(REPLACE "\\" "${backslash}" text "${text}")
+    string(REPLACE ";" "${semicolon}" text "${text}")
+    string(REPLACE "[" "${open}" text "${text}")
+    string(REPLACE "]" "${close}" text "${text}")
+    string(REGEX REPLACE "//[^\n]*" "" text "${text}")
+    string(REPLACE "\n" "${lineEnd}" text "${text}")
+    string(REGEX MATCHALL "${span}" stretches "${text}")
+    foreach(stretch IN LISTS stretches)
+      if(NOT SPAN_UNLESS STREQUAL "" AND stretch MATCHES "${SPAN_UNLESS}")
+        continue()
+      endif()
+      string(FIND "${text}" "${stretch}" at)
+      string(SUBSTRING "${text}" 0 ${at} before)
+      string(REGEX REPLACE "[^${lineEnd}]" "" before "${before}")
+      string(LENGTH "${before}" number)
+      math(EXPR number "${number} + 1")
+      string(REGEX REPLACE "${lineEnd}.*" " ..." first "${stretch}")
+      string(REPLACE "${lineEnd}" " " first "${first}")
+      string(STRIP "${first}" first)
+      list(APPEND bad "${rel}:${number}: ${first}")
     endforeach()
   endif()
   if(DEFINED USED AND NOT USED STREQUAL "")

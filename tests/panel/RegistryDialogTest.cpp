@@ -52,7 +52,7 @@ class ScriptedLink : public ConnectionLink {
     calls.push_back("open " + std::to_string(n));
     if (!openable) {
       number = 8002;
-      text = "no such device: /dev/ttyS" + std::to_string(n);
+      text = "Le port s\u00E9rie /dev/ttyS" + std::to_string(n) + " n'existe pas";  // as SerialPort says it
       return false;
     }
     open_ = true;
@@ -352,7 +352,7 @@ TEST_F(RegistryDialogTest, FailedConnectionsLeaveTheDialogOpenAndThePortClosed) 
       {"not in the table", "2223", true, true,
        {QStringLiteral("Numero de Tarn Control non existant")}, {}},
       {"port cannot be opened", "2222", false, true,
-       {QStringLiteral("Error Number: 8002; Description: no such device: /dev/ttyS1")}, {"open 1"}},
+       {QStringLiteral("Error Number: 8002; Description: Le port s\u00E9rie /dev/ttyS1 n'existe pas")}, {"open 1"}},
       {"no acknowledgement", "2222", true, false, {QStringLiteral("Echec Connexion")},
        {"open 1", "handshake", "close"}},
   };

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <string>
 
+#include "support/BoxLanguage.h"
 #include "support/PrivateScheduler.h"
 #include "platform/PrinterService.h"
 #include "support/Ci.h"
@@ -45,7 +46,8 @@ TEST(CupsPrint, ARealSchedulerRefusesTheJobsOfARejectingQueue) {
 
   const CupsSubmission refused = SubmitToCups(QStringLiteral("Refus"), document, QStringLiteral("Courbes"));
   EXPECT_EQ(refused.jobId, 0);
-  EXPECT_TRUE(refused.reason.contains(QStringLiteral("not accepting jobs"))) << refused.reason.toStdString();
+  EXPECT_TRUE(refused.reason.contains(QStringLiteral("l'imprimante refuse les travaux d'impression")))
+      << refused.reason.toStdString();
 
   const CupsSubmission taken = SubmitToCups(QStringLiteral("Bureau"), document, QStringLiteral("Courbes"));
   EXPECT_GT(taken.jobId, 0) << taken.reason.toStdString() << cups.errorLog();
@@ -67,7 +69,8 @@ TEST(CupsPrint, ARealSchedulerRefusesTheJobsOfARejectingQueue) {
   job->painter().drawRect(job->drawingArea().adjusted(10, 10, -10, -10));
   const PrintResult result = job->finish();
   EXPECT_FALSE(result.ok);
-  EXPECT_TRUE(result.reason.contains(QStringLiteral("not accepting jobs"))) << result.reason.toStdString();
+  EXPECT_TRUE(result.reason.contains(QStringLiteral("l'imprimante refuse les travaux d'impression")))
+      << result.reason.toStdString();
   // The same on the accepting queue goes through.
   ASSERT_TRUE(printers.setCurrentPrinter(QStringLiteral("Bureau")));
   job = printers.begin(QStringLiteral("Courbes")).job;
@@ -116,7 +119,8 @@ TEST(CupsPrint, APrinterDeletedAfterItWasChosenGivesTheSchedulersReason) {
 // answers as the library does for a queue that refuses jobs.
 struct FakeCups {
   static inline bool haveDest = true;
-  static inline std::string name, instance, file, title, error;
+  static inline std::string name, instance, file, title;
+  static inline ipp_status_t error = IPP_STATUS_OK;
   static inline int optionCount = 0, prints = 0, frees = 0, jobId = 0;
   static inline cups_option_t option{const_cast<char*>("media"), const_cast<char*>("A4")};
   static inline cups_dest_t dest{const_cast<char*>("Refus"), nullptr, 0, 1, &option};
@@ -125,7 +129,7 @@ struct FakeCups {
     name = n ? n : "";
     instance = i ? i : "";
     if (!haveDest) {
-      error = "The printer or class does not exist.";
+      error = IPP_STATUS_ERROR_NOT_FOUND;
       return nullptr;
     }
     return &dest;
@@ -137,20 +141,35 @@ struct FakeCups {
     file = f;
     title = t;
     optionCount = count;
-    if (jobId == 0) error = "Destination \"Refus\" is not accepting jobs.";
+    if (jobId == 0) error = IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS;
     return jobId;
   }
-  static const char* LastError() { return error.c_str(); }
+  static ipp_status_t LastError() { return error; }
   static CupsCalls Calls() { return {&GetNamedDest, &FreeDests, &PrintFile, &LastError}; }
 };
 
+// Every status the scheduler may refuse with has its French reason.
+TEST(CupsPrint, EveryRefusalHasAFrenchReason) {
+  for (const ipp_status_t status :
+       {IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS, IPP_STATUS_ERROR_NOT_FOUND, IPP_STATUS_ERROR_GONE, IPP_STATUS_ERROR_FORBIDDEN,
+        IPP_STATUS_ERROR_NOT_AUTHENTICATED, IPP_STATUS_ERROR_NOT_AUTHORIZED, IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED,
+        IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED, IPP_STATUS_ERROR_BUSY, IPP_STATUS_ERROR_NOT_POSSIBLE,
+        IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, IPP_STATUS_ERROR_DEVICE, IPP_STATUS_ERROR_INTERNAL, IPP_STATUS_OK}) {
+    const std::string text = CupsErrorText(status).toStdString();
+    EXPECT_FALSE(text.empty()) << status;
+    EXPECT_TRUE(testing::EnglishWordsInABox(text).empty()) << status << ": " << text;
+  }
+  EXPECT_EQ(CupsErrorText(IPP_STATUS_ERROR_INTERNAL),
+            QStringLiteral("le service d'impression a refus\u00E9 le travail (code IPP 0x0500)"));
+}
+
 TEST(CupsPrint, TheLibrarysErrorIsTheReasonOfARefusal) {
   const CupsCalls calls = FakeCups::Calls();
-  // Refused: no job id, the library's text.
+  // Refused: no job id, the library's reason in French.
   CupsSubmission s = SubmitToCups(QStringLiteral("Refus/brouillon"), QStringLiteral("/srv/tarn/job.pdf"),
                                   QStringLiteral("Courbes"), calls);
   EXPECT_EQ(s.jobId, 0);
-  EXPECT_EQ(s.reason, QStringLiteral("Destination \"Refus\" is not accepting jobs."));
+  EXPECT_EQ(s.reason, QStringLiteral("l'imprimante refuse les travaux d'impression"));
   EXPECT_EQ(FakeCups::instance, "brouillon");
   EXPECT_EQ(FakeCups::name, "Refus");
   EXPECT_EQ(FakeCups::file, "/srv/tarn/job.pdf");
@@ -163,12 +182,12 @@ TEST(CupsPrint, TheLibrarysErrorIsTheReasonOfARefusal) {
   EXPECT_EQ(s.jobId, 17);
   EXPECT_TRUE(s.reason.isEmpty());
   EXPECT_EQ(FakeCups::instance, "");
-  // No such destination: nothing printed, the library's text.
+  // No such destination: nothing printed, the library's reason in French.
   FakeCups::haveDest = false;
   const int prints = FakeCups::prints;
   s = SubmitToCups(QStringLiteral("Absente"), QStringLiteral("/srv/tarn/job.pdf"), QStringLiteral("Courbes"), calls);
   EXPECT_EQ(s.jobId, 0);
-  EXPECT_EQ(s.reason, QStringLiteral("The printer or class does not exist."));
+  EXPECT_EQ(s.reason, QStringLiteral("imprimante ou classe introuvable"));
   EXPECT_EQ(FakeCups::prints, prints);
   EXPECT_EQ(FakeCups::frees, 2);
 }

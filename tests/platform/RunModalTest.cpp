@@ -196,5 +196,46 @@ TEST(RunModal, ABusyWindowStopsItsWorkAndClosesWhenItHasEnded) {
   }
 }
 
+// A window whose close handler stops the work it started, as every window
+// of the panel does: the handler must run however the window went.
+class WorkingWindow : public QDialog {
+ public:
+  int closes = 0;
+  bool working = true;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    ++closes;
+    working = false;
+    QDialog::closeEvent(e);
+  }
+};
+
+// Qt hides a widget with its platform window when it takes the platform
+// window away, and the hide ends the wait at once: the close that the loss
+// queued never comes to run in the wait's loop. The window still gets its
+// close handler, once, and its work stops.
+TEST(RunModal, AWindowHiddenWithItsPlatformWindowBeforeItsCloseRanStillGetsItsCloseHandler) {
+  for (const NativeWindowLoss& loss : kNativeWindowLosses) {
+    for (const bool hiddenFirst : {false, true}) {
+      const std::string what = std::string(loss.what) + (hiddenFirst ? ", hidden before the loss" : ", hidden with it");
+      WorkingWindow window;
+      WhenModal<QDialog>([&](QDialog* d) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(d)) << what;
+        // Both in the same turn of the loop, as Qt's own teardown does them.
+        if (hiddenFirst) d->hide();
+        loss.destroy(*d);
+        if (!hiddenFirst) d->hide();
+      });
+      EXPECT_EQ(RunModal(window), QDialog::Rejected) << what;
+      EXPECT_EQ(window.closes, 1) << what;
+      EXPECT_FALSE(window.working) << what;
+      EXPECT_FALSE(window.isVisible()) << what;
+      EXPECT_TRUE(EventLoopAnswers()) << what;
+      EXPECT_EQ(window.closes, 1) << what << ": closed twice";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tarn

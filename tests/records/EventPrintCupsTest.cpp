@@ -56,8 +56,8 @@ TEST(EventPrintout, RefusedOrGoneQueuesSayWhyAgainstARealScheduler) {
   };
   const Case cases[] = {
       {"Bureau", false, nullptr},
-      {"Refus", false, "not accepting jobs"},
-      {"Ancienne", true, ""},  // the scheduler's words, whatever they are
+      {"Refus", false, "l'imprimante refuse les travaux d'impression"},
+      {"Ancienne", true, ""},  // the scheduler's reason, whatever it is
   };
   for (const Case& c : cases) {
     const QString queue = QString::fromLatin1(c.queue);

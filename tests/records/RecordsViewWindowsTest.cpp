@@ -212,8 +212,8 @@ TEST_F(EventViewer, AFailedPrintoutSaysWhy) {
     QString reason;
     QString box;
   };
-  const QString refused = QStringLiteral("Destination \"Bureau\" is not accepting jobs.");
-  const QString gone = QStringLiteral("The printer or class does not exist.");
+  const QString refused = QStringLiteral("l'imprimante refuse les travaux d'impression");
+  const QString gone = QStringLiteral("imprimante ou classe introuvable");
   const Case cases[] = {
       {"none installed", {}, false, {}, QStringLiteral("Aucune imprimante install\u00E9e")},
       {"refused by the scheduler", {QStringLiteral("Bureau")}, false, refused,

@@ -152,7 +152,7 @@ TEST_F(SynopticWithSimulator, ABoardThatHangsUpLeavesItsValuesGreyed) {
   ASSERT_FALSE(board->hungUp());
   EXPECT_TRUE(refreshUntil([&] { return !label("lblS1")->isEnabled(); }, 20));
   EXPECT_TRUE(board->hungUp());
-  EXPECT_EQ(messages.texts(), QStringList{QString::fromLatin1(sim::SessionBoard::kHangupText)});  // the lost line, once
+  EXPECT_EQ(messages.texts(), QStringList{QString::fromUtf8(sim::SessionBoard::kHangupText)});  // the lost line, once
   EXPECT_FALSE(label("lblDebit")->isEnabled());
   EXPECT_EQ(shown(), expected());  // the last values stay, greyed
 }

@@ -1,9 +1,10 @@
 // Every text a box or the details show is French, whatever the user's locale:
 // each source of those texts is run over its failures under the C locale and
-// under fr_FR, and no English word may stand in what it gives. The system's
-// own texts that are English by design (the frame of the database boxes, the
-// JPEG library's failures, the PDF writer's "close the file" question) are
-// the only English allowed.
+// under fr_FR, and no English word may stand in what it gives. The texts the
+// original showed in English (the frame of the error boxes, the JPEG
+// library's failures, the PDF writer's question, confirmation and parameter
+// warnings) are the only English allowed: the table of tests/support/
+// BoxLanguage.h, which every test sink of boxes checks too.
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@
 #include "platform/ControllerDatabase.h"
 #include "platform/DatabaseErrorText.h"
 #include "records/DownloadTarget.h"
+#include "support/BoxLanguage.h"
 #include "support/LocaleGuard.h"
 #include "support/RecordingNotifier.h"
 #include "support/TempDir.h"
@@ -48,53 +50,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Words that never stand in a French sentence.
-const std::set<std::string> kEnglishWords = {
-    "the",      "cannot",  "can",      "not",    "no",        "such",    "file",     "denied",  "error",
-    "failed",   "found",   "is",       "are",    "database",  "readonly", "attempt", "of",      "to",
-    "unable",   "open",    "write",    "read",   "directory", "operation", "permitted", "disk", "space",
-    "left",     "exists",  "too",      "many",   "links",     "name",    "input",   "output",
-    "device",   "busy",    "and",      "or",     "with",      "has",     "was",      "an",      "unknown",
-    "memory",   "out",     "library",  "folder", "font",      "colour",  "color",    "declared", "there",
-    "invalid",  "generated", "given",  "empty",  "access",  "path",     "defined", 
-    "object",   "mismatch", "by",      "zero",    "subscript", "range",  "past",
-    "end",      "corrupt", "malformed", "locked", "full",     "constraint", "interrupted", "aborted",
-    "already",  "row",     "controller", "incomplete", "metric", "metrics", "character", "outside",
-    "hexadecimal", "create", "created", "system", "filesystem", "resource", "temporarily", "unavailable",
-    "unsupported", "reason", "nothing", "kept", "lines", "counted", "written",
-};
-
-// The system's own texts, English as the original program shows them.
-const std::vector<std::string> kSystemsOwnTexts = {
-    "Error Number:", "; Description: ", "Failed to initialise the IJL library: ", "Failed to save to JPG ",
-    "Close the file pdf!!",
-};
-
-// The English words in `text` once the system's own texts and `path` (a test
-// folder, whose name the system chose) are taken out.
-std::vector<std::string> EnglishWordsIn(std::string text, const std::string& path) {
-  for (const std::string& own : kSystemsOwnTexts) {
-    for (std::size_t at; (at = text.find(own)) != std::string::npos;) text.erase(at, own.size());
-  }
-  for (std::size_t at; !path.empty() && (at = text.find(path)) != std::string::npos;) text.erase(at, path.size());
-  std::vector<std::string> found;
-  std::string word;
-  auto flush = [&] {
-    if (kEnglishWords.count(word) != 0) found.push_back(word);
-    word.clear();
-  };
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    // An accented letter (a UTF-8 byte) belongs to its word: "opération" is no "ration".
-    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u >= 0x80) {
-      word += static_cast<char>(u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u);
-    } else {
-      flush();
-    }
-  }
-  flush();
-  return found;
-}
+using testing::EnglishWordsIn;
+using testing::EnglishWordsInABox;
 
 TEST(BoxTexts, TheDetectorFindsEnglishAndLetsTheSystemsOwnTextsBe) {
   struct Case {
@@ -112,6 +69,13 @@ TEST(BoxTexts, TheDetectorFindsEnglishAndLetsTheSystemsOwnTextsBe) {
   };
   for (const Case& c : cases) EXPECT_EQ(EnglishWordsIn(c.text, ""), c.english) << c.text;
   EXPECT_TRUE(EnglishWordsIn("/tmp/the-file: aucun fichier", "/tmp/the-file").empty());
+  // The sinks' form: a word with a "/" is a path, whatever folder it names;
+  // the original's parameter warnings stay, an English word beside them does not.
+  EXPECT_TRUE(EnglishWordsInABox("Impossible de lire /tmp/tarn-x/no-such/file.log (permission refus\u00E9e)").empty());
+  EXPECT_EQ(EnglishWordsInABox("/tmp/a: file not found"), (std::vector<std::string>{"file", "not", "found"}));
+  EXPECT_TRUE(EnglishWordsInABox("Line style set incorrectly : 7.\r\nLine style set to solid.").empty());
+  EXPECT_EQ(EnglishWordsInABox("Line style set incorrectly : 7, the file is locked"),
+            (std::vector<std::string>{"the", "file", "is", "locked"}));
 }
 
 struct Shown {

@@ -37,8 +37,10 @@ class SessionBoard : public LinkPort {
   std::int64_t nowMs() const { return now_; }  // virtual time since the start
   bool hungUp() const { return hungUp_; }
 
-  // The text of the lost line, as the serial port reports a hang-up.
-  static constexpr const char* kHangupText = "simulated board: the line was hung up";
+  // The text of the lost line, as the serial port reports a hang-up (in the
+  // panel's language: it reaches the panel's box).
+  static constexpr const char* kHangupText =
+      "Le port s\u00E9rie (carte simul\u00E9e) ne r\u00E9pond plus : appareil d\u00E9branch\u00E9 ou hors service";
 
  private:
   void afterTick();

@@ -2,10 +2,14 @@
 
 #include <QStringList>
 
+#include "support/BoxLanguage.h"
+
 namespace tarn {
 
 MessageAnswer FakeMessages::show(MessageIcon icon, MessageButtons buttons, const QString& text,
                                  const QString& title) {
+  testing::ExpectFrenchBox(text.toStdString(), "a message box (FakeMessages)");
+  testing::ExpectFrenchBox(title.toStdString(), "a message box's title (FakeMessages)");
   boxes.push_back({icon, buttons, text, title});
   if (!answers.empty()) {
     const MessageAnswer a = answers.front();

@@ -1,5 +1,8 @@
 #pragma once
-// Messages for tests: records every box and answers from a queue.
+// Messages for tests: records every box and answers from a queue. Every box
+// of a test goes through a sink of this kind, which checks its language
+// (tests/support/BoxLanguage.h): under CI a text or title with an English
+// word fails the test that showed it.
 
 #include <deque>
 #include <vector>
