@@ -16,9 +16,9 @@
 #include <map>
 #include <string>
 
+#include "MonthBenchSupport.h"
 #include "common/Fields.h"
 #include "common/HistoryFile.h"
-#include "common/NumberText.h"
 #include "monthly/MonthStats.h"
 #include "monthly/StatsReport.h"
 
@@ -33,30 +33,13 @@ struct Quiet : tarn::PdfNotifier {
   bool askRetry(const tarn::PdfMessage&) override { return false; }
 };
 
-// The run's own folder under the temporary folder.
-const std::filesystem::path& RunFolder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarn-monthly-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
-}
+const std::filesystem::path& RunFolder() { return tarn::bench::RunFolder("tarn-monthly-bench"); }
 
 const std::filesystem::path& Folder() {
   static const std::filesystem::path folder = [] {
     const auto f = RunFolder() / "logs";
     std::filesystem::create_directories(f);
-    for (int d = 1; d <= tarn::UltimoGiorno(kYear, kMonth); ++d) {
-      std::ofstream out(tarn::HistoryFileName(f, kAddress, kYear, kMonth, d), std::ios::binary);
-      out << tarn::PadZeros(kAddress, 4) << "    " << tarn::PadZeros(d, 2) << "/03/2011\r\n";
-      for (int k = 0; k < tarn::kDaySamples; ++k) {
-        const int t = 40 + (k * 7 + d) % 30;
-        out << tarn::vbStr(t) << ' ' << tarn::vbStr(t + 5) << ' ' << tarn::vbStr(t - 50) << ' ' << tarn::vbStr(t / 2)
-            << ' ' << tarn::vbStr(999) << ' ' << tarn::vbStr(12) << ' ' << tarn::vbStr(3456) << ' ' << tarn::vbStr(0)
-            << ' ' << tarn::vbStr(0) << ' ' << tarn::vbStr(d) << "\r\n";
-      }
-    }
+    tarn::bench::WriteMonthFiles(f, kAddress, kYear, kMonth);
     return f;
   }();
   return folder;
@@ -78,16 +61,7 @@ BENCHMARK(BM_ReadLinesOnly)->Unit(benchmark::kMillisecond);
 
 void BM_ReadLinesLineReader(benchmark::State& state) {
   const auto& folder = Folder();
-  std::string line;
-  for (auto _ : state) {
-    std::size_t bytes = 0;
-    for (int d = 1; d <= 31; ++d) {
-      std::ifstream in(tarn::HistoryFileName(folder, kAddress, kYear, kMonth, d), std::ios::binary);
-      tarn::LineReader reader(in);
-      while (reader.next(line)) bytes += line.size();
-    }
-    benchmark::DoNotOptimize(bytes);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(tarn::bench::ReadMonthLines(folder, kAddress, kYear, kMonth));
 }
 BENCHMARK(BM_ReadLinesLineReader)->Unit(benchmark::kMillisecond);
 
@@ -142,45 +116,22 @@ void BM_WriteReportOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteReportOnly)->Unit(benchmark::kMillisecond);
 
-// Prints the ratio of the two once both have run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      // Wall time: the report's durable write waits for the disk, not the processor.
-      seconds_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-    }
+// The ratios, once the benchmarks they need have run.
+void Summary(const tarn::bench::WallSeconds& seconds) {
+  const auto getline = seconds.find("BM_ReadLinesOnly");
+  const auto read = seconds.find("BM_ReadLinesLineReader");
+  const auto load = seconds.find("BM_LoadMonthOnly");
+  const auto report = seconds.find("BM_LoadMonthAndWriteReport");
+  if (read == seconds.end() || report == seconds.end()) return;
+  std::printf("\nload + report: %.1f ms wall (target: under 50)\n", report->second * 1e3);
+  std::printf("load + report / reading the lines (LineReader): %.2f (target: at most 10)\n",
+              report->second / read->second);
+  if (load != seconds.end()) std::printf("load alone / reading the lines (LineReader): %.2f\n", load->second / read->second);
+  if (getline != seconds.end()) {
+    std::printf("load + report / bare std::getline: %.2f\n", report->second / getline->second);
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const auto getline = seconds_.find("BM_ReadLinesOnly");
-    const auto read = seconds_.find("BM_ReadLinesLineReader");
-    const auto load = seconds_.find("BM_LoadMonthOnly");
-    const auto report = seconds_.find("BM_LoadMonthAndWriteReport");
-    if (read == seconds_.end() || report == seconds_.end()) return;
-    std::printf("\nload + report: %.1f ms wall (target: under 50)\n", report->second * 1e3);
-    std::printf("load + report / reading the lines (LineReader): %.2f (target: at most 10)\n",
-                report->second / read->second);
-    if (load != seconds_.end()) std::printf("load alone / reading the lines (LineReader): %.2f\n", load->second / read->second);
-    if (getline != seconds_.end()) {
-      std::printf("load + report / bare std::getline: %.2f\n", report->second / getline->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::error_code ec;
-  std::filesystem::remove_all(RunFolder(), ec);
-  return 0;
-}
+int main(int argc, char** argv) { return tarn::bench::RunBenchmarks(argc, argv, RunFolder(), Summary); }

@@ -21,9 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "common/Fields.h"
+#include "MonthBenchSupport.h"
 #include "common/HistoryFile.h"
-#include "common/NumberText.h"
 #include "platform/ControllerDatabase.h"
 #include "report/ReportRun.h"
 
@@ -36,14 +35,7 @@ constexpr int kFirstNumber = 1000;
 constexpr int kYear = 2011;
 constexpr int kMonth = 3;  // 31 days
 
-const std::filesystem::path& RunFolder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarn-report-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return folder;
-}
+const std::filesystem::path& RunFolder() { return tarn::bench::RunFolder("tarn-report-bench"); }
 
 std::filesystem::path Logs() { return RunFolder() / "logs"; }
 std::filesystem::path Reports() { return RunFolder() / "reports"; }
@@ -64,16 +56,7 @@ void Prepare() {
       row.TELEFONO = "0";
       row.VERSIONE = 2;
       if (!db.add(row)) std::abort();
-      for (int d = 1; d <= tarn::UltimoGiorno(kYear, kMonth); ++d) {
-        std::ofstream out(tarn::HistoryFileName(Logs(), number, kYear, kMonth, d), std::ios::binary);
-        out << tarn::PadZeros(number, 4) << "    " << tarn::PadZeros(d, 2) << "/03/2011\r\n";
-        for (int k = 0; k < tarn::kDaySamples; ++k) {
-          const int t = 40 + (k * 7 + d + c) % 30;
-          out << tarn::vbStr(t) << ' ' << tarn::vbStr(t + 5) << ' ' << tarn::vbStr(t - 50) << ' '
-              << tarn::vbStr(t / 2) << ' ' << tarn::vbStr(999) << ' ' << tarn::vbStr(12) << ' ' << tarn::vbStr(3456)
-              << ' ' << tarn::vbStr(0) << ' ' << tarn::vbStr(0) << ' ' << tarn::vbStr(d) << "\r\n";
-        }
-      }
+      tarn::bench::WriteMonthFiles(Logs(), number, kYear, kMonth, c);
     }
     // The program's folder: the database beside the font metrics.
     std::filesystem::create_directory_symlink(std::filesystem::path(TARN_BIN_DIR) / "Fonts", RunFolder() / "Fonts");
@@ -86,16 +69,9 @@ void Prepare() {
 
 void BM_ReadLinesLineReader(benchmark::State& state) {
   Prepare();
-  std::string line;
   for (auto _ : state) {
     std::size_t bytes = 0;
-    for (int c = 0; c < kControllers; ++c) {
-      for (int d = 1; d <= 31; ++d) {
-        std::ifstream in(tarn::HistoryFileName(Logs(), kFirstNumber + c, kYear, kMonth, d), std::ios::binary);
-        tarn::LineReader reader(in);
-        while (reader.next(line)) bytes += line.size();
-      }
-    }
+    for (int c = 0; c < kControllers; ++c) bytes += tarn::bench::ReadMonthLines(Logs(), kFirstNumber + c, kYear, kMonth);
     benchmark::DoNotOptimize(bytes);
   }
 }
@@ -155,44 +131,20 @@ void BM_ProgramAll(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgramAll)->Unit(benchmark::kMillisecond);
 
-// Prints the ratio and the time a controller once they have run.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      // Wall time: the durable writes wait for the disk, not the processor.
-      seconds_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
-    }
+// The ratio and the time a controller, once the benchmarks they need have run.
+void Summary(const tarn::bench::WallSeconds& seconds) {
+  const auto read = seconds.find("BM_ReadLinesLineReader");
+  const auto run = seconds.find("BM_ReportRun");
+  const auto program = seconds.find("BM_ProgramAll");
+  if (read == seconds.end() || run == seconds.end()) return;
+  std::printf("\nreport run: %.1f ms a controller (target: under 50)\n", run->second * 1e3 / kControllers);
+  std::printf("report run / reading the lines (LineReader): %.2f (target: at most 10)\n", run->second / read->second);
+  if (program != seconds.end()) {
+    std::printf("tarn-report --all: %.1f ms a controller, %.2f the reading of the lines\n",
+                program->second * 1e3 / kControllers, program->second / read->second);
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const auto read = seconds_.find("BM_ReadLinesLineReader");
-    const auto run = seconds_.find("BM_ReportRun");
-    const auto program = seconds_.find("BM_ProgramAll");
-    if (read == seconds_.end() || run == seconds_.end()) return;
-    std::printf("\nreport run: %.1f ms a controller (target: under 50)\n", run->second * 1e3 / kControllers);
-    std::printf("report run / reading the lines (LineReader): %.2f (target: at most 10)\n",
-                run->second / read->second);
-    if (program != seconds_.end()) {
-      std::printf("tarn-report --all: %.1f ms a controller, %.2f the reading of the lines\n",
-                  program->second * 1e3 / kControllers, program->second / read->second);
-    }
-  }
-
- private:
-  std::map<std::string, double> seconds_;
-};
+}
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::error_code ec;
-  std::filesystem::remove_all(RunFolder(), ec);
-  return 0;
-}
+int main(int argc, char** argv) { return tarn::bench::RunBenchmarks(argc, argv, RunFolder(), Summary); }
