@@ -6,6 +6,7 @@
 // warnings) are the only English allowed: the table of tests/support/
 // BoxLanguage.h, which every test sink of boxes checks too.
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -281,6 +282,27 @@ void DatabaseTexts(std::vector<Shown>& out, const fs::path& dir) {
   out.push_back({"ControllerDatabase (not open)", closed.error().text()});
   for (int code : {SQLITE_READONLY, SQLITE_NOTADB, SQLITE_CORRUPT, SQLITE_FULL, SQLITE_CANTOPEN, SQLITE_BUSY})
     out.push_back({"ErrorNumberText", ErrorNumberText(code, DatabaseErrorText(code))});
+}
+
+// A test sink of boxes fails the test that showed it an English text, under
+// CI spelled either way, whatever source made the text; outside CI it only
+// notes it. The original's own English texts pass everywhere.
+TEST(BoxTexts, ASinkShownAnEnglishTextFailsItsTestUnderCi) {
+  const char* saved = std::getenv("CI");
+  const std::string before = saved != nullptr ? saved : "";
+  const PdfMessage english{"Cannot write the file", "Erreur"};
+  const PdfMessage original{"Close the file pdf!!", "Error"};
+  for (const char* ci : {"true", "1"}) {
+    ASSERT_EQ(::setenv("CI", ci, 1), 0);
+    testing::RecordingNotifier n;
+    EXPECT_NONFATAL_FAILURE(n.showMessage(english), "English words");
+    n.showMessage(original);  // no failure
+  }
+  ASSERT_EQ(::unsetenv("CI"), 0);
+  testing::RecordingNotifier quiet;
+  quiet.showMessage(english);  // a note on the standard error, no failure
+  EXPECT_EQ(quiet.messages.size(), 1u);
+  if (saved != nullptr) ::setenv("CI", before.c_str(), 1);
 }
 
 TEST(BoxTexts, EveryTextOfABoxOrOfTheDetailsIsFrenchUnderEveryLocale) {
