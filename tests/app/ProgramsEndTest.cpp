@@ -1,5 +1,5 @@
 // The programs as the system ends them and as they meet the port's lock:
-// tarn-fetch and the panel, each blocked where the field blocks them (a FIFO
+// tarn-fetch, the panel and tarn-report, each blocked where the field blocks them (a FIFO
 // in the lock's place, a controller database of thousands of nested views),
 // end after SIGTERM with their status, leaving no lock and no temporary; and
 // the lock forms other programs write hold for tarn-fetch as for the panel's
@@ -282,6 +282,24 @@ TEST_P(ProgramEnd, ADatabaseOfNestedViewsDoesNotKeepItFromEnding) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, ProgramEnd, ::testing::ValuesIn(kPrograms),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// tarn-report on the same database: SIGTERM ends it too, with its status for
+// a run a signal ended (1), or the refusal of the database that came first
+// (4); no temporary of the report is left.
+TEST(ReportEnd, ADatabaseOfNestedViewsDoesNotKeepItFromEnding) {
+  Site site;
+  site.nestViews(3000);
+  const fs::path program = TARN_BIN_DIR "/tarn-report";
+  const pid_t pid = site.spawn(program.string(), {"--month", "2011-03", "1234"});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitCaught(pid, program));
+  ASSERT_TRUE(WaitOpen(pid, site.dir / "TarnControl.db"));
+  ::kill(pid, SIGTERM);
+  const int status = WaitEnd(pid);
+  ASSERT_NE(status, -1) << "tarn-report did not end after SIGTERM";
+  EXPECT_TRUE(status == 1 || status == 4) << status << site.errors();
+  EXPECT_TRUE(site.temporaries().empty());
+}
 
 // The lock forms of other programs, through tarn-fetch: a live process's lock
 // is held in every form, only an ended one's is taken over, and what is no
