@@ -49,7 +49,10 @@ wm=$!
 read -t "$bound" -r up <&6 || true
 [ "${up:-}" = up ] || fail "Openbox did not start"
 
-QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" "$program" --gtest_filter='SmallScreen.*'
+# In the sanitizer build the leak checker is told of the session bus
+# library's own buffer (lsan-x11.supp); the program's own leaks still count.
+LSAN_OPTIONS="suppressions=$(dirname "${BASH_SOURCE[0]}")/lsan-x11.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
+  QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work" "$program" --gtest_filter='SmallScreen.*'
 status=$?
 [ "$status" -eq 0 ] || fail "the small-screen suite ended with $status on $DISPLAY"
 exit 0
