@@ -1,22 +1,11 @@
 #include "fetch/FetchCommandLine.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "common/ControllerArguments.h"
 
 namespace tarn {
 namespace {
-
-// Controller numbers the registry accepts.
-constexpr std::int32_t kLowestNumber = 1000;
-constexpr std::int32_t kHighestNumber = 32767;
-
-std::optional<long> WholeNumber(std::string_view text, long low, long high) {
-  long v = 0;
-  const char* end = text.data() + text.size();
-  const auto [at, ec] = std::from_chars(text.data(), end, v);
-  if (ec != std::errc() || at != end || text.empty() || v < low || v > high) return std::nullopt;
-  return v;
-}
 
 FetchCommandLine Refuse(const std::string& why) {
   FetchCommandLine line;
@@ -50,68 +39,43 @@ std::string FetchUsage() {
 
 FetchCommandLine ParseFetchCommandLine(const std::vector<std::string>& arguments, std::string_view version) {
   FetchCommandLine line;
-  bool optionsEnd = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& arg = arguments[i];
-    if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
-      if (arg == "all") {  // the instance of tarn-fetch@all.service
-        line.all = true;
-        continue;
-      }
-      const auto n = WholeNumber(arg, kLowestNumber, kHighestNumber);
-      if (!n) return Refuse("'" + arg + "' is not a controller number (1000 to 32767).");
-      const auto number = static_cast<std::int32_t>(*n);
-      if (std::find(line.numbers.begin(), line.numbers.end(), number) == line.numbers.end())
-        line.numbers.push_back(number);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnd = true;
-      continue;
-    }
-    // "--name=value" or "--name value".
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-    }
-    auto takeValue = [&]() -> std::optional<std::string> {
-      if (value) return value;
-      if (i + 1 >= arguments.size()) return std::nullopt;
-      return arguments[++i];
-    };
-    auto noValue = [&]() { return !value.has_value(); };
-    if ((name == "--help" || name == "-h") && noValue()) {
+  ControllerArguments walk(arguments);
+  while (walk.nextOption()) {
+    const std::string& name = walk.name();
+    const std::string& arg = walk.option();
+    if ((name == "--help" || name == "-h") && !walk.hasInlineValue()) {
       line.action = FetchCommandLine::Action::Help;
       line.text = FetchUsage();
       return line;
     }
-    if ((name == "--version" || name == "-V") && noValue()) {
+    if ((name == "--version" || name == "-V") && !walk.hasInlineValue()) {
       line.action = FetchCommandLine::Action::Version;
       line.text = "tarn-fetch " + std::string(version) + "\n";
       return line;
     }
-    if (name == "--all" && noValue()) {
+    if (name == "--all" && !walk.hasInlineValue()) {
       line.all = true;
-    } else if (name == "--events" && noValue()) {
+    } else if (name == "--events" && !walk.hasInlineValue()) {
       line.events = true;
-    } else if ((name == "--quiet" || name == "-q") && noValue()) {
+    } else if ((name == "--quiet" || name == "-q") && !walk.hasInlineValue()) {
       line.quiet = true;
     } else if (name == "--last") {
-      const auto v = takeValue();
+      const auto v = walk.takeValue();
       if (!v) return Refuse("option '--last' needs a number of days.");
-      const auto n = WholeNumber(*v, 1, kMaxLastDays);
+      const auto n = WholeNumberIn(*v, 1, kMaxLastDays);
       if (!n) return Refuse("--last: '" + *v + "' is not a number of days from 1 to 40.");
       line.lastDays = static_cast<int>(*n);
     } else if (name == "--folder") {
-      const auto v = takeValue();
+      const auto v = walk.takeValue();
       if (!v || v->empty()) return Refuse("option '--folder' needs a folder.");
       line.folder = *v;
     } else {
       return Refuse("unknown option '" + arg + "'.");
     }
   }
+  if (!walk.refusal().empty()) return Refuse(walk.refusal());
+  line.all = line.all || walk.all();
+  line.numbers = walk.numbers();
   if (line.all && !line.numbers.empty()) return Refuse("--all and controller numbers exclude each other.");
   if (!line.all && line.numbers.empty()) return Refuse("no controller number given (or --all).");
   return line;

@@ -1,22 +1,11 @@
 #include "report/ReportCommandLine.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "common/ControllerArguments.h"
 
 namespace tarn {
 namespace {
-
-// Controller numbers the registry accepts.
-constexpr std::int32_t kLowestNumber = 1000;
-constexpr std::int32_t kHighestNumber = 32767;
-
-std::optional<long> WholeNumber(std::string_view text, long low, long high) {
-  long v = 0;
-  const char* end = text.data() + text.size();
-  const auto [at, ec] = std::from_chars(text.data(), end, v);
-  if (ec != std::errc() || at != end || text.empty() || v < low || v > high) return std::nullopt;
-  return v;
-}
 
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -44,8 +33,8 @@ std::optional<ReportMonth> ParseReportMonth(std::string_view text, ReportMonth t
   const std::string_view year = text.substr(0, dash);
   const std::string_view month = text.substr(dash + 1);
   if (year.size() != 4 || month.size() != 2 || !AllDigits(year) || !AllDigits(month)) return std::nullopt;
-  const auto y = WholeNumber(year, 1, 9999);
-  const auto m = WholeNumber(month, 1, 12);
+  const auto y = WholeNumberIn(year, 1, 9999);
+  const auto m = WholeNumberIn(month, 1, 12);
   if (!y || !m) return std::nullopt;
   return ReportMonth{static_cast<int>(*y), static_cast<int>(*m)};
 }
@@ -77,62 +66,34 @@ ReportCommandLine ParseReportCommandLine(const std::vector<std::string>& argumen
                                          std::string_view version) {
   ReportCommandLine line;
   line.month = MonthBefore(today);
-  bool optionsEnd = false;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& arg = arguments[i];
-    if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
-      if (arg == "all") {  // the instance of tarn-report@all.service
-        line.all = true;
-        continue;
-      }
-      const auto n = WholeNumber(arg, kLowestNumber, kHighestNumber);
-      if (!n) return Refuse("'" + arg + "' is not a controller number (1000 to 32767).");
-      const auto number = static_cast<std::int32_t>(*n);
-      if (std::find(line.numbers.begin(), line.numbers.end(), number) == line.numbers.end())
-        line.numbers.push_back(number);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnd = true;
-      continue;
-    }
-    // "--name=value" or "--name value".
-    std::string name = arg;
-    std::optional<std::string> value;
-    if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-    }
-    auto takeValue = [&]() -> std::optional<std::string> {
-      if (value) return value;
-      if (i + 1 >= arguments.size()) return std::nullopt;
-      return arguments[++i];
-    };
-    auto noValue = [&]() { return !value.has_value(); };
-    if ((name == "--help" || name == "-h") && noValue()) {
+  ControllerArguments walk(arguments);
+  while (walk.nextOption()) {
+    const std::string& name = walk.name();
+    const std::string& arg = walk.option();
+    if ((name == "--help" || name == "-h") && !walk.hasInlineValue()) {
       line.action = ReportCommandLine::Action::Help;
       line.text = ReportUsage();
       return line;
     }
-    if ((name == "--version" || name == "-V") && noValue()) {
+    if ((name == "--version" || name == "-V") && !walk.hasInlineValue()) {
       line.action = ReportCommandLine::Action::Version;
       line.text = "tarn-report " + std::string(version) + "\n";
       return line;
     }
-    if (name == "--all" && noValue()) {
+    if (name == "--all" && !walk.hasInlineValue()) {
       line.all = true;
-    } else if ((name == "--quiet" || name == "-q") && noValue()) {
+    } else if ((name == "--quiet" || name == "-q") && !walk.hasInlineValue()) {
       line.quiet = true;
-    } else if (name == "--alarms-exit" && noValue()) {
+    } else if (name == "--alarms-exit" && !walk.hasInlineValue()) {
       line.alarmsExit = true;
     } else if (name == "--month") {
-      const auto v = takeValue();
+      const auto v = walk.takeValue();
       if (!v) return Refuse("option '--month' needs a month (YYYY-MM or current).");
       const auto month = ParseReportMonth(*v, today);
       if (!month) return Refuse("--month: '" + *v + "' is not a month (YYYY-MM or current).");
       line.month = *month;
     } else if (name == "--folder" || name == "--output" || name == "--output-folder") {
-      const auto v = takeValue();
+      const auto v = walk.takeValue();
       if (!v || v->empty())
         return Refuse("option '" + name + "' needs " + (name == "--output" ? "a file." : "a folder."));
       (name == "--folder" ? line.folder : name == "--output" ? line.output : line.outputFolder) = *v;
@@ -140,6 +101,9 @@ ReportCommandLine ParseReportCommandLine(const std::vector<std::string>& argumen
       return Refuse("unknown option '" + arg + "'.");
     }
   }
+  if (!walk.refusal().empty()) return Refuse(walk.refusal());
+  line.all = line.all || walk.all();
+  line.numbers = walk.numbers();
   if (line.all && !line.numbers.empty()) return Refuse("--all and controller numbers exclude each other.");
   if (!line.all && line.numbers.empty()) return Refuse("no controller number given (or --all).");
   if (line.output && line.outputFolder) return Refuse("--output and --output-folder exclude each other.");
