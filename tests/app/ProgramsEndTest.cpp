@@ -30,6 +30,7 @@
 #include "platform/ControllerDatabase.h"
 #include "platform/PortLock.h"
 #include "platform/SettingsStore.h"
+#include "support/Command.h"
 #include "support/Ci.h"
 #include "support/TempDir.h"
 
@@ -122,32 +123,13 @@ struct Site {
 
   // Starts a program of ours on this site, offscreen for the panel.
   pid_t spawn(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string v = *e;
-      if (v.rfind("TARN_", 0) != 0 && v.rfind("QT_QPA_PLATFORM=", 0) != 0) env.push_back(v);
-    }
-    env.push_back("TARN_PROGRAM_DIR=" + dir.path().string());
-    env.push_back("TARN_SETTINGS=" + (dir / "settings.ini").string());
-    env.push_back("TARN_LOCK_DIR=" + locks.string());
-    env.push_back("TARN_IDLE_TICKS_AT_ONCE=1");
-    env.push_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<std::string> all{program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv, envp;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string out = (dir / "out").string(), err = (dir / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return testing::Spawn({program,
+                           args,
+                           {"TARN_", "QT_QPA_PLATFORM="},
+                           {"TARN_PROGRAM_DIR=" + dir.path().string(), "TARN_SETTINGS=" + (dir / "settings.ini").string(),
+                            "TARN_LOCK_DIR=" + locks.string(), "TARN_IDLE_TICKS_AT_ONCE=1", "QT_QPA_PLATFORM=offscreen"},
+                           dir / "out",
+                           dir / "err"});
   }
   std::string errors() const { return Slurp(dir / "err"); }
 

@@ -39,6 +39,7 @@
 #include "platform/SerialPort.h"
 #include "platform/SettingsStore.h"
 #include "records/HistoryDownload.h"
+#include "support/Command.h"
 #include "support/SerialLocks.h"
 #include "support/TempDir.h"
 
@@ -164,35 +165,17 @@ class Site {
   // `terminal`, when given, is the descriptor its stdout goes to instead of a file.
   Ran fetch(const std::vector<std::string>& args, const std::function<void(pid_t)>& during = {},
             int terminal = -1) {
-    std::vector<std::string> env;
-    auto dropped = [](const std::string& v) {
-      for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "TARN_"})
-        if (v.rfind(drop, 0) == 0) return true;
-      return false;
-    };
-    for (char** e = environ; *e != nullptr; ++e)
-      if (!dropped(*e)) env.emplace_back(*e);
-    env.push_back("TARN_PROGRAM_DIR=" + dir.path().string());
-    env.push_back("TARN_SETTINGS=" + (dir / "settings.ini").string());
-    env.push_back("TARN_IDLE_TICKS_AT_ONCE=1");
-    std::vector<std::string> all{kFetch};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv, envp;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string out = (dir / "fetch.out").string(), err = (dir / "fetch.err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (terminal >= 0) posix_spawn_file_actions_adddup2(&actions, terminal, STDOUT_FILENO);
-    else posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
+    const fs::path out = dir / "fetch.out", err = dir / "fetch.err";
+    const pid_t pid = testing::Spawn({kFetch,
+                                      args,
+                                      {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "TARN_"},
+                                      {"TARN_PROGRAM_DIR=" + dir.path().string(),
+                                       "TARN_SETTINGS=" + (dir / "settings.ini").string(), "TARN_IDLE_TICKS_AT_ONCE=1"},
+                                      out,
+                                      err,
+                                      terminal});
     Ran ran;
-    const int rc = posix_spawn(&pid, kFetch, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
+    if (pid < 0) {
       ADD_FAILURE() << "cannot start tarn-fetch";
       return ran;
     }

@@ -24,6 +24,7 @@
 
 #include "platform/ControllerDatabase.h"
 #include "platform/SettingsStore.h"
+#include "support/Command.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -78,34 +79,16 @@ class Site {
   // Runs tarn-report with `args` in the C locale; `during` is called every
   // 2 ms until it ends.
   Ran run(const std::vector<std::string>& args, const std::function<void()>& during = {}) {
-    std::vector<std::string> env;
-    auto dropped = [](const std::string& v) {
-      for (const char* drop : {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "TARN_", "LC_", "LANG="})
-        if (v.rfind(drop, 0) == 0) return true;
-      return false;
-    };
-    for (char** e = environ; *e != nullptr; ++e)
-      if (!dropped(*e)) env.emplace_back(*e);
-    env.push_back("TARN_PROGRAM_DIR=" + dir.path().string());
-    env.push_back("TARN_SETTINGS=" + settingsFile().string());
-    env.push_back("LC_ALL=C");
-    std::vector<std::string> all{kReport};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv, envp;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string out = (dir / "report.out").string(), err = (dir / "report.err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
+    const fs::path out = dir / "report.out", err = dir / "report.err";
+    const pid_t pid = testing::Spawn({kReport,
+                                      args,
+                                      {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "TARN_", "LC_", "LANG="},
+                                      {"TARN_PROGRAM_DIR=" + dir.path().string(),
+                                       "TARN_SETTINGS=" + settingsFile().string(), "LC_ALL=C"},
+                                      out,
+                                      err});
     Ran ran;
-    const int rc = posix_spawn(&pid, kReport, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
+    if (pid < 0) {
       ADD_FAILURE() << "cannot start tarn-report";
       return ran;
     }
