@@ -9,7 +9,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,7 +33,6 @@
 #include "support/Ci.h"
 #include "support/TempDir.h"
 
-extern char** environ;
 
 namespace tarn {
 namespace {

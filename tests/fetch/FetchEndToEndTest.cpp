@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -43,7 +42,6 @@
 #include "support/SerialLocks.h"
 #include "support/TempDir.h"
 
-extern char** environ;
 
 namespace tarn {
 namespace {

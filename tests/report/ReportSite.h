@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,7 +26,6 @@
 #include "support/Command.h"
 #include "support/TempDir.h"
 
-extern char** environ;
 
 namespace tarn::reporttest {
 
