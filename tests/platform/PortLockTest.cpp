@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Forms, LockForms, ::testing::ValuesIn(kForms),
 
 // A lock folder that takes no new file: the port is not used without its lock.
 TEST(PortLock, AFolderWhereNoLockCanBeWrittenKeepsThePortClosed) {
-  testing::TempDir dir("tarn-locks");
+  testing::OtherUsersTempDir dir("tarn-locks");  // nobody enters it from any home
   const fs::path readOnly = dir / "ro";
   fs::create_directory(readOnly);
   fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
