@@ -140,19 +140,7 @@ struct Site {
 // Waits for `pid` to end, with a bound far above a slow machine's need (the
 // forced end comes 2 s after the signal; what fails is a program that never
 // ends). Its exit status, 128 + a signal, or -1 when it had to be killed.
-int WaitEnd(pid_t pid, std::chrono::seconds bound = std::chrono::seconds(60)) {
-  const auto until = std::chrono::steady_clock::now() + bound;
-  int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > until) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int WaitEnd(pid_t pid) { return testing::WaitExit(pid, std::chrono::seconds(60)); }
 
 // True when `pid` has ended (it is not reaped: WaitEnd does that).
 bool Ended(pid_t pid) {

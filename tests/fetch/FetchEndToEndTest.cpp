@@ -177,19 +177,10 @@ class Site {
       ADD_FAILURE() << "cannot start tarn-fetch";
       return ran;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        ADD_FAILURE() << "tarn-fetch did not end within 90 s";
-        break;
-      }
+    ran.status = testing::WaitExit(pid, std::chrono::seconds(90), [&] {
       if (during) during(pid);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    });
+    if (ran.status == -1) ADD_FAILURE() << "tarn-fetch did not end within 90 s";
     if (terminal < 0) ran.out = Slurp(out);
     ran.err = Slurp(err);
     return ran;

@@ -90,19 +90,8 @@ class Site {
       ADD_FAILURE() << "cannot start tarn-report";
       return ran;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        ADD_FAILURE() << "tarn-report did not end within 120 s";
-        break;
-      }
-      if (during) during();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    ran.status = testing::WaitExit(pid, std::chrono::seconds(120), during);
+    if (ran.status == -1) ADD_FAILURE() << "tarn-report did not end within 120 s";
     ran.out = Slurp(out);
     ran.err = Slurp(err);
     return ran;

@@ -7,14 +7,18 @@
 //   EXPECT_EQ(r.status, 0) << r.output;
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -90,6 +94,24 @@ inline pid_t Spawn(const SpawnSpec& spec) {
   if (posix_spawn(&pid, spec.program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+// Waits for `pid` to end, running `during` between looks, with `bound` far
+// above a slow machine's need (what fails is a program that never ends: it is
+// killed). Its exit status, 128 + a signal, or -1 when it had to be killed.
+inline int WaitExit(pid_t pid, std::chrono::seconds bound, const std::function<void()>& during = {}) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    if (during) during();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 }  // namespace tarn::testing
