@@ -41,9 +41,20 @@ bool ControllerArguments::nextOption() {
       name_ = arg.substr(0, eq);
       inlineValue_ = arg.substr(eq + 1);
     }
+    if (name_ == "--all" && !inlineValue_) {
+      all_ = true;
+      continue;
+    }
     return true;
   }
   return false;
+}
+
+std::string ControllerArguments::problem() const {
+  if (!refusal_.empty()) return refusal_;
+  if (all_ && !numbers_.empty()) return "--all and controller numbers exclude each other.";
+  if (!all_ && numbers_.empty()) return "no controller number given (or --all).";
+  return {};
 }
 
 std::optional<std::string> ControllerArguments::takeValue() {

@@ -2,9 +2,10 @@
 // The command line of the programs that work for controllers without a
 // window (tarn-fetch, tarn-report): operands are controller numbers (1000 to
 // 32767, each kept once in the order given) or "all" (the instance of a
-// program@all.service); options are "--name value", "--name=value" or a short
-// "-x"; "--" ends the options. Each program reads its own options through
-// nextOption(); the operands are taken on the way. Qt-free.
+// program@all.service, the same as the option --all); options are
+// "--name value", "--name=value" or a short "-x"; "--" ends the options. Each
+// program reads its own options through nextOption(); the operands and --all
+// are taken on the way, and problem() says what the whole line lacks. Qt-free.
 
 #include <cstdint>
 #include <optional>
@@ -36,10 +37,12 @@ class ControllerArguments {
   // end of the line).
   std::optional<std::string> takeValue();
 
-  // Why an operand was refused; empty when none was.
-  const std::string& refusal() const { return refusal_; }
+  // Once the options are read: why the controllers given cannot be taken (an
+  // operand that is no number, --all beside numbers, neither); empty when
+  // they can.
+  std::string problem() const;
   const std::vector<std::int32_t>& numbers() const { return numbers_; }
-  bool all() const { return all_; }  // "all" was an operand
+  bool all() const { return all_; }  // --all, or "all" as an operand
 
  private:
   const std::vector<std::string>& arguments_;

@@ -53,9 +53,7 @@ FetchCommandLine ParseFetchCommandLine(const std::vector<std::string>& arguments
       line.text = "tarn-fetch " + std::string(version) + "\n";
       return line;
     }
-    if (name == "--all" && !walk.hasInlineValue()) {
-      line.all = true;
-    } else if (name == "--events" && !walk.hasInlineValue()) {
+    if (name == "--events" && !walk.hasInlineValue()) {
       line.events = true;
     } else if ((name == "--quiet" || name == "-q") && !walk.hasInlineValue()) {
       line.quiet = true;
@@ -73,11 +71,9 @@ FetchCommandLine ParseFetchCommandLine(const std::vector<std::string>& arguments
       return Refuse("unknown option '" + arg + "'.");
     }
   }
-  if (!walk.refusal().empty()) return Refuse(walk.refusal());
-  line.all = line.all || walk.all();
+  if (const std::string problem = walk.problem(); !problem.empty()) return Refuse(problem);
+  line.all = walk.all();
   line.numbers = walk.numbers();
-  if (line.all && !line.numbers.empty()) return Refuse("--all and controller numbers exclude each other.");
-  if (!line.all && line.numbers.empty()) return Refuse("no controller number given (or --all).");
   return line;
 }
 

@@ -80,9 +80,7 @@ ReportCommandLine ParseReportCommandLine(const std::vector<std::string>& argumen
       line.text = "tarn-report " + std::string(version) + "\n";
       return line;
     }
-    if (name == "--all" && !walk.hasInlineValue()) {
-      line.all = true;
-    } else if ((name == "--quiet" || name == "-q") && !walk.hasInlineValue()) {
+    if ((name == "--quiet" || name == "-q") && !walk.hasInlineValue()) {
       line.quiet = true;
     } else if (name == "--alarms-exit" && !walk.hasInlineValue()) {
       line.alarmsExit = true;
@@ -101,11 +99,9 @@ ReportCommandLine ParseReportCommandLine(const std::vector<std::string>& argumen
       return Refuse("unknown option '" + arg + "'.");
     }
   }
-  if (!walk.refusal().empty()) return Refuse(walk.refusal());
-  line.all = line.all || walk.all();
+  if (const std::string problem = walk.problem(); !problem.empty()) return Refuse(problem);
+  line.all = walk.all();
   line.numbers = walk.numbers();
-  if (line.all && !line.numbers.empty()) return Refuse("--all and controller numbers exclude each other.");
-  if (!line.all && line.numbers.empty()) return Refuse("no controller number given (or --all).");
   if (line.output && line.outputFolder) return Refuse("--output and --output-folder exclude each other.");
   // One file cannot hold the reports of several controllers.
   if (line.output && (line.all || line.numbers.size() > 1))
