@@ -117,7 +117,8 @@ function(tarn_test_settings target)
   target_compile_definitions(${target} PRIVATE
     TARN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TARN_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
-    TARN_BIN_DIR="${TARN_BIN_DIR}")
+    TARN_BIN_DIR="${TARN_BIN_DIR}"
+    TARN_TEST_TIME_SCALE=${TARN_TEST_TIME_SCALE})
 endfunction()
 
 # Qt's test library as the tests link it: its headers and its library, without
@@ -184,6 +185,29 @@ function(tarn_check_test_mains)
   endif()
 endfunction()
 
+# The time a test may take, and every bound a test sets on its own waits, are
+# those of the normal build times TARN_TEST_TIME_SCALE: the sanitizer build
+# (-O0, every access checked) runs the programs and their tests about three
+# times slower, and the load run doubles the work of each core again. The test
+# sources get it as TARN_TEST_TIME_SCALE (tests/support/WaitBounds.h), and
+# layers.TestTimeouts checks that each test's TIMEOUT is its bound scaled.
+if(TARN_SANITIZE)
+  set(TARN_TEST_TIME_SCALE 4)
+else()
+  set(TARN_TEST_TIME_SCALE 1)
+endif()
+
+# tarn_test_timeout(<seconds> <test>...): the tests' TIMEOUT, <seconds> in the
+# normal build, scaled in this one. Every test with a time-out of its own gets
+# it here (or from tarn_add_test): it is recorded for tests.TimeBounds.
+function(tarn_test_timeout seconds)
+  math(EXPR scaled "${seconds} * ${TARN_TEST_TIME_SCALE}")
+  set_tests_properties(${ARGN} PROPERTIES TIMEOUT ${scaled})
+  foreach(test IN LISTS ARGN)
+    set_property(GLOBAL APPEND PROPERTY TARN_TEST_TIMEOUTS "${test}=${seconds}")
+  endforeach()
+endfunction()
+
 # tarn_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [NO_PCH])
 # One GoogleTest program; each test suite becomes its own CTest case. Tests run
 # offscreen, with the built program folder as the program folder and a
@@ -232,6 +256,8 @@ function(tarn_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  set_property(GLOBAL APPEND PROPERTY TARN_TEST_TIMEOUTS "${name}.*=${T_TIMEOUT}")
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${TARN_TEST_TIME_SCALE}")
   # One CTest case per suite, listed from the program once it is built.
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
   add_custom_command(TARGET ${name} POST_BUILD
