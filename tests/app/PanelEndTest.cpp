@@ -31,6 +31,7 @@
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
 #include "support/SerialLocks.h"
+#include "support/FileBytes.h"
 
 namespace tarn {
 namespace {
@@ -159,8 +160,7 @@ TEST_F(Panel, SigtermDuringADownloadEndsThePanelAsQuitterDoes) {
   EXPECT_TRUE(signalled);
   EXPECT_TRUE(lockWhileConnected);
   EXPECT_TRUE(temporaries().empty());
-  std::ifstream kept(events, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), older);
+  EXPECT_EQ(::tarn::testing::FileBytes(events), older);
   window.reset();  // main() returns: the window and its port go
   EXPECT_TRUE(LocksOf(board.device()).empty());
 }

@@ -32,6 +32,7 @@
 #include "support/Command.h"
 #include "support/Ci.h"
 #include "support/TempDir.h"
+#include "support/FileBytes.h"
 
 
 namespace tarn {
@@ -40,8 +41,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return ::tarn::testing::FileBytes(p);
 }
 
 std::string TenDigits(pid_t pid) {

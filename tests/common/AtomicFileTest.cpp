@@ -23,6 +23,7 @@
 #include "support/Ci.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
+#include "support/FileBytes.h"
 
 namespace fs = std::filesystem;
 
@@ -33,8 +34,7 @@ class AtomicFileTest : public ::testing::Test {
  protected:
   void TearDown() override { AtomicFile::faultForTests() = nullptr; }
   static std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return ::tarn::testing::FileBytes(p);
   }
   static void put(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;

@@ -32,6 +32,7 @@
 #include "common/AtomicFile.h"
 #include "common/RegularFile.h"
 #include "support/TempDir.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -295,8 +296,7 @@ TEST_F(FileSystemCalls, AFolderMovedDuringTheWorkKeepsNoTemporaryAnywhere) {
     EXPECT_EQ(ok, c.committed);
     EXPECT_FALSE(fs::exists(folder));
     EXPECT_EQ(Temporaries(root), std::vector<std::string>{});
-    std::ifstream in(moved / "month.pdf", std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::string bytes = ::tarn::testing::FileBytes(moved / "month.pdf");
     EXPECT_EQ(bytes, c.committed ? "new report" : "old");
     fs::remove_all(moved);
     Reset();
@@ -348,8 +348,7 @@ TEST_F(FileSystemCalls, ANameSwappedBetweenTheCheckAndTheRenameIsNotReplaced) {
     EXPECT_EQ(S_ISFIFO(st.st_mode), c.put == Put::Fifo);
     EXPECT_EQ(S_ISDIR(st.st_mode), c.put == Put::Folder);
     if (c.put == Put::OtherFile) {
-      std::ifstream in(target, std::ios::binary);
-      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "another program's");
+      EXPECT_EQ(::tarn::testing::FileBytes(target), "another program's");
     }
     EXPECT_EQ(Temporaries(folder), std::vector<std::string>{});
     fs::remove_all(target);

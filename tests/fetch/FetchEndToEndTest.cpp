@@ -41,6 +41,7 @@
 #include "support/Command.h"
 #include "support/SerialLocks.h"
 #include "support/TempDir.h"
+#include "support/FileBytes.h"
 
 
 namespace tarn {
@@ -53,8 +54,7 @@ constexpr const char* kFetch = TARN_BIN_DIR "/tarn-fetch";
 constexpr const char* kSim = TARN_BIN_DIR "/tarn-sim";
 
 std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return ::tarn::testing::FileBytes(p);
 }
 
 void Write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }

@@ -27,6 +27,7 @@
 #include "records/EventDownload.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
+#include "support/FileBytes.h"
 
 namespace tarn {
 namespace {
@@ -36,8 +37,7 @@ namespace fs = std::filesystem;
 constexpr std::int16_t kNumber = 1234;
 
 std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return ::tarn::testing::FileBytes(p);
 }
 
 sim::BoardConfig Config() {

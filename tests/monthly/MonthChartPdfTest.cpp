@@ -15,6 +15,7 @@
 #include "support/Ci.h"
 #include "support/Command.h"
 #include "support/RecordingNotifier.h"
+#include "support/FileBytes.h"
 
 namespace tarn {
 namespace {
@@ -26,8 +27,7 @@ using testing::RecordingNotifier;
 using testing::RunCommand;
 
 std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ::tarn::testing::FileBytes(file);
 }
 
 

@@ -22,6 +22,7 @@
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
 #include "support/TempDir.h"
+#include "support/FileBytes.h"
 
 namespace tarn {
 namespace {
@@ -147,8 +148,7 @@ class StandInOpener {
     std::filesystem::remove(hold(), ec);
   }
   std::string given() const {
-    std::ifstream in(args());
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ::tarn::testing::FileBytes(args());
   }
 
  private:
@@ -302,8 +302,7 @@ TEST(HistoryFixtureTest, WritesLinesAsTheHistoryDownloadDoes) {
   TempFolder dir;
   const auto path = monthlytest::WriteDayFile(dir.path(), 1234, 2011, 3, 7, {"a", "b"});
   EXPECT_EQ(path, dir / "1234_20110307.log");
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = ::tarn::testing::FileBytes(path);
   EXPECT_EQ(bytes, "1234    07/03/2011\r\na\r\nb\r\n");
 
   monthlytest::WriteMonth(dir.path(), 1234, 2012, 2, [](int, int) { return monthlytest::Sample{}; }, {3});

@@ -12,6 +12,7 @@
 #include "pdf/rkvPDF.h"
 #include "support/Command.h"
 #include "support/RecordingNotifier.h"
+#include "support/FileBytes.h"
 
 namespace tarn {
 namespace {
@@ -188,8 +189,7 @@ PdfDateTime FixedTime() { return PdfDateTime{2024, 3, 7, 9, 5, 2}; }
 std::filesystem::path Fonts() { return std::filesystem::path(TARN_SOURCE_DIR) / "data" / "Fonts"; }
 
 std::string ReadAll(const std::filesystem::path& f) {
-  std::ifstream in(f, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ::tarn::testing::FileBytes(f);
 }
 
 struct TextRun {

@@ -32,6 +32,7 @@
 #include "support/Ci.h"
 #include "support/Command.h"
 #include "support/Unprivileged.h"
+#include "support/FileBytes.h"
 
 namespace tarn {
 namespace {
@@ -41,8 +42,7 @@ using monthlytest::TempFolder;
 constexpr int kAddress = 1234;
 
 std::string ReadFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ::tarn::testing::FileBytes(file);
 }
 
 int Entries(const std::filesystem::path& folder) {

@@ -24,6 +24,7 @@
 #include "support/RecordingNotifier.h"
 #include "support/TempDir.h"
 #include "synoptic/SynopticChoice.h"
+#include "support/FileBytes.h"
 
 namespace tarn {
 namespace {
@@ -87,8 +88,7 @@ TEST_F(InstalledTree, WritesAPdfWithTheInstalledFonts) {
     pdf.PDFCell("Temp\xC3\xA9rature de production", 2, 2, 8, 0.7, "");
     ASSERT_TRUE(pdf.PDFEndDoc()) << (notifier.messages.empty() ? std::string() : notifier.messages.front().text);
   }
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = ::tarn::testing::FileBytes(file);
   EXPECT_NE(bytes.find("/BaseFont /Helvetica-Bold"), std::string::npos);
   EXPECT_NE(bytes.find("/BaseFont /Helvetica\r\n"), std::string::npos);
   const std::string command = "qpdf --check '" + file.string() + "' >/dev/null 2>&1";

@@ -32,6 +32,7 @@
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 #include "support/Watchdog.h"
+#include "support/FileBytes.h"
 
 namespace tarn {
 namespace {
@@ -653,8 +654,7 @@ TEST_F(RegistryDialogTest, CorruptDatabaseIsReportedAndTheDialogStillOpens) {
   ASSERT_EQ(messages_.boxes.size(), 1u);
   EXPECT_EQ(messages_.boxes[0].icon, MessageIcon::Information);
   EXPECT_EQ(child<QComboBox>(dlg.get(), "cmbNTarnControl")->count(), 0);
-  std::ifstream in(dbFile(), std::ios::binary);
-  std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string kept = ::tarn::testing::FileBytes(dbFile());
   EXPECT_EQ(kept, "not a database at all, but the only copy of something");
 }
 

@@ -17,6 +17,7 @@
 #include "support/Command.h"
 #include "support/RecordingNotifier.h"
 #include "support/TempDir.h"
+#include "support/FileBytes.h"
 
 namespace tarn::pdftest {
 
@@ -35,8 +36,7 @@ class TempFolder : public testing::TempDir {
 };
 
 inline std::string readFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ::tarn::testing::FileBytes(file);
 }
 
 inline void writeFile(const std::filesystem::path& file, const std::string& bytes) {

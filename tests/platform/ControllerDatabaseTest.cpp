@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/TempDir.h"
+#include "support/FileBytes.h"
 
 namespace tarn {
 namespace {
@@ -25,8 +26,7 @@ class DatabaseTest : public ::testing::Test {
   }
 
   static std::string readAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ::tarn::testing::FileBytes(p);
   }
   static void writeAll(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);

@@ -26,6 +26,7 @@
 #include "support/Ci.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
+#include "support/FileBytes.h"
 
 namespace tarn {
 namespace {
@@ -67,8 +68,7 @@ std::string TenDigits(pid_t pid) {
 }
 
 std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return ::tarn::testing::FileBytes(p);
 }
 
 void Write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }

@@ -18,6 +18,7 @@
 
 #include "platform/ControllerDatabase.h"
 #include "support/TempDir.h"
+#include "support/FileBytes.h"
 
 namespace tarn {
 namespace {
@@ -177,8 +178,7 @@ TEST(RunningProgramFolders, TheOverridesDatabaseIsOpenedReadWrite) {
     ASSERT_TRUE(db.add(row)) << db.error().text();
   }
   auto bytes = [](const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return ::tarn::testing::FileBytes(file);
   };
   const std::string usersBefore = bytes(users);
   const fs::path override = dir / "override";

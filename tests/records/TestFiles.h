@@ -12,12 +12,12 @@
 
 #include "BoardRig.h"
 #include "support/TempDir.h"
+#include "support/FileBytes.h"
 
 namespace tarn::test {
 
 inline std::string ReadBytes(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return ::tarn::testing::FileBytes(p);
 }
 
 inline void WriteBytes(const std::filesystem::path& p, const std::string& bytes) {

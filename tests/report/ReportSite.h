@@ -25,6 +25,7 @@
 #include "platform/SettingsStore.h"
 #include "support/Command.h"
 #include "support/TempDir.h"
+#include "support/FileBytes.h"
 
 
 namespace tarn::reporttest {
@@ -34,8 +35,7 @@ namespace fs = std::filesystem;
 inline constexpr const char* kReport = TARN_BIN_DIR "/tarn-report";
 
 inline std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return ::tarn::testing::FileBytes(p);
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {
