@@ -201,6 +201,9 @@ class Site {
     return letters;
   }
 
+  // The board's heading is on tarn-fetch's standard output (flushed line by line).
+  bool headingPrinted() const { return Slurp(dir / "fetch.out").find("Tarn Contro2 n.") != std::string::npos; }
+
   std::vector<fs::path> temporaries() const {
     std::vector<fs::path> found;
     for (const auto& e : fs::directory_iterator(logs))
@@ -297,7 +300,10 @@ TEST_P(FetchEndToEnd, LeavesThePanelsFiles) {
   }
   bool signalled = false;
   const Ran ran = site.fetch({"--last", std::to_string(c.last), std::to_string(kNumber)}, [&](pid_t pid) {
-    if (c.signalMidDay == 0 || signalled || site.temporaries().empty()) return;
+    // A day is being written once the board's heading is out and a temporary
+    // stands in the folder: the folder's own trial file, made before the port
+    // opens, is a temporary too.
+    if (c.signalMidDay == 0 || signalled || site.temporaries().empty() || !site.headingPrinted()) return;
     signalled = true;
     ::kill(pid, c.signalMidDay);
   });
