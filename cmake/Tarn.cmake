@@ -681,18 +681,23 @@ endfunction()
 # The checks of tests/layers (tarn_symbol_check) read the symbols of our
 # objects; these write what they read.
 
-# tarn_write_symbol_manifest(<file> FOLDERS <folders>... | TARGETS <targets>...):
+# tarn_write_symbol_manifest(<file> FOLDERS <folders>... | TARGETS <targets>...
+#   [EXCLUDE <targets>...]):
 # writes <file> at generate time: for each program and library defined below
 # <folders> (or each of <targets>), "target <name> <type> <floor or ->", then
 # one "object <path>" line per object of it. A target left out of the
-# default build is left out too (its objects are not made by the build).
+# default build is left out too (its objects are not made by the build), and
+# so are the EXCLUDE targets.
 function(tarn_write_symbol_manifest file)
-  cmake_parse_arguments(PARSE_ARGV 1 manifest "" "" "FOLDERS;TARGETS")
+  cmake_parse_arguments(PARSE_ARGV 1 manifest "" "" "FOLDERS;TARGETS;EXCLUDE")
   set(targets ${manifest_TARGETS})
   if(manifest_FOLDERS)
     tarn_build_targets(found "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
       ${manifest_FOLDERS})
     list(APPEND targets ${found})
+  endif()
+  if(manifest_EXCLUDE)
+    list(REMOVE_ITEM targets ${manifest_EXCLUDE})
   endif()
   set(content "")
   foreach(t IN LISTS targets)
