@@ -172,6 +172,23 @@ function(tarn_gtest_main kind out)
   set(${out} ${lib} PARENT_SCOPE)
 endfunction()
 
+# The tests' waits for a condition or a window (tests/support/WaitBounds.cpp),
+# on bounds scaled with the build, in the library named in <out>: every Qt
+# test links it (tarn_add_test). Compiled alone, as the mechanism of the rule
+# test_waits (tests/layers/TestSymbolRules.txt).
+function(tarn_test_waits_lib out)
+  set(lib tarn_test_waits)
+  if(NOT TARGET ${lib})
+    add_library(${lib} STATIC ${CMAKE_SOURCE_DIR}/tests/support/WaitBounds.cpp)
+    set_target_properties(${lib} PROPERTIES UNITY_BUILD OFF)
+    target_link_libraries(${lib} PRIVATE ${TARN_TEST_QT_LIBS})
+    tarn_test_settings(${lib})
+    # A piece of the tests' build, on no floor (as tarn_qt_test).
+    set_property(GLOBAL APPEND PROPERTY TARN_OFF_FLOORS ${lib})
+  endif()
+  set(${out} ${lib} PARENT_SCOPE)
+endfunction()
+
 # Stops the configuration when a program links a main of GoogleTest's own
 # (GTest::gtest_main, GTest::Main) instead of the one main above: its skips
 # would pass silently. Run at the end of the configuration.
@@ -238,7 +255,8 @@ function(tarn_add_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest ${main})
   tarn_test_settings(${name})
   if(uses_qt)
-    target_link_libraries(${name} PRIVATE ${TARN_TEST_QT_LIBS})
+    tarn_test_waits_lib(waits)
+    target_link_libraries(${name} PRIVATE ${TARN_TEST_QT_LIBS} ${waits})
     set(kind qt)
   else()
     set(kind plain)
@@ -663,18 +681,23 @@ endfunction()
 # The checks of tests/layers (tarn_symbol_check) read the symbols of our
 # objects; these write what they read.
 
-# tarn_write_symbol_manifest(<file> FOLDERS <folders>... | TARGETS <targets>...):
+# tarn_write_symbol_manifest(<file> FOLDERS <folders>... | TARGETS <targets>...
+#   [EXCLUDE <targets>...]):
 # writes <file> at generate time: for each program and library defined below
 # <folders> (or each of <targets>), "target <name> <type> <floor or ->", then
 # one "object <path>" line per object of it. A target left out of the
-# default build is left out too (its objects are not made by the build).
+# default build is left out too (its objects are not made by the build), and
+# so are the EXCLUDE targets.
 function(tarn_write_symbol_manifest file)
-  cmake_parse_arguments(PARSE_ARGV 1 manifest "" "" "FOLDERS;TARGETS")
+  cmake_parse_arguments(PARSE_ARGV 1 manifest "" "" "FOLDERS;TARGETS;EXCLUDE")
   set(targets ${manifest_TARGETS})
   if(manifest_FOLDERS)
     tarn_build_targets(found "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
       ${manifest_FOLDERS})
     list(APPEND targets ${found})
+  endif()
+  if(manifest_EXCLUDE)
+    list(REMOVE_ITEM targets ${manifest_EXCLUDE})
   endif()
   set(content "")
   foreach(t IN LISTS targets)

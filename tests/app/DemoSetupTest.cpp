@@ -14,6 +14,7 @@
 #include "platform/ControllerDatabase.h"
 #include "platform/SettingsStore.h"
 #include "synoptic/SynopticChoice.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -47,7 +48,7 @@ class DemoSetup : public ::testing::Test {
                         QString::fromStdString((root / "reports").string())};
     args += extra;
     tool.start(QStringLiteral(TARN_BIN_DIR "/tarn-demo-setup"), args);
-    EXPECT_TRUE(tool.waitForFinished(30000));
+    EXPECT_TRUE(tool.waitForFinished(testing::ScaledMs(std::chrono::seconds(30))));
     return tool.exitCode();
   }
   std::optional<ControllerRow> row() {

@@ -28,6 +28,7 @@
 #include "support/NativeWindowLoss.h"
 #include "support/TempDir.h"
 #include "support/Watchdog.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -64,9 +65,9 @@ class ModalWindows : public ::testing::Test, protected testing::MainWindowParts 
       if (d == nullptr || !d->isVisible()) return;
       probe.stop();
       name = QString::fromLatin1(d->metaObject()->className()).section(QStringLiteral("::"), -1);
-      if (!QTest::qWaitForWindowExposed(d)) return;
+      if (!testing::WaitForExposed(d)) return;
       if (settle) {
-        EXPECT_TRUE(QTest::qWaitFor(settle, 5000)) << name.toStdString() << " never got busy";
+        EXPECT_TRUE(testing::WaitFor(settle, std::chrono::seconds(5))) << name.toStdString() << " never got busy";
       }
       act(*d);
     });
@@ -174,7 +175,7 @@ TEST_F(ModalWindows, EachWindowWhoseNativeWindowIsDestroyedEndsItsWaitAndOpensAg
       EXPECT_EQ(again, QString::fromLatin1(c.window)) << what;
       EXPECT_TRUE(onScreen) << what;
       EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << what;
-      EXPECT_TRUE(QTest::qWaitFor([&events] { return !events.busy(); }, 5000)) << what;
+      EXPECT_TRUE(testing::WaitFor([&events] { return !events.busy(); }, std::chrono::seconds(5))) << what;
     }
   }
 }

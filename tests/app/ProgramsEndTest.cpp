@@ -33,6 +33,7 @@
 #include "support/Ci.h"
 #include "support/TempDir.h"
 #include "support/FileBytes.h"
+#include "support/WaitBounds.h"
 
 
 namespace tarn {
@@ -150,7 +151,7 @@ bool Ended(pid_t pid) {
 
 // True once `pid` holds `file` open, or has ended; a bound far above need.
 bool WaitOpen(pid_t pid, const fs::path& file) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto until = std::chrono::steady_clock::now() + testing::Scaled(std::chrono::seconds(60));
   while (std::chrono::steady_clock::now() < until) {
     std::error_code ec;
     const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
@@ -165,7 +166,7 @@ bool WaitOpen(pid_t pid, const fs::path& file) {
 // True once `pid` runs `program` and catches SIGTERM (its handler is set
 // up), or has ended. Before its exec the child is a copy of the test.
 bool WaitCaught(pid_t pid, const fs::path& program) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto until = std::chrono::steady_clock::now() + testing::Scaled(std::chrono::seconds(60));
   while (std::chrono::steady_clock::now() < until) {
     if (Ended(pid)) return true;
     std::error_code ec;

@@ -31,6 +31,7 @@
 #include "synoptic/SynopticChoice.h"
 #include "support/TempDir.h"
 #include "support/TestMain.h"
+#include "support/WaitBounds.h"
 #include "synoptic/frmTemperatureCas1.h"
 
 namespace tarn {
@@ -52,7 +53,7 @@ const testing::AtStart kSmallScreenFirst([] {
 });
 
 // Far above what a loaded machine's window manager needs to frame a window.
-constexpr int kFrameBoundMs = 20000;
+constexpr std::chrono::milliseconds kFrameBound = std::chrono::seconds(20);
 
 bool UnderX() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
 
@@ -60,7 +61,7 @@ bool UnderX() { return QGuiApplication::platformName() == QLatin1String("xcb"); 
 // manager frames it after it is shown: waited for.
 ::testing::AssertionResult Fits(const QWidget& window) {
   const QRect free = window.screen()->availableGeometry();
-  if (QTest::qWaitFor([&] { return free.contains(window.frameGeometry()); }, kFrameBoundMs))
+  if (testing::WaitFor([&] { return free.contains(window.frameGeometry()); }, kFrameBound))
     return ::testing::AssertionSuccess();
   const QRect f = window.frameGeometry();
   return ::testing::AssertionFailure() << "frame " << f.width() << "x" << f.height() << "+" << f.x() << "+" << f.y()
@@ -73,7 +74,7 @@ bool UnderX() { return QGuiApplication::platformName() == QLatin1String("xcb"); 
 QMargins FrameOf(const QWidget& window) {
   if (window.windowHandle() == nullptr) return {};
   if (UnderX() &&
-      !QTest::qWaitFor([&] { return !window.windowHandle()->frameMargins().isNull(); }, kFrameBoundMs)) {
+      !testing::WaitFor([&] { return !window.windowHandle()->frameMargins().isNull(); }, kFrameBound)) {
     return {};
   }
   return window.windowHandle()->frameMargins();
@@ -82,7 +83,7 @@ QMargins FrameOf(const QWidget& window) {
 TEST(SmallScreen, EveryWindowOfTheMenuFits) {
   ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry().size(), kSmallScreen);
   testing::MenuWindowsRig rig;
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(rig.window.get()));
+  ASSERT_TRUE(testing::WaitForExposed(rig.window.get()));
   // On X a window manager frames the windows: its frame is counted.
   if (UnderX()) {
     EXPECT_GT(FrameOf(*rig.window).top(), 0) << "no window manager framed the main window";
@@ -102,7 +103,7 @@ TEST(SmallScreen, TheLiveCurvesFitAndScroll) {
   testing::Live live;
   frmRunTimeCourbes& window = *live.w;
   window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(testing::WaitForExposed(&window));
   EXPECT_TRUE(Fits(window));
   auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("screenFitScroll"));
   ASSERT_NE(scroll, nullptr) << "nothing scrolls";
@@ -153,7 +154,7 @@ TEST(SmallScreen, AWindowLargerThanTheScreenIsMadeToFitIt) {
     }
     window.resize(c.asked);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << what;
+    ASSERT_TRUE(testing::WaitForExposed(&window)) << what;
     EXPECT_TRUE(Fits(window)) << what;
     ASSERT_FALSE(FrameOf(window).isNull()) << what << ": the frame is part of the case";
     const QSize room = window.screen()->availableGeometry().size().shrunkBy(FrameOf(window));
@@ -194,7 +195,7 @@ TEST(SmallScreen, TheSynopticFitsAndItsPictureScrolls) {
   rig.window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
   frmTemperatureCas1* synoptic = OpenSynopticWindow();
   ASSERT_NE(synoptic, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(synoptic));
+  ASSERT_TRUE(testing::WaitForExposed(synoptic));
   EXPECT_TRUE(Fits(*synoptic)) << synoptic->width() << "x" << synoptic->height();
   const QSize picture = synoptic->pictureArea()->size();
   EXPECT_EQ(picture, QSize(kPlaceholderPictureSize.Width, kPlaceholderPictureSize.Height));

@@ -20,6 +20,7 @@
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
 #include "support/NativeWindowLoss.h"
+#include "support/WaitBounds.h"
 #include "synoptic/frmTemperatureCas1.h"
 
 namespace tarn {
@@ -85,7 +86,7 @@ TEST_F(Openers, SupervisionOpensOneModelessSynopticAfterTheIdentification) {
   frmTemperatureCas1* first = OpenSynopticWindow();
   first->close();
   first->Timer1_Timer();
-  EXPECT_TRUE(QTest::qWaitFor([] { return OpenSynopticWindow() == nullptr; }, 5000));
+  EXPECT_TRUE(testing::WaitFor([] { return OpenSynopticWindow() == nullptr; }, std::chrono::seconds(5)));
   window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
   EXPECT_EQ(created, 2);
   EXPECT_TRUE(OpenSynopticWindow()->windowTitle().endsWith(QStringLiteral("N\u00B0 0077")));
@@ -113,7 +114,8 @@ TEST_F(Openers, AClosedOrDestroyedSynopticIsNoLongerTheOpenOne) {
   frmTemperatureCas1* fresh = OpenSynopticWindow();
   ASSERT_NE(fresh, nullptr);
   EXPECT_NE(fresh, closing);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));  // the closed one is deleted now
+  // The closed one is deleted now.
+  EXPECT_TRUE(testing::WaitFor([&] { return closing.isNull(); }, std::chrono::seconds(5)));
   EXPECT_EQ(OpenSynopticWindow(), fresh);
   EXPECT_TRUE(fresh->isVisible());
   EXPECT_EQ(window->findChildren<frmTemperatureCas1*>().size(), 1);
@@ -128,7 +130,7 @@ TEST_F(Openers, ASynopticWhoseNativeWindowIsDestroyedIsOpenedAnew) {
     window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
     QPointer<frmTemperatureCas1> lost = OpenSynopticWindow();
     ASSERT_NE(lost, nullptr) << c.what;
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(lost.data())) << c.what;
+    ASSERT_TRUE(testing::WaitForExposed(lost.data())) << c.what;
     lost->Timer1_Timer();  // after its first tick its close is immediate
     const int before = created;
 
@@ -140,14 +142,14 @@ TEST_F(Openers, ASynopticWhoseNativeWindowIsDestroyedIsOpenedAnew) {
     ASSERT_NE(fresh, nullptr) << c.what;
     EXPECT_NE(fresh, lost.data()) << c.what;
     EXPECT_TRUE(fresh->hasNativeWindow()) << c.what;
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(fresh)) << c.what;
+    EXPECT_TRUE(testing::WaitForExposed(fresh)) << c.what;
     // The lost one closes and is deleted; the fresh one stays the open one.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return lost.isNull(); }, 5000)) << c.what;
+    EXPECT_TRUE(testing::WaitFor([&] { return lost.isNull(); }, std::chrono::seconds(5))) << c.what;
     EXPECT_EQ(OpenSynopticWindow(), fresh) << c.what;
     EXPECT_EQ(window->findChildren<frmTemperatureCas1*>().size(), 1) << c.what;
     fresh->Timer1_Timer();
     ASSERT_TRUE(fresh->close()) << c.what;
-    EXPECT_TRUE(QTest::qWaitFor([] { return OpenSynopticWindow() == nullptr; }, 5000)) << c.what;
+    EXPECT_TRUE(testing::WaitFor([] { return OpenSynopticWindow() == nullptr; }, std::chrono::seconds(5))) << c.what;
   }
 }
 
@@ -157,7 +159,7 @@ TEST_F(Openers, ASynopticWithoutItsNativeWindowIsNotRaisedButOpenedAnew) {
   window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
   QPointer<frmTemperatureCas1> lost = OpenSynopticWindow();
   ASSERT_NE(lost, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(lost.data()));
+  ASSERT_TRUE(testing::WaitForExposed(lost.data()));
   lost->Timer1_Timer();
   // The platform window goes while the synoptic's watch is blind to it.
   auto* watch = lost->findChild<NativeWindowWatch*>();
@@ -171,8 +173,8 @@ TEST_F(Openers, ASynopticWithoutItsNativeWindowIsNotRaisedButOpenedAnew) {
   EXPECT_EQ(created, 2);
   ASSERT_NE(OpenSynopticWindow(), nullptr);
   EXPECT_NE(OpenSynopticWindow(), lost.data());
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(OpenSynopticWindow()));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return lost.isNull(); }, 5000));
+  EXPECT_TRUE(testing::WaitForExposed(OpenSynopticWindow()));
+  EXPECT_TRUE(testing::WaitFor([&] { return lost.isNull(); }, std::chrono::seconds(5)));
 }
 
 TEST_F(Openers, TheSynopticOpensBesideTheMainWindow) {
@@ -195,11 +197,11 @@ TEST_F(Openers, TheSynopticOpensBesideTheMainWindow) {
     ASSERT_TRUE(db.add(row));
   }
   window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(testing::WaitForExposed(window.get()));
   window->menuItem(QStringLiteral("mnuSupervision"))->trigger();
   frmTemperatureCas1* synoptic = OpenSynopticWindow();
   ASSERT_NE(synoptic, nullptr);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(synoptic));
+  ASSERT_TRUE(testing::WaitForExposed(synoptic));
   const QRect screen = window->screen()->availableGeometry();
   const QRect main = window->frameGeometry();
   const QRect placed = synoptic->frameGeometry();

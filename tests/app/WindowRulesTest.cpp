@@ -25,6 +25,7 @@
 #include "platform/testing/FakePrinterService.h"
 #include "synoptic/frmSelSinottico.h"
 #include "platform/WindowRules.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -129,7 +130,7 @@ TEST(WindowRules, TheWindowsOtherWindowsOpenFollowTheRulesToo) {
   for (const auto& w : windows) {
     w->show();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get())) << w->objectName().toStdString();
+    ASSERT_TRUE(testing::WaitForActive(w.get())) << w->objectName().toStdString();
     const Seen seen = Inspect(w.get());
     const std::string name = w->objectName().toStdString();
     EXPECT_FALSE(seen.firstActs) << name << ": first focus on " << seen.first.toStdString();
@@ -141,7 +142,7 @@ TEST(WindowRules, TheWindowsOtherWindowsOpenFollowTheRulesToo) {
   }
   files.show();
   files.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&files));
+  ASSERT_TRUE(testing::WaitForActive(&files));
   const Seen seen = Inspect(&files);
   EXPECT_FALSE(seen.firstActs) << "frmSpecialMsgBox: first focus on " << seen.first.toStdString();
   EXPECT_TRUE(seen.missed.isEmpty()) << "frmSpecialMsgBox: " << seen.missed.join(' ').toStdString();

@@ -20,6 +20,7 @@
 
 #include "common/AtomicFile.h"
 #include "support/TempDir.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 // forced end comes after 1 s here; a program that never ends is what fails).
 // Its status, or -1 when it had to be killed.
 int WaitEnd(pid_t pid) {
-  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto bound = std::chrono::steady_clock::now() + testing::Scaled(std::chrono::seconds(30));
   int status = 0;
   while (::waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > bound) {

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <filesystem>
 #include <string>
+#include "support/WaitBounds.h"
+
 
 namespace tarn::testing {
 
@@ -24,7 +26,7 @@ inline QString Fixture(const char* name) {
 inline QString Run(const QString& program, const QStringList& args) {
   QProcess p;
   p.start(program, args);
-  if (!p.waitForFinished(60000)) return {};
+  if (!p.waitForFinished(testing::ScaledMs(std::chrono::seconds(60)))) return {};
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 
@@ -55,7 +57,7 @@ inline int CountNear(const QImage& img, QRect area, int r, int g, int b, int tol
 // window active, the focus brought by Tab changes some pixel of its picture.
 inline bool FocusIsShown(QWidget& window, QWidget& control) {
   window.activateWindow();
-  if (!QTest::qWaitForWindowActive(&window)) return false;
+  if (!testing::WaitForActive(&window)) return false;
   control.clearFocus();
   const QImage without = control.grab().toImage();
   control.setFocus(Qt::TabFocusReason);

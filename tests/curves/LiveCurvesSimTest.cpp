@@ -17,6 +17,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -43,7 +44,8 @@ TEST(LiveCurvesSim, PreloadDrawsTheBoardsSamplesOfTodaysSlot) {
   shared.ControllerAddress = 1234;
   shared.LinkMode = tarn::LinkMode::Direct;
   window.pollMachine().startHandshake();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return shared.Connected == 1 || shared.CommState == kStateIdle; }, 15000));
+  ASSERT_TRUE(testing::WaitFor([&] { return shared.Connected == 1 || shared.CommState == kStateIdle; },
+                               std::chrono::seconds(15)));
   ASSERT_EQ(shared.Connected, 1);
   window.pollMachine().startPolling();
   shared.ControllerVersion = 2;
@@ -58,7 +60,7 @@ TEST(LiveCurvesSim, PreloadDrawsTheBoardsSamplesOfTodaysSlot) {
   frmRunTimeCourbes live(shared, window.requestEvents(), [&](bool on) { synoptic.push_back(on); },
                          [&] { return clock; });
   live.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return live.preloadOver(); }, 30000));
+  ASSERT_TRUE(testing::WaitFor([&] { return live.preloadOver(); }, std::chrono::seconds(30)));
   EXPECT_EQ(live.engine().foundEntry(), 0);
   const plot::PlotModel& m = live.graph().model();
   ASSERT_EQ(m.curve(0).points.size(), 20u);

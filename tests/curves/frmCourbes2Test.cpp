@@ -17,6 +17,7 @@
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
 #include "platform/testing/FakePrinterService.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -39,7 +40,7 @@ struct Window {
     w->setPrinterChoice([this] { return true; });
     w->show();
     // The first show asks for the file once the window is on screen.
-    QTRY_VERIFY_WITH_TIMEOUT(!dialogs.calls.empty() || !w->isVisible(), 5000);
+    EXPECT_TRUE(testing::WaitFor([&] { return !dialogs.calls.empty() || !w->isVisible(); }, std::chrono::seconds(5)));
     QCoreApplication::processEvents();
   }
   plot::PlotModel& model() { return w->chart().model(); }
@@ -80,13 +81,13 @@ TEST(frmCourbes2, LoadsTheFileAskedOnceAtFirstShow) {
 
 TEST(frmCourbes2, CancelledOpenBoxClosesTheWindow) {
   Window t({std::nullopt});
-  QTRY_VERIFY_WITH_TIMEOUT(!t.w->isVisible(), 20000);
+  ASSERT_TRUE(testing::WaitFor([&] { return !t.w->isVisible(); }));
   EXPECT_TRUE(t.messages.boxes.empty());
   // "&Ouvrir ..." cancelled closes it too.
   t.dialogs.answers = {std::nullopt};
   t.w->show();
   t.w->findChild<QAction*>(QStringLiteral("mnuApri"))->trigger();
-  QTRY_VERIFY_WITH_TIMEOUT(!t.w->isVisible(), 20000);
+  ASSERT_TRUE(testing::WaitFor([&] { return !t.w->isVisible(); }));
 }
 
 // A load that fails after a good one leaves nothing of the earlier day to look

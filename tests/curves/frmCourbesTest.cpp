@@ -18,6 +18,7 @@
 #include "platform/testing/FakeMessages.h"
 #include "platform/testing/FakePrinterService.h"
 #include "support/TempDir.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -37,7 +38,7 @@ struct Graph {
     w = std::make_unique<frmCourbes>(shared, messages, dialogs, printers);
     w->setPrinterChoice([] { return true; });
     w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialogs.calls.empty(), 5000);
+    EXPECT_TRUE(testing::WaitFor([&] { return !dialogs.calls.empty(); }, std::chrono::seconds(5)));
     QCoreApplication::processEvents();
   }
   plot::PlotModel& model() { return w->graph().model(); }

@@ -18,6 +18,7 @@
 #include "curves/plot/PlotWidget.h"
 #include "link/Shared.h"
 #include "platform/RequestWaiter.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -30,7 +31,7 @@ TEST(frmRunTimeCourbes, PreloadsTodayAfterTheFirstShowThenRuns) {
   EXPECT_EQ(t.model().title, "VELMOR -  Tarn Control n\xC2\xB0" "0012  -  15/12/2026");
   EXPECT_TRUE(t.model().curve(0).points.empty());  // nothing before the show
   t.w->show();
-  QTRY_VERIFY_WITH_TIMEOUT(t.w->preloadOver(), 10000);
+  ASSERT_TRUE(testing::WaitFor([&] { return t.w->preloadOver(); }, std::chrono::seconds(10)));
   // 00:40: samples 0..19 of the entry's slot (4), two pages.
   ASSERT_EQ(t.model().curve(0).points.size(), 20u);
   EXPECT_EQ(t.pages, 3);  // the third is asked before the count passes now
@@ -73,7 +74,7 @@ TEST(frmRunTimeCourbes, PreloadsTodayAfterTheFirstShowThenRuns) {
 TEST(frmRunTimeCourbes, TheTickThatReleasesAFullHoldShowsTheButtonReleased) {
   Live t;
   t.w->show();
-  QTRY_VERIFY_WITH_TIMEOUT(t.w->preloadOver(), 10000);
+  ASSERT_TRUE(testing::WaitFor([&] { return t.w->preloadOver(); }, std::chrono::seconds(10)));
   QTest::mouseClick(t.hold(), Qt::LeftButton);
   for (int i = 0; i < 722; ++i) {
     t.shared.LiveValuesNew = true;
@@ -104,7 +105,7 @@ TEST(frmRunTimeCourbes, CloseOrQuitDuringAPageWaitEndsItAndResumesTheSynoptic) {
     });
     user.start();
     t.w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(!t.w->isVisible(), 5000);
+    ASSERT_TRUE(testing::WaitFor([&] { return !t.w->isVisible(); }, std::chrono::seconds(5)));
     EXPECT_TRUE(t.w->preloadOver());
     EXPECT_EQ(t.shared.LogPageRequest, kIdle);
     EXPECT_EQ(t.synoptic, (std::vector<bool>{false, true}));
@@ -132,7 +133,7 @@ TEST(frmRunTimeCourbes, ALostLinkEndsTheWaitAndTheWindowShowsWhatItHas) {
   });
   link.start();
   t.w->show();
-  QTRY_VERIFY_WITH_TIMEOUT(t.w->preloadOver(), 5000);
+  ASSERT_TRUE(testing::WaitFor([&] { return t.w->preloadOver(); }, std::chrono::seconds(5)));
   EXPECT_TRUE(t.w->isVisible());
   EXPECT_TRUE(t.w->linkLostShown());
   EXPECT_EQ(t.w->findChild<QLabel*>(QStringLiteral("Text1"))->text(), QStringLiteral("LIAISON PERDUE"));
@@ -150,7 +151,7 @@ TEST(frmRunTimeCourbes, ALostLinkEndsTheWaitAndTheWindowShowsWhatItHas) {
 
   Live r;
   r.w->show();
-  QTRY_VERIFY_WITH_TIMEOUT(r.w->preloadOver(), 10000);
+  ASSERT_TRUE(testing::WaitFor([&] { return r.w->preloadOver(); }, std::chrono::seconds(10)));
   const std::size_t points = r.model().curve(0).points.size();
   r.live = false;
   r.shared.LiveValuesNew = true;
@@ -169,7 +170,7 @@ TEST(frmRunTimeCourbes, TimeLimitsAndGenerationOne) {
   ClockReading clock{2026, 12, 15, 6, 0, 0};
   frmRunTimeCourbes w(b.shared, b.events, [](bool) {}, [&] { return clock; });
   w.show();
-  QTRY_VERIFY_WITH_TIMEOUT(w.preloadOver(), 10000);
+  ASSERT_TRUE(testing::WaitFor([&] { return w.preloadOver(); }, std::chrono::seconds(10)));
   EXPECT_FALSE(w.toolbar().lamp(6)->isVisibleTo(&w));
   EXPECT_FALSE(w.findChild<QLabel*>(QStringLiteral("lblMisura_6"))->isVisibleTo(&w));
   EXPECT_EQ(w.graph().model().axis(plot::AxisId::Right).caption, "D\xC3\xA9" "bit (m3/h)");
@@ -192,7 +193,7 @@ TEST(frmRunTimeCourbes, TimeLimitsAndGenerationOne) {
 TEST(frmRunTimeCourbes, LegendLampsShowTheKeyboardFocus) {
   Live t;
   t.w->show();
-  QTRY_VERIFY_WITH_TIMEOUT(t.w->preloadOver(), 10000);
+  ASSERT_TRUE(testing::WaitFor([&] { return t.w->preloadOver(); }, std::chrono::seconds(10)));
   for (int i = 0; i < 7; ++i) {
     ColourButton* lamp = t.w->toolbar().lamp(i);
     EXPECT_TRUE(testing::FocusIsShown(*t.w, *lamp)) << i;
@@ -222,7 +223,7 @@ TEST(frmRunTimeCourbes, ValuesHaveTheDecimalSeparatorAndNoGrouping) {
     QLocale::setDefault(c.locale);
     Live t;
     t.w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(t.w->preloadOver(), 10000);
+    ASSERT_TRUE(testing::WaitFor([&] { return t.w->preloadOver(); }, std::chrono::seconds(10)));
     t.shared.LiveValues = {52, 61, -5, 0, 0, 1200, 1200};
     t.shared.LiveValuesNew = true;
     t.w->Timer1_Timer();
@@ -243,10 +244,10 @@ TEST(frmRunTimeCourbes, WaitTextCaptionsAndValuesShowWhole) {
   t.w->show();
   // While it waits: "ATTENDRE ....." whole, centred on its design place.
   auto* wait = t.w->findChild<QLabel*>(QStringLiteral("Text1"));
-  QTRY_VERIFY_WITH_TIMEOUT(wait->isVisible(), 5000);
+  ASSERT_TRUE(testing::WaitFor([&] { return wait->isVisible(); }, std::chrono::seconds(5)));
   EXPECT_TRUE(testing::TextFits(*wait));
   t.servePages = true;
-  QTRY_VERIFY_WITH_TIMEOUT(t.w->preloadOver(), 10000);
+  ASSERT_TRUE(testing::WaitFor([&] { return t.w->preloadOver(); }, std::chrono::seconds(10)));
   // The widest values of each label.
   t.shared.LiveValues = {990, 990, 990, 990, 990, 3276.7, 3276.7};
   t.shared.LiveValuesNew = true;

@@ -42,6 +42,7 @@
 #include "support/SerialLocks.h"
 #include "support/TempDir.h"
 #include "support/FileBytes.h"
+#include "support/WaitBounds.h"
 
 
 namespace tarn {
@@ -180,7 +181,10 @@ class Site {
     ran.status = testing::WaitExit(pid, std::chrono::seconds(90), [&] {
       if (during) during(pid);
     });
-    if (ran.status == -1) ADD_FAILURE() << "tarn-fetch did not end within 90 s";
+    if (ran.status == -1) {
+      ADD_FAILURE() << "tarn-fetch did not end within " << testing::Scaled(std::chrono::seconds(90)).count() / 1000
+                    << " s";
+    }
     if (terminal < 0) ran.out = Slurp(out);
     ran.err = Slurp(err);
     return ran;

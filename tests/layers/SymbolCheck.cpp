@@ -8,7 +8,8 @@
 //     object that uses a row's symbol fails unless all its sources are the
 //     rule's mechanism. With --probes, the manifest holds the probe objects
 //     instead, counted as ours: every symbol row has its probe
-//     (probe-symbols/<row>.cpp), and that probe is refused by the row.
+//     (probe-symbols/<row>.cpp, or in the folder of the table's "probes
+//     <folder>" line), and that probe is refused by the row.
 //   tarn_symbol_check floors <floors> <manifest> [<expected refusals>]
 //     every undefined symbol of a library on a floor that is defined only by
 //     libraries of floors above fails, whatever links were written (the
@@ -93,6 +94,7 @@ struct Table {
   std::map<std::string, std::vector<std::string>> mechanism;  // rule -> sources (globs) from the source tree
   std::vector<Row> rows;
   std::set<std::string> lineChecked;  // rules with a line check beside
+  std::string probes = "tests/layers/probe-symbols";  // the folder of the rows' probes, from the source tree
 };
 
 // "<words> -- <reason>": the text before the reason, and the reason.
@@ -130,6 +132,8 @@ Table ReadTable(const std::string& file) {
       }
       if (!names.insert(row.name).second) Stop(where + "the row " + row.name + " is named twice");
       table.rows.push_back(std::move(row));
+    } else if (kind == "probes" && words.size() == 2) {
+      table.probes = words[1];
     } else if (kind == "line" && words.size() == 3) {
       table.lineChecked.insert(words[1]);
     } else {
@@ -443,14 +447,14 @@ int CheckRules(const std::vector<std::string>& args) {
   // The probes, counted as ours: each row has its probe object, and the probe
   // is refused by that row.
   for (const Row& row : table.rows) {
-    const std::string probeName = row.name + ".cpp";
+    const std::string probeName = table.probes + "/" + row.name + ".cpp";
     const Object* probe = nullptr;
     for (const Object& p : ours) {
-      if (p.sources.size() == 1 && fs::path(p.sources[0]).filename() == probeName) probe = &p;
+      if (p.sources.size() == 1 && p.sources[0] == probeName) probe = &p;
     }
     if (probe == nullptr) {
-      std::cout << "rule " << row.rule << " (row " << row.name << "): no probe object (tests/layers/probe-symbols/"
-                << probeName << "): a row without a probe is refused\n";
+      std::cout << "rule " << row.rule << " (row " << row.name << "): no probe object (" << probeName
+                << "): a row without a probe is refused\n";
       status = 1;
       continue;
     }

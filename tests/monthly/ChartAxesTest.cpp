@@ -36,6 +36,7 @@
 #include "platform/testing/FakeMessages.h"
 #include "platform/testing/FakePrinterService.h"
 #include "support/TempDir.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -87,7 +88,7 @@ struct DayWindowParts {
   void open(W& w) {
     w.setPrinterChoice([] { return true; });
     w.show();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialogs.calls.empty(), 5000);
+    ASSERT_TRUE(testing::WaitFor([&] { return !dialogs.calls.empty(); }, std::chrono::seconds(5)));
     QCoreApplication::processEvents();
   }
 };
@@ -175,7 +176,7 @@ class LiveCurves : public ToolbarGraph {
   std::vector<std::size_t> onBound() const override { return {0, 1, 2, 3, 4, 5, 6}; }
   LiveCurves() {
     live_.w->show();
-    QTRY_VERIFY_WITH_TIMEOUT(live_.w->preloadOver(), 10000);
+    EXPECT_TRUE(testing::WaitFor([&] { return live_.w->preloadOver(); }, std::chrono::seconds(10)));
     plot::PlotModel& m = live_.model();
     const double levels[7] = {10, 20, 30, 40, 50, 0, 0};
     for (std::size_t k = 0; k < 7; ++k) m.setPoints(k, {{0, levels[k]}, {0.4, levels[k]}, {0.8, levels[k]}});
@@ -207,7 +208,7 @@ class MonthlyChart : public Rig {
     });
     w_ = std::make_unique<frmCourbesMensile>(shared_, *settings_, messages_, dialogs_, opener_);
     w_->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w_->activated() && w_->monthLoaded(); }));
+    EXPECT_TRUE(testing::WaitFor([&] { return w_->activated() && w_->monthLoaded(); }, std::chrono::seconds(5)));
     QCoreApplication::processEvents();
   }
   plot::PlotWidget& chart() override { return *w_->plot(); }

@@ -23,6 +23,7 @@
 #include "platform/testing/FakeMessages.h"
 #include "support/TempDir.h"
 #include "support/FileBytes.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -157,7 +158,7 @@ class StandInOpener {
 };
 
 // Far above what a slow machine needs to start and end a shell script.
-constexpr int kAnswerBoundMs = 60000;
+constexpr std::chrono::milliseconds kAnswerBound = std::chrono::seconds(60);
 
 // The launchers that have ended delete themselves later: now, so that a run
 // ends with none left.
@@ -193,7 +194,7 @@ TEST(OpenFinishedReportTest, TheDesktopOpenersAnswerDecides) {
     QtDocumentOpener opener;
     FakeMessages messages;
     OpenFinishedReport(opener, messages, report);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.pending() == 0; }, kAnswerBoundMs)) << c.name;
+    ASSERT_TRUE(testing::WaitFor([&] { return opener.pending() == 0; }, kAnswerBound)) << c.name;
 
     if (c.kind != StandInOpener::Kind::CannotStart) {
       EXPECT_EQ(standIn.given(), report.string() + "\n") << "one argument, the absolute path, blanks and all";
@@ -227,15 +228,15 @@ TEST(OpenFinishedReportTest, ALauncherThatHoldsIsWaitedForWithoutBlocking) {
     EXPECT_EQ(opener.pending(), 2u);
     bool handled = false;
     QTimer::singleShot(0, [&] { handled = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handled; }, kAnswerBoundMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !standIn.given().empty(); }, kAnswerBoundMs));
+    ASSERT_TRUE(testing::WaitFor([&] { return handled; }, kAnswerBound));
+    ASSERT_TRUE(testing::WaitFor([&] { return !standIn.given().empty(); }, kAnswerBound));
     EXPECT_TRUE(std::filesystem::exists(standIn.hold())) << "still held";
     EXPECT_EQ(opener.pending(), 2u) << "exit " << exitCode;
     EXPECT_TRUE(answers.empty()) << "exit " << exitCode;
     EXPECT_TRUE(messages.boxes.empty()) << "exit " << exitCode;
 
     standIn.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opener.pending() == 0; }, kAnswerBoundMs)) << "exit " << exitCode;
+    ASSERT_TRUE(testing::WaitFor([&] { return opener.pending() == 0; }, kAnswerBound)) << "exit " << exitCode;
     EXPECT_EQ(answers, std::vector<bool>{exitCode == 0}) << "one answer, when it ended";
     if (exitCode == 0) {
       EXPECT_TRUE(messages.boxes.empty());
@@ -256,19 +257,19 @@ TEST(OpenFinishedReportTest, AnAnswerAfterTheOpenerHasGoneIsNotReported) {
   {
     QtDocumentOpener opener;
     opener.open(report, [&](bool) { ++answers; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !standIn.given().empty(); }, kAnswerBoundMs));
+    ASSERT_TRUE(testing::WaitFor([&] { return !standIn.given().empty(); }, kAnswerBound));
   }
   // The launcher is not stopped by the opener's end: it ends when released.
   EXPECT_TRUE(std::filesystem::exists(standIn.hold()));
   standIn.release();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return std::filesystem::exists(standIn.ended()); }, kAnswerBoundMs));
+  ASSERT_TRUE(testing::WaitFor([&] { return std::filesystem::exists(standIn.ended()); }, kAnswerBound));
   // Its end is handled by the event loop; a second launcher, started once
   // the first has ended, answers after it and bounds the wait.
   StandInOpener after(StandInOpener::Kind::Ends, 0);
   QtDocumentOpener opener;
   bool afterAnswered = false;
   opener.open(report, [&](bool) { afterAnswered = true; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return afterAnswered; }, kAnswerBoundMs));
+  ASSERT_TRUE(testing::WaitFor([&] { return afterAnswered; }, kAnswerBound));
   EXPECT_EQ(answers, 0);
   DropEndedLaunchers();
 }

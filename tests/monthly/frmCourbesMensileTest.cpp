@@ -33,6 +33,7 @@
 #include "support/Command.h"
 #include "support/Unprivileged.h"
 #include "support/FileBytes.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -87,7 +88,7 @@ class ChartWindow : public ::testing::Test {
     auto w = std::make_unique<frmCourbesMensile>(shared_, *settings_, messages_, dialogs_, opener_);
     w->setHomeFolderForTests(home_.path());
     w->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->activated() && w->isVisible(); }));
+    EXPECT_TRUE(testing::WaitFor([&] { return w->activated() && w->isVisible(); }, std::chrono::seconds(5)));
     QCoreApplication::processEvents();
     return w;
   }

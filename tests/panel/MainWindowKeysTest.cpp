@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/WindowRules.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -229,7 +230,7 @@ TEST_F(MainWindow, AKeyPressGoesOnTheWireWithItsIndex) {
     const std::string name = "ImgTasto" + std::to_string(index);
     QTest::mousePress(child<KeyPicture>(name.c_str()), Qt::LeftButton);
     QTest::mouseRelease(child<KeyPicture>(name.c_str()), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !line.frames.empty(); }, 20000));
+    ASSERT_TRUE(testing::WaitFor([&] { return !line.frames.empty(); }));
     Shared expected;
     expected.ControllerAddress = 1234;
     expected.UseLRC = 1;
@@ -253,12 +254,12 @@ TEST_F(MainWindow, TheSolarPumpLampBlinksForFamilyEight) {
   shared.Display.PanelLeds = 0x02;
   auto* pump = child<Lamp>("Shape2");
   const std::uint32_t first = pump->colour();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pump->colour() != first; }, 20000));
+  ASSERT_TRUE(testing::WaitFor([&] { return pump->colour() != first; }));
   const std::uint32_t second = pump->colour();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pump->colour() != second; }, 20000));
+  ASSERT_TRUE(testing::WaitFor([&] { return pump->colour() != second; }));
   EXPECT_EQ(pump->colour(), first);
   shared.Display.PanelLeds = 0;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pump->colour() == kGreenOff; }, 20000));
+  ASSERT_TRUE(testing::WaitFor([&] { return pump->colour() == kGreenOff; }));
 }
 
 }  // namespace
@@ -276,7 +277,7 @@ TEST_F(MainWindow, TheKeyboardReachesAndPressesEveryKeyAndTheLogo) {
   start();
   window->show();
   window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  ASSERT_TRUE(testing::WaitForActive(window.get()));
   QWidget* first = QApplication::focusWidget();
   EXPECT_TRUE(first == nullptr || first == window.get() || !IsActingControl(first))
       << first->objectName().toStdString();

@@ -15,6 +15,7 @@
 #include "platform/ProgramIcon.h"
 #include "support/Ci.h"
 #include "support/TempDir.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -32,7 +33,7 @@ TEST_F(MainWindow, TheTrayBringsTheWindowBackToItsPlace) {
   window->showMinimized();
   // Without a tray the window stays a minimised window, so it can come back.
   const bool staysShown = !QSystemTrayIcon::isSystemTrayAvailable();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible() == staysShown; }, 20000));
+  EXPECT_TRUE(testing::WaitFor([&] { return window->isVisible() == staysShown; }));
   window->move(home + QPoint(40, 30));
   emit tray->activated(QSystemTrayIcon::Trigger);
   EXPECT_TRUE(window->isVisible());
@@ -150,7 +151,7 @@ TEST(Splash, TakesItsIconThenShowsTheMainWindowAndCloses) {
     EXPECT_FALSE(main.isVisible());
     splash->TimerSplash_Timer();
     EXPECT_TRUE(main.isVisible());
-    QTRY_VERIFY(splash.isNull());  // unloaded
+    ASSERT_TRUE(testing::WaitFor([&] { return splash.isNull(); }, std::chrono::seconds(5)));  // unloaded
   }
 }
 

@@ -9,6 +9,7 @@
 #include "common/RunTimeErrors.h"
 #include "panel/MainWindowFixture.h"
 #include "support/TempDir.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -109,7 +110,7 @@ TEST_F(MainWindow, ALostPortIsReportedOnceAndDisconnects) {
   window->pollMachine().portLost("Le port de communication a disparu");
   window->pollMachine().portLost("Le port de communication a disparu");
   EXPECT_TRUE(messages.boxes.empty());  // never inside the link's own call
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.boxes.empty(); }, 20000)) << "the loss was never reported";
+  ASSERT_TRUE(testing::WaitFor([&] { return !messages.boxes.empty(); })) << "the loss was never reported";
   QCoreApplication::processEvents();  // a second report, queued behind the first, would come now
   ASSERT_EQ(messages.boxes.size(), 1u);
   EXPECT_EQ(messages.boxes[0].text.toStdString(), "Le port de communication a disparu");
@@ -279,7 +280,7 @@ TEST_F(MainWindow, WhateverClosesTheLinkDisconnectsTheWindow) {
     feedDisplay("TARN CONTROL", "S1 56", 0x01, 3);
     ASSERT_TRUE(enabled("mnuAutor"));
     close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return enabled("mnuNTarn"); }, 5000));
+    ASSERT_TRUE(testing::WaitFor([&] { return enabled("mnuNTarn"); }, std::chrono::seconds(5)));
     EXPECT_EQ(child<QPlainTextEdit>("Text1")->toPlainText(), QString());
     EXPECT_EQ(child<QLabel>("Label1")->text().toStdString(), kNoCycleText);
     EXPECT_EQ(child<Lamp>("shpLedAllarme")->colour(), kAlarmOff);

@@ -18,6 +18,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/testing/FakeFileDialogs.h"
 #include "platform/testing/FakeMessages.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -52,7 +53,9 @@ class PanelWithSimulator : public ::testing::Test, protected testing::MainWindow
     shared.ControllerAddress = 1234;
     shared.LinkMode = tarn::LinkMode::Direct;
     window->session().startHandshake();
-    if (!QTest::qWaitFor([&] { return shared.Connected == 1 || shared.CommState == kStateIdle; }, 60000)) return false;
+    if (!testing::WaitFor([&] { return shared.Connected == 1 || shared.CommState == kStateIdle; },
+                          std::chrono::seconds(60)))
+      return false;
     if (shared.Connected != 1) return false;
     window->session().startPolling();
     return true;
@@ -77,7 +80,8 @@ TEST_F(PanelWithSimulator, ShowsTheBoardsDisplayWithinOneSecondOfTheHandshake) {
   int ticks = 0;
   QObject counting;
   QObject::connect(&window->session(), &LinkSession::ticked, &counting, [&] { ++ticks; });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return text1->toPlainText() == expected || ticks > 40; }, 60000));
+  EXPECT_TRUE(
+      testing::WaitFor([&] { return text1->toPlainText() == expected || ticks > 40; }, std::chrono::seconds(60)));
   EXPECT_EQ(text1->toPlainText(), expected) << text1->toPlainText().toStdString() << " after " << ticks << " ticks";
   EXPECT_LE(ticks, 40);
   EXPECT_TRUE(window->menuItem("mnuAutor")->isEnabled());  // the board's display starts "TARN CONTROL"
@@ -94,7 +98,7 @@ TEST_F(PanelWithSimulator, ShowsTheBoardsDisplayWithinOneSecondOfTheHandshake) {
   }
   auto* tx = window->findChild<Lamp*>(QStringLiteral("shpTX"));
   ASSERT_NE(tx, nullptr);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return tx->colour() == kGreenOn; }, 10000));
+  EXPECT_TRUE(testing::WaitFor([&] { return tx->colour() == kGreenOn; }, std::chrono::seconds(10)));
   EXPECT_EQ(window->findChild<Lamp*>(QStringLiteral("shpCommErr"))->colour(), kAlarmOff);
 
   // The identification follows the connection; then Stop leaves the link idle.

@@ -33,6 +33,7 @@
 #include "support/Unprivileged.h"
 #include "support/Watchdog.h"
 #include "support/FileBytes.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -233,7 +234,7 @@ TEST_F(RegistryDialogTest, TabFollowsTheReadingOrder) {
   child<QRadioButton>(dlg.get(), "optConnessione1")->click();
   dlg->show();
   dlg->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  ASSERT_TRUE(testing::WaitForActive(dlg.get()));
   child<QComboBox>(dlg.get(), "cmbNTarnControl")->setFocus();
   // The control that holds the focus (an editable combo's field stands for the combo).
   auto focused = [] {
@@ -265,7 +266,7 @@ TEST_F(RegistryDialogTest, OpensWithTheFocusShownInTheNumberNeverOnAWrite) {
   auto dlg = open();
   dlg->show();
   dlg->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  ASSERT_TRUE(testing::WaitForActive(dlg.get()));
   auto* number = child<QComboBox>(dlg.get(), "cmbNTarnControl");
   QWidget* focus = QApplication::focusWidget();
   ASSERT_NE(focus, nullptr);
@@ -575,7 +576,8 @@ TEST_F(RegistryDialogTest, AnnullaDuringTheModemHandshakeStopsTheLinkBeforeClosi
   ASSERT_TRUE(link_.openPort(1, n, why));
   frmWaitModemConnection wait(s, link_, messages_);
   QTimer::singleShot(0, &wait, [&] {
-    EXPECT_TRUE(WaitUntil([&] { return wait.dialer().step() == ModemDialer::Step::Handshake; }, 5000))
+    EXPECT_TRUE(WaitUntil([&] { return wait.dialer().step() == ModemDialer::Step::Handshake; },
+                          testing::ScaledMs(std::chrono::seconds(5))))
         << "the dialer never reached the handshake";
     wait.findChild<QPushButton*>(QStringLiteral("cmdAnnulla"))->click();
   });
@@ -725,7 +727,7 @@ TEST_F(RegistryDialogTest, ATypedNumberDoesNotReloadItsRowOnTheWayToAButton) {
   auto dlg = open();
   dlg->show();
   dlg->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+  ASSERT_TRUE(testing::WaitForActive(dlg.get()));
   auto* numbers = child<QComboBox>(dlg.get(), "cmbNTarnControl");
   numbers->setFocus();
   numbers->lineEdit()->clear();
@@ -755,7 +757,8 @@ TEST_F(RegistryDialogTest, ATypedNumberDoesNotReloadItsRowOnTheWayToAButton) {
   const QModelIndex item = numbers->model()->index(numbers->findText(QStringLiteral("5678")), 0);
   list->setCurrentIndex(item);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(item).center());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return child<QLineEdit>(dlg.get(), "txtNumTel")->text() == "0561"; }, 5000));
+  EXPECT_TRUE(testing::WaitFor([&] { return child<QLineEdit>(dlg.get(), "txtNumTel")->text() == "0561"; },
+                               std::chrono::seconds(5)));
   EXPECT_TRUE(child<QRadioButton>(dlg.get(), "optConnessione1")->isChecked());
 }
 

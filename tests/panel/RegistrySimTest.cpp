@@ -27,6 +27,7 @@
 #include "platform/testing/FakeMessages.h"
 #include "support/Watchdog.h"
 #include "support/TempDir.h"
+#include "support/WaitBounds.h"
 #include <QAction>
 #include <QPlainTextEdit>
 
@@ -126,8 +127,11 @@ class RegistrySimTest : public ::testing::Test {
     dlg.cmbNTarnControl_Click();
   }
 
-  // The deadline also wakes the wait when no event comes.
-  static bool waitFor(const std::function<bool()>& done, int ms) { return WaitUntil(done, ms); }
+  // The deadline (in the normal build's terms, scaled with the build) also
+  // wakes the wait when no event comes.
+  static bool waitFor(const std::function<bool()>& done, int ms) {
+    return WaitUntil(done, testing::ScaledMs(std::chrono::milliseconds(ms)));
+  }
 
   QStringList texts() const { return rig_->messages.texts(); }
 
@@ -335,7 +339,7 @@ TEST(RegistryInTheMainWindow, ConnectsFromTheMenuAndShowsTheBoard) {
     EXPECT_EQ(shared.Info.InstallationFamily, 1);  // the identification followed
     auto* text1 = window.findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
     ASSERT_NE(text1, nullptr);
-    WaitUntil([&] { return text1->toPlainText().startsWith(QStringLiteral("TARN CONTROL")); }, 20000);
+    WaitUntil([&] { return text1->toPlainText().startsWith(QStringLiteral("TARN CONTROL")); }, testing::ScaledMs(std::chrono::seconds(20)));
     EXPECT_TRUE(text1->toPlainText().startsWith(QStringLiteral("TARN CONTROL"))) << text1->toPlainText().toStdString();
     EXPECT_EQ(settings.get("LastMatricola"), "4321");
     window.menuItem(QStringLiteral("mnuStop"))->trigger();

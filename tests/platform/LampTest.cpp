@@ -1,4 +1,5 @@
 #include "platform/Lamp.h"
+#include "support/WaitBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ TEST(LampTest, RepaintsOnlyWhenTheColourChanges) {
   Lamp lamp(nullptr, 0x000040);
   lamp.resize(16, 16);
   lamp.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&lamp));
+  ASSERT_TRUE(testing::WaitForExposed(&lamp));
   PaintCounter counter;
   lamp.installEventFilter(&counter);
   QApplication::processEvents();

@@ -14,6 +14,7 @@
 #include "Pty.h"
 #include "link/Frame.h"
 #include "support/Watchdog.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -65,7 +66,7 @@ TEST(LinkSessionTest, FramesGoOutAndAnswersComeIn) {
   const std::string connect = BuildConnectRequest(link.shared);
   int frames = 0;
   link.session.setFrameTap([&](std::string_view) { ++frames; });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return frames > 0; }, 10000));  // the session's own 25 ms timer
+  ASSERT_TRUE(testing::WaitFor([&] { return frames > 0; }, std::chrono::seconds(10)));  // the session's own 25 ms timer
   // The frame goes out from the event loop; the machine goes on meanwhile.
   EXPECT_EQ(pty.drain(connect.size(), [] { QCoreApplication::processEvents(); }), connect);
 
@@ -74,7 +75,7 @@ TEST(LinkSessionTest, FramesGoOutAndAnswersComeIn) {
   link.shared.LinkMode = LinkMode::Modem;
   link.shared.ModemPhase = ModemPhase::Text;
   ASSERT_TRUE(pty.send("OK\r\n"));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return link.shared.ModemOK; }, 5000));
+  EXPECT_TRUE(testing::WaitFor([&] { return link.shared.ModemOK; }, std::chrono::seconds(5)));
   EXPECT_EQ(link.shared.ModemLog, "OK\r\n");
 }
 
@@ -87,7 +88,7 @@ TEST(LinkSessionTest, AVanishedPortIsReportedOnceAndClosesTheLink) {
   link.session.startPolling();
   EXPECT_TRUE(link.session.polling());
   pty.closeMaster();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !link.errors.empty(); }, 5000));
+  ASSERT_TRUE(testing::WaitFor([&] { return !link.errors.empty(); }, std::chrono::seconds(5)));
   // ticks go on without the port: 40 of them, however long they take (1 ms
   // apart: nothing is answered any more), each seen as it ends
   link.session.setCommPeriodMs(1);
@@ -122,7 +123,7 @@ TEST(LinkSessionTest, OneStateSignalForEveryRoad) {
   link.session.startHandshake();
   EXPECT_FALSE(link.session.polling());  // the handshake is no polling yet
   EXPECT_TRUE(link.session.serving());   // but what is asked now will be served
-  ASSERT_TRUE(QTest::qWaitFor([&] { return link.shared.Connected == 1; }, 10000));
+  ASSERT_TRUE(testing::WaitFor([&] { return link.shared.Connected == 1; }, std::chrono::seconds(10)));
   EXPECT_EQ(link.session.state(), LinkState::Connected);
   EXPECT_FALSE(link.session.polling());  // acknowledged, not polling yet
   link.session.startPolling();

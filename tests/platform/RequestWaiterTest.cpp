@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/Watchdog.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -43,7 +44,8 @@ TEST(RequestWaiterDeathTest, AWaitNobodyServesIsStoppedByTheWatchdog) {
       },
       ::testing::ExitedWithCode(1),
       "RequestWaiterDeathTest.AWaitNobodyServesIsStoppedByTheWatchdog: "
-      "the Info request did not end within 100 ms");
+      "the Info request did not end within " +
+          std::to_string(testing::Scaled(std::chrono::milliseconds(100)).count()) + " ms");
 }
 
 TEST(RequestWaiterTest, RaisesTheFlagAndReturnsTheOutcome) {
@@ -162,7 +164,7 @@ TEST(RequestWaiterTest, ClosingTheWindowEndsTheWaitFirst) {
   EXPECT_EQ(waiter.ask(shared, Request::Info), Outcome::Cancelled);
   EXPECT_EQ(shared.InfoRequest, kIdle);
 
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 20000));
+  EXPECT_TRUE(testing::WaitFor([&] { return !window.isVisible(); }));
   EXPECT_EQ(log, "returned closed ");
   EXPECT_FALSE(waiter.closing());
 

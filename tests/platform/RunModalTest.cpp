@@ -28,6 +28,7 @@
 #include "support/NativeWindowLoss.h"
 #include "support/Watchdog.h"
 #include "support/WhenModal.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -86,7 +87,7 @@ TEST(RunModal, AWindowWhoseNativeWindowIsDestroyedEndsTheWait) {
       const std::string what = std::string(kind.what) + ", " + loss.what;
       bool destroyed = false;
       WhenModal<QDialog>([&](QDialog* d) {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(d)) << what;
+        ASSERT_TRUE(testing::WaitForExposed(d)) << what;
         loss.destroy(*d);
         destroyed = true;
       });
@@ -97,7 +98,7 @@ TEST(RunModal, AWindowWhoseNativeWindowIsDestroyedEndsTheWait) {
       // Opened again, it is on screen and answers as before.
       bool exposed = false;
       WhenModal<QDialog>([&](QDialog* d) {
-        exposed = QTest::qWaitForWindowExposed(d) && HasNativeWindow(*d);
+        exposed = testing::WaitForExposed(d) && HasNativeWindow(*d);
         d->reject();
       });
       kind.open();
@@ -127,7 +128,7 @@ TEST(NativeWindowWatch, TellsALossOnceAndTheWidgetsOwnTeardownNever) {
     QDialog lost;
     new NativeWindowWatch(lost, [&told] { ++told; });
     lost.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&lost)) << loss.what;
+    ASSERT_TRUE(testing::WaitForExposed(&lost)) << loss.what;
     EXPECT_FALSE(NativeWindowLost(lost)) << loss.what;
     loss.destroy(lost);
     EXPECT_EQ(told, 1) << loss.what;
@@ -142,7 +143,7 @@ TEST(NativeWindowWatch, TellsALossOnceAndTheWidgetsOwnTeardownNever) {
   auto* deleted = new QMainWindow;
   new NativeWindowWatch(*deleted, [&told] { ++told; });
   deleted->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(deleted));
+  ASSERT_TRUE(testing::WaitForExposed(deleted));
   delete deleted;
   EXPECT_EQ(told, 0);
 }
@@ -182,7 +183,7 @@ TEST(RunModal, ABusyWindowStopsItsWorkAndClosesWhenItHasEnded) {
     RequestEvents events;  // nobody serves: the wait runs until the window ends it
     BusyWindow window(events);
     WhenModal<QDialog>([&](QDialog* d) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return events.busy(); }, 5000)) << loss.what;
+      ASSERT_TRUE(testing::WaitFor([&] { return events.busy(); }, std::chrono::seconds(5))) << loss.what;
       loss.destroy(*d);
     });
     EXPECT_EQ(RunModal(window), QDialog::Rejected) << loss.what;
@@ -221,7 +222,7 @@ TEST(RunModal, AWindowHiddenWithItsPlatformWindowBeforeItsCloseRanStillGetsItsCl
       const std::string what = std::string(loss.what) + (hiddenFirst ? ", hidden before the loss" : ", hidden with it");
       WorkingWindow window;
       WhenModal<QDialog>([&](QDialog* d) {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(d)) << what;
+        ASSERT_TRUE(testing::WaitForExposed(d)) << what;
         // Both in the same turn of the loop, as Qt's own teardown does them.
         if (hiddenFirst) d->hide();
         loss.destroy(*d);

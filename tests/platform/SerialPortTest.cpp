@@ -13,6 +13,7 @@
 #include "Pty.h"
 #include "platform/TtyDrivers.h"
 #include "support/Ci.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -45,7 +46,7 @@ TEST(SerialPortTest, BytesTravelBothWaysInOrder) {
 
   ASSERT_TRUE(pty.send(all));
   ASSERT_TRUE(pty.send(frame));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return received.size() >= all.size() + frame.size(); }, 20000));
+  EXPECT_TRUE(testing::WaitFor([&] { return received.size() >= all.size() + frame.size(); }));
   EXPECT_EQ(received, all + frame);
 }
 
@@ -91,7 +92,7 @@ TEST(SerialPortTest, AWriteToAVanishedLineIsReportedOnce) {
   // Written before the event loop has seen the other end go: queued, then
   // the failed line is reported from the event loop.
   port.write(";04D253D7\r\r");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return lost.count > 0; }, 20000));
+  EXPECT_TRUE(testing::WaitFor([&] { return lost.count > 0; }));
   EXPECT_FALSE(port.isOpen());
   EXPECT_EQ(lost.count, 1);
   EXPECT_TRUE(lost.why.startsWith(QStringLiteral("Le port série %1 ne répond plus").arg(Path(pty)))) << lost.why.toStdString();
@@ -227,7 +228,7 @@ TEST(SerialPortTest, VanishedPortIsReportedOnceAndClosed) {
   lost.watch(port);
   ASSERT_TRUE(port.open(Path(*pty)));
   pty->closeMaster();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return lost.count > 0; }, 20000));
+  EXPECT_TRUE(testing::WaitFor([&] { return lost.count > 0; }));
   QTest::qWait(200);  // no second report follows
   EXPECT_EQ(lost.count, 1);
   EXPECT_FALSE(port.isOpen());

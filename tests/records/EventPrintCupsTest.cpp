@@ -19,6 +19,7 @@
 #include "records/frmEvenement.h"
 #include "support/Ci.h"
 #include "support/PrivateScheduler.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -44,7 +45,7 @@ TEST(EventPrintout, RefusedOrGoneQueuesSayWhyAgainstARealScheduler) {
   dialogs.answers.push_back(file);
   frmEvenement viewer(messages, dialogs, ProgramFolder(), printers);
   viewer.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.calls.empty(); }, 5000));
+  ASSERT_TRUE(testing::WaitFor([&] { return !dialogs.calls.empty(); }, std::chrono::seconds(5)));
   ASSERT_TRUE(messages.boxes.empty()) << messages.texts().join('|').toStdString();
   auto* print = viewer.findChild<QPushButton*>(QStringLiteral("Command1"));
   ASSERT_NE(print, nullptr);

@@ -26,6 +26,7 @@
 #include "records/frmEvenement.h"
 #include "records/frmReadConfig.h"
 #include "records/frmShowDataFlash.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -91,7 +92,9 @@ class RecordsWithSimulator : public ::testing::Test {
     shared.LinkMode = tarn::LinkMode::Direct;
     window->pollMachine().startHandshake();
     shared.Connected = 0;
-    if (!QTest::qWaitFor([&] { return shared.Connected == 1 || shared.CommState == kStateIdle; }, 15000)) return false;
+    if (!testing::WaitFor([&] { return shared.Connected == 1 || shared.CommState == kStateIdle; },
+                          std::chrono::seconds(15)))
+      return false;
     if (shared.Connected != 1) return false;
     window->pollMachine().startPolling();
     return true;

@@ -28,6 +28,7 @@
 #include "records/frmReadConfig.h"
 #include "records/frmShowDataFlash.h"
 #include "support/TempDir.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -83,7 +84,7 @@ class EventViewer : public ::testing::Test {
     const std::size_t asked = dialogs.calls.size();
     w->show();
     // The first-show work asks for the file first.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.calls.size() > asked; }, 20000))
+    EXPECT_TRUE(testing::WaitFor([&] { return dialogs.calls.size() > asked; }))
         << "the window never asked for a file";
     return w;
   }
@@ -192,7 +193,7 @@ TEST_F(EventViewer, PrintsToTheCurrentPrinter) {
   ASSERT_EQ(printers->files.size(), 1u);
   QProcess text;
   text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), printers->files[0], QStringLiteral("-")});
-  ASSERT_TRUE(text.waitForFinished(30000));
+  ASSERT_TRUE(text.waitForFinished(testing::ScaledMs(std::chrono::seconds(30))));
   const QString got = QString::fromUtf8(text.readAllStandardOutput()).simplified();
   for (const QString& want : {QStringLiteral("Tarn Control2 N\u00B0 12"), QStringLiteral("007 20/05/07 15:33 S1: 52\u00B0C"),
                               QStringLiteral("Consom. : 123.4m3 Phase: 3"), QStringLiteral("Ev\u00E8nement 12"),

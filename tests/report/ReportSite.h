@@ -26,6 +26,7 @@
 #include "support/Command.h"
 #include "support/TempDir.h"
 #include "support/FileBytes.h"
+#include "support/WaitBounds.h"
 
 
 namespace tarn::reporttest {
@@ -91,7 +92,10 @@ class Site {
       return ran;
     }
     ran.status = testing::WaitExit(pid, std::chrono::seconds(120), during);
-    if (ran.status == -1) ADD_FAILURE() << "tarn-report did not end within 120 s";
+    if (ran.status == -1) {
+      ADD_FAILURE() << "tarn-report did not end within " << testing::Scaled(std::chrono::seconds(120)).count() / 1000
+                    << " s";
+    }
     ran.out = Slurp(out);
     ran.err = Slurp(err);
     return ran;

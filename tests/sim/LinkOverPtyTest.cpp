@@ -15,6 +15,7 @@
 #include "LinkRig.h"
 #include "link/Frame.h"
 #include "link/Modem.h"
+#include "support/WaitBounds.h"
 
 namespace tarn::sim {
 namespace {
@@ -299,7 +300,7 @@ TEST(LinkInProcess, LampAndDisplayTicksFollowTheVirtualClock) {
   auto* display = rig.session.findChild<QTimer*>(QStringLiteral("tmrRefreshDisplay"));
   ASSERT_NE(display, nullptr);
   display->setInterval(1);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return displays > 0; }, 5000));
+  EXPECT_TRUE(testing::WaitFor([&] { return displays > 0; }, std::chrono::seconds(5)));
 }
 
 // A hang-up of the board in this process takes the path of a lost port: one

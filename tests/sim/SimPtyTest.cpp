@@ -15,6 +15,7 @@
 #include "Frames.h"
 #include "SimProcess.h"
 #include "support/TempDir.h"
+#include "support/WaitBounds.h"
 
 namespace tarn::sim {
 namespace {
@@ -80,9 +81,9 @@ TEST(SimProgram, AnswersOnItsDeviceAndThroughItsLink) {
       Device d(link);
       ASSERT_TRUE(d.ok());
       d.write(";2B67432B\r\r");
-      EXPECT_EQ(d.read("\r\r", 2000), ";2B67430625\r\r");
+      EXPECT_EQ(d.read("\r\r", testing::ScaledMs(std::chrono::seconds(2))), ";2B67430625\r\r");
       d.write(simtest::Request(11111, 'V'));
-      const auto replies = simtest::Replies(d.read("\r\r", 2000));
+      const auto replies = simtest::Replies(d.read("\r\r", testing::ScaledMs(std::chrono::seconds(2))));
       ASSERT_EQ(replies.size(), 1u);
       EXPECT_TRUE(replies[0].checkOk);
       EXPECT_EQ(replies[0].bytes.size(), 21u);
@@ -111,7 +112,7 @@ TEST(SimProgram, FaultSwitchesSpoilItsReplies) {
     std::vector<simtest::Reply> replies;
     for (int i = 0; i < 2; ++i) {
       d.write(measure);
-      const auto got = simtest::Replies(d.read("\r\r", 2000));
+      const auto got = simtest::Replies(d.read("\r\r", testing::ScaledMs(std::chrono::seconds(2))));
       ASSERT_EQ(got.size(), 1u);
       replies.push_back(got[0]);
     }
@@ -143,10 +144,10 @@ TEST(SimProgram, HangsUpAfterItsTime) {
   d.write(";2B67432B\r\r");
   EXPECT_EQ(d.read("\r\r", 400), ";2B67430625\r\r");
   bool hungUp = false;
-  d.read("never", 3000, &hungUp);
+  d.read("never", testing::ScaledMs(std::chrono::seconds(3)), &hungUp);
   EXPECT_TRUE(hungUp);
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500 - kClockStepMs));
-  EXPECT_EQ(sim.wait(2000), 0);
+  EXPECT_EQ(sim.wait(testing::ScaledMs(std::chrono::seconds(2))), 0);
 }
 
 // The modem in front, its dial answered after the delay asked for.
@@ -157,13 +158,14 @@ TEST(SimProgram, ModemFrontOverTheDevice) {
   Device d(sim.device());
   ASSERT_TRUE(d.ok());
   d.write("AT\r");
-  EXPECT_EQ(d.read("OK\r\n", 2000), "AT\r\r\nOK\r\n");
+  EXPECT_EQ(d.read("OK\r\n", testing::ScaledMs(std::chrono::seconds(2))), "AT\r\r\nOK\r\n");
   const auto dialled = std::chrono::steady_clock::now();
   d.write("ATDT123\r");
-  EXPECT_NE(d.read("CONNECT 19200\r\n", 3000).find("CONNECT 19200\r\n"), std::string::npos);
+  EXPECT_NE(d.read("CONNECT 19200\r\n", testing::ScaledMs(std::chrono::seconds(3))).find("CONNECT 19200\r\n"),
+            std::string::npos);
   EXPECT_GE(std::chrono::steady_clock::now() - dialled, std::chrono::milliseconds(200 - kClockStepMs));
   d.write(";2B67432B\r\r");
-  EXPECT_EQ(d.read("\r\r", 2000), ";2B67430625\r\r");
+  EXPECT_EQ(d.read("\r\r", testing::ScaledMs(std::chrono::seconds(2))), ";2B67430625\r\r");
 }
 
 TEST(SimProgram, RefusesBadOptions) {
@@ -174,7 +176,7 @@ TEST(SimProgram, RefusesBadOptions) {
     SimProcess sim;
     std::string error;
     EXPECT_FALSE(sim.start(kProgram, args, &error)) << args[0];
-    EXPECT_EQ(sim.wait(2000), 2) << "usage error";
+    EXPECT_EQ(sim.wait(testing::ScaledMs(std::chrono::seconds(2))), 2) << "usage error";
   }
 }
 

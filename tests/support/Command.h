@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/WaitBounds.h"
+
 extern char** environ;
 
 namespace tarn::testing {
@@ -96,11 +98,12 @@ inline pid_t Spawn(const SpawnSpec& spec) {
   return pid;
 }
 
-// Waits for `pid` to end, running `during` between looks, with `bound` far
-// above a slow machine's need (what fails is a program that never ends: it is
-// killed). Its exit status, 128 + a signal, or -1 when it had to be killed.
-inline int WaitExit(pid_t pid, std::chrono::seconds bound, const std::function<void()>& during = {}) {
-  const auto until = std::chrono::steady_clock::now() + bound;
+// Waits for `pid` to end, running `during` between looks, with `normalBound`
+// (in the normal build's terms, scaled with the build: support/WaitBounds.h)
+// far above a slow machine's need (what fails is a program that never ends: it
+// is killed). Its exit status, 128 + a signal, or -1 when it had to be killed.
+inline int WaitExit(pid_t pid, std::chrono::seconds normalBound, const std::function<void()>& during = {}) {
+  const auto until = std::chrono::steady_clock::now() + Scaled(normalBound);
   int status = 0;
   while (::waitpid(pid, &status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > until) {

@@ -14,6 +14,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <xcb/xcb.h>
+#include "support/WaitBounds.h"
+
 
 namespace tarn::testing {
 
@@ -42,7 +44,7 @@ inline constexpr NativeWindowLoss kNativeWindowLosses[] = {
 inline bool EventLoopAnswers() {
   bool handled = false;
   QTimer::singleShot(0, [&handled] { handled = true; });
-  return QTest::qWaitFor([&handled] { return handled; }, 5000);
+  return testing::WaitFor([&handled] { return handled; }, std::chrono::seconds(5));
 }
 
 }  // namespace tarn::testing

@@ -17,6 +17,8 @@
 #include <QThread>
 #include <string>
 
+#include "support/WaitBounds.h"
+
 namespace tarn::testing {
 
 // A loopback address on `port` (0: any free port).
@@ -66,9 +68,9 @@ class PrivateScheduler {
   ~PrivateScheduler() {
     if (process_.state() == QProcess::NotRunning) return;
     process_.terminate();
-    if (!process_.waitForFinished(5000)) {
+    if (!process_.waitForFinished(testing::ScaledMs(std::chrono::seconds(5)))) {
       process_.kill();
-      process_.waitForFinished(5000);
+      process_.waitForFinished(testing::ScaledMs(std::chrono::seconds(5)));
     }
   }
 
@@ -105,7 +107,7 @@ class PrivateScheduler {
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(cupsd, {QStringLiteral("-f"), QStringLiteral("-c"), root.filePath(QStringLiteral("cupsd.conf")),
                            QStringLiteral("-s"), root.filePath(QStringLiteral("cups-files.conf"))});
-    if (!process_.waitForStarted(5000)) return fail(why, "cupsd did not start");
+    if (!process_.waitForStarted(testing::ScaledMs(std::chrono::seconds(5)))) return fail(why, "cupsd did not start");
     for (int i = 0; i < 150; ++i) {
       if (process_.state() == QProcess::NotRunning) break;
       if (Answers(port_)) return true;
@@ -123,7 +125,7 @@ class PrivateScheduler {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(tool, {QStringLiteral("-h"), server(), QStringLiteral("-r"), reason, queue});
-    if (!p.waitForFinished(15000) || p.exitCode() != 0)
+    if (!p.waitForFinished(testing::ScaledMs(std::chrono::seconds(15))) || p.exitCode() != 0)
       return fail(why, "cupsreject failed: " + p.readAll().toStdString());
     return true;
   }
@@ -135,7 +137,7 @@ class PrivateScheduler {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(tool, {QStringLiteral("-h"), server(), QStringLiteral("-x"), queue});
-    if (!p.waitForFinished(15000) || p.exitCode() != 0)
+    if (!p.waitForFinished(testing::ScaledMs(std::chrono::seconds(15))) || p.exitCode() != 0)
       return fail(why, "lpadmin -x failed: " + p.readAll().toStdString());
     return true;
   }

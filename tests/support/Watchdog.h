@@ -4,12 +4,15 @@
 // ended within the limit, the test program stops at once with a message that
 // names the test and the wait, instead of hanging until ctest's timeout. It
 // watches from a thread of its own, so a wait that sleeps or spins is caught
-// alike.
+// alike. The limit is given in the normal build's terms and scaled with the
+// build (support/WaitBounds.h); the message names the scaled limit.
 //
 //   const Watchdog dog(std::chrono::seconds(5), "the history download");
 //   w.exec();
 
 #include <gtest/gtest.h>
+
+#include "support/WaitBounds.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -24,7 +27,8 @@ namespace tarn::testing {
 
 class Watchdog {
  public:
-  Watchdog(std::chrono::milliseconds limit, std::string what) : what_(std::move(what)) {
+  Watchdog(std::chrono::milliseconds normalLimit, std::string what) : what_(std::move(what)) {
+    const std::chrono::milliseconds limit = Scaled(normalLimit);
     if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
       test_ = std::string(test->test_suite_name()) + "." + test->name();
     }
@@ -62,7 +66,8 @@ class Watchdog {
 namespace tarn::testing {
 
 // A watchdog over each test of the program in turn, for programs whose tests
-// all wait on event loops and end within a few seconds:
+// all wait on event loops and end within a few seconds (the limit in the
+// normal build's terms, scaled by the Watchdog):
 //   TARN_WATCH_EVERY_TEST(std::chrono::seconds(10));   // once, at namespace scope
 class WatchEveryTest : public ::testing::EmptyTestEventListener {
  public:

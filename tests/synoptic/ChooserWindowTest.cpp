@@ -17,6 +17,7 @@
 #include "platform/testing/FakeMessages.h"
 #include "synoptic/SynopticChoice.h"
 #include "synoptic/frmSelSinottico.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -170,7 +171,7 @@ TEST_F(Chooser, TheListHasTheFocusAndShowsIt) {
   auto w = open(1);
   w->show();
   w->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+  ASSERT_TRUE(testing::WaitForActive(w.get()));
   QListWidget* types = list(*w);
   const QColor highlight = types->palette().color(QPalette::Active, QPalette::Highlight);
   // The list's left and right inner edges half way down, below the selected

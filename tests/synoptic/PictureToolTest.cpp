@@ -13,6 +13,7 @@
 
 #include "synoptic/SynopticChoice.h"
 #include "synoptic/SynopticLayout.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -106,7 +107,7 @@ void DrawPictures(const QTemporaryDir& dir) {
   ASSERT_TRUE(dir.isValid());
   QProcess tool;
   tool.start(QStringLiteral(TARN_BIN_DIR "/sinottico"), {dir.path()});
-  ASSERT_TRUE(tool.waitForFinished(60000));
+  ASSERT_TRUE(tool.waitForFinished(testing::ScaledMs(std::chrono::seconds(60))));
   ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
 }
 

@@ -30,6 +30,7 @@
 #include "platform/testing/FakeMessages.h"
 #include "synoptic/SynopticChoice.h"
 #include "synoptic/frmTemperatureCas1.h"
+#include "support/WaitBounds.h"
 
 namespace tarn {
 namespace {
@@ -473,13 +474,13 @@ TEST_F(SynopticWindow, AClosingBeforeTheFirstTickEndsRightAfterIt) {
   // show it: the close must come before that tick.
   timer->setInterval(3600 * 1000);
   window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(testing::WaitForExposed(window.get()));
   EXPECT_TRUE(window->refreshTimerActive());
   timer->setInterval(20);  // its first tick sooner, the same tick
   window->close();
   EXPECT_TRUE(window->isVisible());  // waits for the first tick
   EXPECT_EQ(shared.MeasureRequest, kIdle);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000));
+  EXPECT_TRUE(testing::WaitFor([&] { return !window->isVisible(); }));
   EXPECT_EQ(shared.MeasureRequest, kPending);  // the tick ran, then the window closed
   // After the first tick a close is immediate.
   window->show();
@@ -576,7 +577,7 @@ TEST_F(SynopticWindow, APictureTallerThanTheScreenScrolls) {
   row(file, 1);
   open();
   window->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  ASSERT_TRUE(testing::WaitForExposed(window.get()));
   EXPECT_LE(window->frameGeometry().height(), screen.height());
   EXPECT_LE(window->frameGeometry().width(), screen.width());
   EXPECT_EQ(window->pictureArea()->size(), QSize(screen.width() / 2, screen.height() + 300));
