@@ -133,20 +133,21 @@ TEST(SimProgram, FaultSwitchesSpoilItsReplies) {
 }
 
 // The hang-up time in seconds, a fraction too: it answers until then, and
-// closes the line no earlier.
+// closes the line no earlier. 2.5 s: the answer, which takes milliseconds,
+// comes well before it also on a loaded machine.
 TEST(SimProgram, HangsUpAfterItsTime) {
   const auto started = std::chrono::steady_clock::now();  // before the simulator's own clock starts
   SimProcess sim;
   std::string error;
-  ASSERT_TRUE(sim.start(kProgram, {"--hangup", "0.5"}, &error)) << error;
+  ASSERT_TRUE(sim.start(kProgram, {"--hangup", "2.5"}, &error)) << error;
   Device d(sim.device());
   ASSERT_TRUE(d.ok());
   d.write(";2B67432B\r\r");
-  EXPECT_EQ(d.read("\r\r", 400), ";2B67430625\r\r");
+  EXPECT_EQ(d.read("\r\r", 2000), ";2B67430625\r\r");
   bool hungUp = false;
-  d.read("never", testing::ScaledMs(std::chrono::seconds(3)), &hungUp);
+  d.read("never", testing::ScaledMs(std::chrono::seconds(5)), &hungUp);
   EXPECT_TRUE(hungUp);
-  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500 - kClockStepMs));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(2500 - kClockStepMs));
   EXPECT_EQ(sim.wait(testing::ScaledMs(std::chrono::seconds(2))), 0);
 }
 
