@@ -175,6 +175,16 @@ class RegistryDialogTest : public ::testing::Test {
   }
   QStringList texts() const { return messages_.texts(); }
 
+  // The line of a modem row open on port 1, its dialogue about to begin.
+  void openModemLine() {
+    shared_.PhoneNumber = "0561";
+    shared_.LinkMode = LinkMode::Modem;
+    shared_.ModemPhase = ModemPhase::Text;
+    int n = 0;
+    std::string why;
+    ASSERT_TRUE(link_.openPort(1, n, why)) << why;
+  }
+
   testing::OtherUsersTempDir temp_{"tarn-dialog"};  // a case opens the database as nobody
   fs::path folder_;
   Shared shared_;
@@ -491,12 +501,8 @@ TEST_F(RegistryDialogTest, ModemDialogueThroughTheWaitDialog) {
 // in all, below the 2 s wait for "OK"), so a slow machine sends the whole
 // flood too.
 TEST_F(RegistryDialogTest, AModemFloodWithoutLineEndsKeepsThePaneBounded) {
-  shared_.PhoneNumber = "0561";
-  shared_.LinkMode = LinkMode::Modem;
-  shared_.ModemPhase = ModemPhase::Text;
-  int n = 0;
-  std::string why;
-  ASSERT_TRUE(link_.openPort(1, n, why));
+  openModemLine();
+  if (HasFatalFailure()) return;
   ManualPace pace;
   frmWaitModemConnection wait(shared_, link_, messages_, nullptr, &pace);
   const std::size_t total = std::size_t{1} << 20;
@@ -532,12 +538,8 @@ TEST_F(RegistryDialogTest, AModemFloodWithoutLineEndsKeepsThePaneBounded) {
 // that never answers ends the dialogue once 2 s have passed on it, and not a
 // tick before, however slow the machine is to hand the dialogue its turns.
 TEST_F(RegistryDialogTest, TheWaitForTheModemsOkEndsAfterTwoSecondsOnTheDialoguesClock) {
-  shared_.PhoneNumber = "0561";
-  shared_.LinkMode = LinkMode::Modem;
-  shared_.ModemPhase = ModemPhase::Text;
-  int n = 0;
-  std::string why;
-  ASSERT_TRUE(link_.openPort(1, n, why));
+  openModemLine();
+  if (HasFatalFailure()) return;
   link_.calls.clear();
   ManualPace pace;
   frmWaitModemConnection wait(shared_, link_, messages_, nullptr, &pace);
